@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: the unit and dialogue tests, the same under the
+# address and undefined-behaviour sanitizers, and the end-to-end tests in tmux.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/install-deps.sh" --tests
+jobs="$(nproc)"
+
+cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$root/build/test" -j "$jobs"
+ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs"
+
+cmake -S "$root" -B "$root/build/sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZAM_SANITIZE=ON >/dev/null
+cmake --build "$root/build/sanitize" -j "$jobs"
+ctest --test-dir "$root/build/sanitize" --output-on-failure -j "$jobs" -L unit

@@ -1,0 +1,3 @@
+#include "keyer/keyer_menu.h"
+
+void keyerMenu() {}

@@ -1,0 +1,4 @@
+// The keyer menu: timing windows, port, options and the decoding run.
+#pragma once
+
+void keyerMenu();

@@ -1,0 +1,38 @@
+// zam-morse: picks the real machine and runs the program.
+#include <cstdio>
+#include <cstring>
+
+#include "platform/installation.h"
+#include "platform/real/real_machine.h"
+#include "shell/start.h"
+
+namespace {
+
+void printHelp() {
+    std::puts(
+        "Usage: zam-morse [--help | --version]\n"
+        "A Morse-code trainer for an 80 x 25 colour terminal.\n"
+        "Run it in the directory that holds vidarivo.par, your texts and code files.\n"
+        "Settings of the installation: ~/.config/zam-morse/zam-morse.conf, or the\n"
+        "environment: ZAM_MORSE_AUDIO (device | wav:PATH | wav-fast:PATH | none),\n"
+        "ZAM_MORSE_ACCESS_CODE, ZAM_MORSE_COM1..4, ZAM_MORSE_LPT1..2, ZAM_MORSE_PRINTER,\n"
+        "ZAM_MORSE_CONFIG (another settings file).");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1) {
+        if (std::strcmp(argv[1], "--version") == 0) {
+            std::puts("zam-morse " ZAM_VERSION " (VERSION 3.60E)");
+            return 0;
+        }
+        printHelp();
+        return std::strcmp(argv[1], "--help") == 0 ? 0 : 2;
+    }
+    loadInstallationSettings();
+    auto realMachine = createRealMachine(installation());
+    if (!realMachine) return 1;
+    setMachine(realMachine.get());
+    runProgram();
+}

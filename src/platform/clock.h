@@ -1,0 +1,12 @@
+// Time of day with hundredths, and the counts the program forms from it.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/machine.h"
+
+TimeOfDay timeOfDay();
+// hours * 360000 + minutes * 6000 + seconds * 100 + hundredths
+std::int32_t hundredthsSinceMidnight(const TimeOfDay& t);
+// hours * 3600 + minutes * 60 + seconds
+std::int32_t secondsSinceMidnight(const TimeOfDay& t);

@@ -1,0 +1,298 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "platform/cp437.h"
+
+namespace {
+
+int pendingError = 0;
+
+constexpr int endOfFileCharacter = 26;
+// A UTF-8 character takes at most four bytes; a line keeps no more raw bytes than that.
+constexpr std::size_t bytesPerCharacter = 4;
+
+bool skip() { return pendingError != 0; }
+
+void raiseFromErrno() { raiseDiskError(dosErrorFromErrno(errno)); }
+
+// Cuts a trailing, incomplete UTF-8 sequence left by the byte limit.
+void dropIncompleteTail(std::string& raw) {
+    std::size_t i = raw.size();
+    int continuation = 0;
+    while (i > 0 && continuation < 3 && (static_cast<unsigned char>(raw[i - 1]) & 0xC0) == 0x80) {
+        --i;
+        ++continuation;
+    }
+    if (i == 0) return;
+    const auto lead = static_cast<unsigned char>(raw[i - 1]);
+    const int needed = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+    if (needed > continuation) raw.resize(i - 1);
+}
+
+std::string decodeLine(std::string raw, bool cut, std::size_t maxLength) {
+    if (cut) dropIncompleteTail(raw);
+    std::string line = utf8ToCp437(raw).value_or(raw);
+    if (line.size() > maxLength) line.resize(maxLength);
+    return line;
+}
+
+bool matchesPattern(const std::string& pattern, const std::string& name) {
+    const std::string effective = pattern == "*.*" ? "*" : pattern;
+    return fnmatch(effective.c_str(), name.c_str(), FNM_CASEFOLD) == 0;
+}
+
+}  // namespace
+
+int takeDiskError() {
+    const int code = pendingError;
+    pendingError = 0;
+    return code;
+}
+
+bool diskErrorPending() { return pendingError != 0; }
+
+void raiseDiskError(int code) {
+    if (pendingError == 0) pendingError = code;
+}
+
+int dosErrorFromErrno(int error) {
+    switch (error) {
+        case ENOENT:
+            return dosFileNotFound;
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case ELOOP:
+            return dosPathNotFound;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case EISDIR:
+        case ETXTBSY:
+            return dosAccessDenied;
+        case EBADF:
+            return dosInvalidHandle;
+        case ENOMEM:
+            return dosNotEnoughMemory;
+        case ENOSPC:
+        case EFBIG:
+        case EDQUOT:
+            return dosWriteFault;
+        case EIO:
+            return dosReadFault;
+        case EMFILE:
+        case ENFILE:
+            return 4;  // too many open files
+        default:
+            return 31;  // general failure
+    }
+}
+
+void openTextFile(TextFile& file, const std::string& name) {
+    file = {};
+    if (skip()) return;
+    if (isDirectory(name)) {
+        raiseDiskError(dosAccessDenied);
+        return;
+    }
+    file.handle = std::fopen(name.c_str(), "rb");
+    if (file.handle == nullptr) raiseFromErrno();
+}
+
+void createTextFile(TextFile& file, const std::string& name) {
+    file = {};
+    if (skip()) return;
+    file.handle = std::fopen(name.c_str(), "wb");
+    if (file.handle == nullptr) raiseFromErrno();
+}
+
+bool textFileAtEnd(TextFile& file) {
+    if (file.handle == nullptr) return true;
+    if (file.ended) return true;
+    const int c = std::fgetc(file.handle);
+    if (c == EOF || c == endOfFileCharacter) {
+        file.ended = true;
+        return true;
+    }
+    std::ungetc(c, file.handle);
+    return false;
+}
+
+std::string readTextLine(TextFile& file, std::size_t maxLength) {
+    if (skip()) return {};
+    if (file.handle == nullptr) {
+        raiseDiskError(dosFileNotOpen);
+        return {};
+    }
+    std::string raw;
+    const std::size_t keep = maxLength * bytesPerCharacter;
+    bool cut = false;
+    while (!file.ended) {
+        const int c = std::fgetc(file.handle);
+        if (c == EOF || c == endOfFileCharacter) {
+            file.ended = true;
+            break;
+        }
+        if (c == '\n') break;
+        if (c == '\r') {
+            const int next = std::fgetc(file.handle);
+            if (next != '\n' && next != EOF) std::ungetc(next, file.handle);
+            break;
+        }
+        if (raw.size() < keep) {
+            raw.push_back(static_cast<char>(c));
+        } else {
+            cut = true;
+        }
+    }
+    if (std::ferror(file.handle)) raiseDiskError(dosReadFault);
+    return decodeLine(std::move(raw), cut, maxLength);
+}
+
+void writeTextLine(TextFile& file, std::string_view cp437) {
+    if (skip()) return;
+    if (file.handle == nullptr) {
+        raiseDiskError(dosFileNotOpen);
+        return;
+    }
+    const std::string text = cp437ToUtf8Text(cp437) + "\n";
+    if (std::fwrite(text.data(), 1, text.size(), file.handle) != text.size()) raiseFromErrno();
+}
+
+void closeTextFile(TextFile& file) {
+    if (file.handle == nullptr) return;
+    if (std::fclose(file.handle) != 0) raiseFromErrno();
+    file.handle = nullptr;
+}
+
+void openWordFile(WordFile& file, const std::string& name) {
+    file = {};
+    if (skip()) return;
+    if (isDirectory(name)) {
+        raiseDiskError(dosAccessDenied);
+        return;
+    }
+    file.handle = std::fopen(name.c_str(), "r+b");
+    if (file.handle == nullptr) raiseFromErrno();
+}
+
+void createWordFile(WordFile& file, const std::string& name) {
+    file = {};
+    if (skip()) return;
+    std::string temporary = name + ".XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) {
+        raiseFromErrno();
+        return;
+    }
+    fchmod(fd, 0644);
+    file.handle = fdopen(fd, "wb");
+    if (file.handle == nullptr) {
+        raiseFromErrno();
+        close(fd);
+        unlink(temporary.c_str());
+        return;
+    }
+    file.finalName = name;
+    file.temporaryName = temporary;
+}
+
+std::int16_t readWord(WordFile& file) {
+    if (skip()) return 0;
+    if (file.handle == nullptr) {
+        raiseDiskError(dosFileNotOpen);
+        return 0;
+    }
+    unsigned char bytes[2];
+    if (std::fread(bytes, 1, 2, file.handle) != 2) {
+        raiseDiskError(std::ferror(file.handle) ? dosReadFault : dosReadPastEnd);
+        return 0;
+    }
+    return static_cast<std::int16_t>(bytes[0] | (bytes[1] << 8));
+}
+
+void writeWord(WordFile& file, std::int16_t word) {
+    if (skip()) return;
+    if (file.handle == nullptr) {
+        raiseDiskError(dosFileNotOpen);
+        return;
+    }
+    const auto value = static_cast<std::uint16_t>(word);
+    const unsigned char bytes[2] = {static_cast<unsigned char>(value & 0xFF),
+                                    static_cast<unsigned char>(value >> 8)};
+    if (std::fwrite(bytes, 1, 2, file.handle) != 2) raiseFromErrno();
+}
+
+void closeWordFile(WordFile& file) {
+    if (file.handle == nullptr) return;
+    const bool created = !file.finalName.empty();
+    bool failed = false;
+    if (created && !skip()) {
+        if (std::fflush(file.handle) != 0 || fsync(fileno(file.handle)) != 0) {
+            raiseFromErrno();
+            failed = true;
+        }
+    }
+    if (std::fclose(file.handle) != 0 && !failed) {
+        raiseFromErrno();
+        failed = true;
+    }
+    file.handle = nullptr;
+    if (!created) return;
+    if (failed || skip()) {
+        unlink(file.temporaryName.c_str());
+    } else if (std::rename(file.temporaryName.c_str(), file.finalName.c_str()) != 0) {
+        raiseFromErrno();
+        unlink(file.temporaryName.c_str());
+    }
+}
+
+bool fileExists(const std::string& name) {
+    struct stat info {};
+    return stat(name.c_str(), &info) == 0;
+}
+
+bool isDirectory(const std::string& name) {
+    struct stat info {};
+    return stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::vector<std::string> findFiles(const std::string& pattern, std::size_t maxCount) {
+    const auto slash = pattern.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : pattern.substr(0, slash + 1);
+    const std::string wildcard = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+    std::vector<std::string> names;
+    DIR* dir = opendir(directory.c_str());
+    if (dir == nullptr) return names;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.empty() || name[0] == '.') continue;
+        if (!matchesPattern(wildcard, name)) continue;
+        struct stat info {};
+        const std::string path = slash == std::string::npos ? name : directory + name;
+        if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        names.push_back(name);
+        if (names.size() >= maxCount) break;
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string expandPath(const std::string& name) {
+    if (!name.empty() && name[0] == '/') return name;
+    char buffer[PATH_MAX];
+    if (getcwd(buffer, sizeof buffer) == nullptr) return name;
+    std::string path = buffer;
+    if (path.back() != '/') path += '/';
+    return path + name;
+}

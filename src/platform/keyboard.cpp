@@ -1,0 +1,48 @@
+#include "platform/keyboard.h"
+
+#include "platform/console.h"
+#include "platform/machine.h"
+
+bool keyAvailable() {
+    machine().present(screen());
+    return machine().keyAvailable();
+}
+
+int readKey() {
+    machine().present(screen());
+    return machine().readKey();
+}
+
+void discardWaitingKeys() {
+    while (keyAvailable()) readKey();
+}
+
+void discardOneKey() {
+    if (!keyAvailable()) return;
+    if (readKey() == keyExtended) readKey();
+}
+
+void disableCtrlBreak() { machine().disableCtrlBreak(); }
+
+std::string readLine(std::size_t maxLength) {
+    std::string line;
+    for (;;) {
+        const int key = readKey();
+        if (key == keyEnter) break;
+        if (key == keyExtended) {
+            readKey();
+        } else if (key == keyBackspace) {
+            if (!line.empty()) {
+                line.pop_back();
+                writeText("\b \b");
+            }
+        } else if (key >= 32 && line.size() < maxLength) {
+            line.push_back(static_cast<char>(key));
+            writeText(std::string(1, static_cast<char>(key)));
+        }
+    }
+    writeLine();
+    return line;
+}
+
+int upperCase(int key) { return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key; }

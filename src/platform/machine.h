@@ -1,0 +1,86 @@
+// The seam between the program and the machine it runs on.
+//
+// The program never calls this interface directly: it uses the free functions of the other
+// platform headers (console, keyboard, sound, clock, mouse, files, printer, ports), which
+// forward here. Two machines fill it in: the real one (platform/real/) and the test machine
+// (tests/support/). This is the only class hierarchy of the project.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ConsoleModel;
+
+struct TimeOfDay {
+    int hours = 0;
+    int minutes = 0;
+    int seconds = 0;
+    int hundredths = 0;
+};
+
+// Mouse button bits as the PC mouse driver reports them.
+constexpr int mouseLeftButton = 1;
+constexpr int mouseRightButton = 2;
+constexpr int mouseMiddleButton = 4;
+
+struct MouseState {
+    int buttons = 0;  // mouse*Button bits
+    int x = 0;        // 8 units per character cell: column c reports 8 * (c - 1)
+    int y = 0;
+};
+
+// An interrupt handler as the serial driver installs it.
+using InterruptHandler = void (*)();
+
+// Registers of a software-interrupt call (the resident serial driver's interface).
+struct CpuRegisters {
+    std::uint16_t ax = 0, bx = 0, cx = 0, dx = 0;
+};
+
+class Machine {
+public:
+    virtual ~Machine() = default;
+
+    // Screen: show the console grid. Called whenever the program is about to block.
+    virtual void present(const ConsoleModel& screen) = 0;
+
+    // Keyboard: one byte at a time; an extended key is 0 followed by its PC scan code.
+    virtual bool keyAvailable() = 0;
+    virtual int readKey() = 0;  // blocks until a key arrives
+    virtual void disableCtrlBreak() {}
+
+    // Tone and time. setTone(0) switches the tone off. delay() blocks for ms of the
+    // machine's timeline (the sound sink paces it).
+    virtual void setTone(int hz) = 0;
+    virtual void delay(int ms) = 0;
+    virtual TimeOfDay timeOfDay() = 0;
+
+    // Mouse: left-button presses since the last call, button state with position, pointer.
+    virtual int mousePressCount() = 0;
+    virtual MouseState mouseState() = 0;
+    virtual void setMousePointerVisible(bool visible) = 0;
+
+    // Printer: PC BIOS status byte (0x90 ready) and one print job of CP437 lines.
+    virtual int printerStatus() = 0;
+    virtual bool printLines(const std::vector<std::string>& cp437Lines) = 0;
+
+    // Port I/O and interrupts for the hand key: UART and 8259 registers, the printer-port
+    // status register, interrupt vectors. interruptsEnabled(false) keeps an installed
+    // handler from running until interruptsEnabled(true).
+    virtual std::uint8_t portIn(std::uint16_t port) = 0;
+    virtual void portOut(std::uint16_t port, std::uint8_t value) = 0;
+    virtual InterruptHandler interruptVector(int number) = 0;
+    virtual void setInterruptVector(int number, InterruptHandler handler) = 0;
+    virtual void setInterruptsEnabled(bool /*enabled*/) {}
+    // A resident driver's code bytes and its call; neither machine has such a driver.
+    virtual std::uint8_t readHandlerCodeByte(int /*vector*/, int /*offset*/) { return 0; }
+    virtual void softwareInterrupt(int /*number*/, CpuRegisters& /*registers*/) {}
+
+    // Ends the program. Does not return.
+    [[noreturn]] virtual void exitProgram(int code) = 0;
+};
+
+// The machine the program runs on; set once by main() or by a test.
+Machine& machine();
+void setMachine(Machine* m);

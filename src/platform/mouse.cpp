@@ -1,0 +1,14 @@
+#include "platform/mouse.h"
+
+#include "platform/console.h"
+
+int mousePressCount() {
+    machine().present(screen());
+    return machine().mousePressCount();
+}
+MouseState mouseState() {
+    machine().present(screen());
+    return machine().mouseState();
+}
+void showMousePointer() { machine().setMousePointerVisible(true); }
+void hideMousePointer() { machine().setMousePointerVisible(false); }

@@ -1,0 +1,15 @@
+// The printer with a PC-BIOS-style status byte.
+#pragma once
+
+#include <string>
+#include <vector>
+
+constexpr int printerNotBusy = 0x80;
+constexpr int printerAcknowledge = 0x40;
+constexpr int printerOutOfPaper = 0x20;
+constexpr int printerSelected = 0x10;
+constexpr int printerIoError = 0x08;
+constexpr int printerTimeout = 0x01;
+
+int printerStatus();
+bool printLines(const std::vector<std::string>& cp437Lines);

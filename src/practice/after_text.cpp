@@ -1,0 +1,3 @@
+#include "practice/after_text.h"
+
+void afterTextOptions() {}

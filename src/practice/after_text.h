@@ -1,0 +1,4 @@
+// Print, save and repeat after a text was sent.
+#pragma once
+
+void afterTextOptions();

@@ -1,0 +1,4 @@
+#include "practice/copy_sheets.h"
+
+void groupCopySheet() {}
+void textCopySheet() {}

@@ -1,0 +1,3 @@
+#include "practice/group_generator.h"
+
+void generateGroups() {}

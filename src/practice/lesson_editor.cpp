@@ -1,0 +1,3 @@
+#include "practice/lesson_editor.h"
+
+void editLessons() {}

@@ -1,0 +1,3 @@
+#include "practice/lessons.h"
+
+void lessonMenu(int) {}

@@ -1,0 +1,4 @@
+// The lesson menu of lesson n.
+#pragma once
+
+void lessonMenu(int lesson);

@@ -1,0 +1,5 @@
+#include "practice/practice_menu.h"
+
+void practiceMenu() {}
+void drawKeyBar(std::string_view) {}
+void applyKeyBarKey(int) {}

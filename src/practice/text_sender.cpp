@@ -1,0 +1,3 @@
+#include "practice/text_sender.h"
+
+void sendText() {}

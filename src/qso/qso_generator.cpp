@@ -1,0 +1,3 @@
+#include "qso/qso_generator.h"
+
+void makeQsoReply() {}

@@ -1,0 +1,3 @@
+#include "setup/setup_menu.h"
+
+void setupMenu() {}

@@ -1,0 +1,92 @@
+#include "shell/console.h"
+
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+#include "platform/sound.h"
+#include "shell/program_state.h"
+#include "shell/settings.h"
+
+namespace {
+
+const char* const versionText = "VERSION 3.60E";
+constexpr int keyPollPauseMs = 200;
+
+void selectFullScreenInfoColours() {
+    setWindow(1, 1, screenColumns, screenRows);
+    setTextColor(settings.infoTextColor);
+    setTextBackground(settings.infoBackColor);
+}
+
+}  // namespace
+
+std::string statusLineText() {
+    std::string s = " speed: " + std::to_string(settings.speedCpm);
+    s += "+";
+    if (settings.speedStep < 10) s += " ";
+    s += std::to_string(settings.speedStep);
+    s += " ║ tone: "_cp + std::to_string(settings.toneHz);
+    s += " ║ space: "_cp + std::to_string(settings.letterSpace);
+    s += " ║ chars: "_cp + std::to_string(settings.groupCharCount);
+    s += " ║ Zif:"_cp;
+    if (settings.digitGroups) {
+        s += "on - " + std::to_string(settings.digitGroupLimit);
+        if (settings.digitGroupLimit < 10) s += " ";
+    } else {
+        s += " off   ";
+    }
+    s += " ║ 5'er:"_cp;
+    s += settings.fiveGroups ? "on " : "off";
+    return s;
+}
+
+void selectWorkWindow() {
+    setWindow(1, workWindowTop, screenColumns, workWindowBottom);
+    setTextColor(settings.textColor);
+    setTextBackground(settings.textBackColor);
+}
+
+void drawScreenFrame() {
+    selectFullScreenInfoColours();
+    clearWindow();
+    writeText(statusLineText());
+    writeAt(1, screenRows, versionText);
+    selectWorkWindow();
+    clearWindow();
+}
+
+void refreshStatusLine() {
+    setWindow(1, 1, screenColumns, 1);
+    setTextColor(settings.infoTextColor);
+    setTextBackground(settings.infoBackColor);
+    clearWindow();
+    writeText(statusLineText());
+    selectWorkWindow();
+}
+
+void waitForKey() {
+    while (!keyAvailable()) {
+    }
+}
+
+void waitForKeyThenPause() {
+    waitForKey();
+    delayMs(keyPollPauseMs);
+}
+
+void clearMouseClicks() { mousePressCount(); }
+
+void waitForKeyAfterClicks() {
+    clearMouseClicks();
+    waitForKey();
+}
+
+void hideMouse() {
+    clearMouseClicks();
+    hideMousePointer();
+}
+
+void mouseClickAsEsc() {
+    if (mousePressCount() > 0) lastKey = keyEsc;
+}

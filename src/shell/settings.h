@@ -1,0 +1,71 @@
+// The program's practice and keyer parameters, the nine lessons and the derived dot unit.
+// Program-wide and changed in place by every screen; saved only when the program ends.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/bounded_string.h"
+
+using PunctuationSet = BoundedString<20>;
+
+struct Settings {
+    std::int16_t formatVersion = 0;   // parameter-file layout, 360 in memory
+    std::int16_t speedCpm = 0;        // characters per minute, 10..300
+    std::int16_t dotUnit = 0;         // derived: one dot unit in ms
+    std::int16_t toneHz = 0;          // 100..1500
+    std::int16_t letterSpace = 0;     // dot units between letters
+    std::int16_t keyerPort = 0;       // 1..4 COM1..COM4, 5 LPT1, 6 LPT2
+    std::int16_t practiceSeconds = 0; // effective practice time of this run; wraps
+    std::int16_t groupCharCount = 0;  // characters of a random-group run, 5..900
+    std::int16_t timingFactor = 0;    // calibration of the millisecond wait, 100..20000
+    std::int16_t digitGroupLimit = 0; // the Zif number, 1..12
+    std::int16_t infoBackColor = 0;
+    std::int16_t textBackColor = 0;
+    std::int16_t infoTextColor = 0;
+    std::int16_t textColor = 0;
+    // Keyer windows, hundredths of a second.
+    std::int16_t keyerDotMin = 0;
+    std::int16_t keyerDotMax = 0;
+    std::int16_t keyerDashMin = 0;
+    std::int16_t keyerDashMax = 0;
+    std::int16_t keyerLetterGap = 0;
+    std::int16_t keyerWordGap = 0;
+    std::int16_t speedStep = 0;   // speed rise over a text, 0..90
+    std::int16_t dashWeight = 0;  // percent of three dot units, 50..200
+    std::int16_t dotWeight = 0;   // percent of one dot unit
+    PunctuationSet punctuationSet;
+    bool digitGroups = false;  // "Zif"
+    bool keyerAutoSpeed = false;
+    bool keyerDoubleScreen = false;
+    bool groupLetters = false;
+    bool groupNumbers = false;
+    bool groupPunctuation = false;
+    bool fiveGroups = false;  // "5'er"
+    bool keyerQsoMode = false;
+    bool badKeying = false;
+};
+
+extern Settings settings;
+
+// Entries 1..9 are the lessons; entry 0 is the lesson editor's working copy.
+using LessonString = BoundedString<6>;
+using LessonTable = std::array<LessonString, 10>;
+extern LessonTable lessonTable;
+
+constexpr std::int16_t currentFormatVersion = 360;
+
+// Ranges the editors and function keys keep.
+constexpr int minSpeedCpm = 10, maxSpeedCpm = 300;
+constexpr int minSpeedStep = 0, maxSpeedStep = 90;
+constexpr int minToneHz = 100, maxToneHz = 1500;
+constexpr int minLetterSpaceKeys = 3, minLetterSpaceEditor = 2, maxLetterSpace = 25;
+constexpr int minGroupCharCount = 5, maxGroupCharCount = 900;
+constexpr int minTimingFactor = 100, maxTimingFactor = 20000;
+constexpr int minDigitGroupLimit = 1, maxDigitGroupLimit = 12;
+constexpr int minDashWeight = 50, maxDashWeight = 200;
+
+void applyStartDefaults();
+void loadDefaultLessons();
+void applyStandardSettings();
+void recomputeDotUnit();

@@ -1,0 +1,3 @@
+#include "texts/text_menu.h"
+
+void showTextMenu() {}

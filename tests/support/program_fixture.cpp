@@ -1,0 +1,100 @@
+#include "support/program_fixture.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "morse/keying.h"
+#include "morse/morse_table.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/files.h"
+#include "platform/random.h"
+#include "shell/program_state.h"
+#include "shell/settings.h"
+
+std::string trimRight(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+void ProgramTest::SetUp() {
+    char cwd[4096];
+    oldDir_ = getcwd(cwd, sizeof cwd) ? cwd : ".";
+    std::string pattern = (std::filesystem::temp_directory_path() / "zam-test-XXXXXX").string();
+    tempDir = mkdtemp(pattern.data()) ? pattern : "";
+    ASSERT_FALSE(tempDir.empty());
+    ASSERT_EQ(chdir(tempDir.c_str()), 0);
+
+    setMachine(&m);
+    resetProgramState();
+    screen() = ConsoleModel{};
+    takeDiskError();
+    seedRandom(12345);
+    buildMorseTable();
+    applyStartDefaults();
+    loadDefaultLessons();
+    recomputeDotUnit();
+}
+
+void ProgramTest::TearDown() {
+    if (chdir(oldDir_.c_str()) != 0) ADD_FAILURE() << "cannot return to " << oldDir_;
+    std::error_code ignored;
+    std::filesystem::remove_all(tempDir, ignored);
+    setMachine(nullptr);
+}
+
+int ProgramTest::run(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const ProgramExited& exited) {
+        return exited.code;
+    }
+    return -1;
+}
+
+std::string ProgramTest::screenRow(int row) const {
+    std::string bytes;
+    for (int x = 1; x <= screenColumns; ++x) bytes.push_back(static_cast<char>(screen().at(x, row).character));
+    return cp437ToUtf8Glyphs(bytes);
+}
+
+std::string ProgramTest::screenText(int row, int column) const {
+    std::string bytes;
+    for (int x = column; x <= screenColumns; ++x) bytes.push_back(static_cast<char>(screen().at(x, row).character));
+    return trimRight(cp437ToUtf8Glyphs(bytes));
+}
+
+bool ProgramTest::screenContains(const std::string& utf8) const {
+    for (int row = 1; row <= screenRows; ++row) {
+        if (screenRow(row).find(utf8) != std::string::npos) return true;
+    }
+    return false;
+}
+
+std::string ProgramTest::screenDump() const {
+    std::string dump;
+    for (int row = 1; row <= screenRows; ++row) dump += trimRight(screenRow(row)) + "\n";
+    return dump;
+}
+
+std::string ProgramTest::keyedMorse(int dotUnitMs) const {
+    std::string morse;
+    bool started = false;
+    for (const ToneSegment& s : m.toneSegments()) {
+        const bool audible = s.hz > 0 && s.hz != silentToneHz;
+        if (audible) {
+            morse += s.lengthMs <= 2 * dotUnitMs ? '.' : '-';
+            started = true;
+        } else if (started) {
+            if (s.lengthMs >= 5 * dotUnitMs) {
+                morse += " / ";
+            } else if (s.lengthMs >= 2 * dotUnitMs) {
+                morse += ' ';
+            }
+        }
+    }
+    while (!morse.empty() && (morse.back() == ' ' || morse.back() == '/')) morse.pop_back();
+    return morse;
+}

@@ -1,0 +1,127 @@
+// The test machine: a virtual clock (a delay advances it at once), scripted keys and mouse
+// events that become available at given times, the recorded tone timeline, a scripted
+// printer and port bus. A script that runs out while the program waits for input fails the
+// run instead of hanging; leaving the program ends the run with its exit code.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/machine.h"
+
+struct ToneEvent {
+    std::int64_t timeMs;
+    int hz;  // 0 = off
+    bool operator==(const ToneEvent&) const = default;
+};
+
+struct ToneSegment {
+    std::int64_t startMs;
+    std::int64_t lengthMs;
+    int hz;
+};
+
+// Thrown when the program waits for input that the script no longer holds.
+struct ScriptExhausted : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Thrown by exitProgram(); carries the exit code.
+struct ProgramExited {
+    int code;
+};
+
+class TestMachine : public Machine {
+public:
+    TestMachine();
+
+    // --- scripting -------------------------------------------------------------------
+    // Keys become available at the given time (default: at once, after earlier keys).
+    void typeKeys(std::string_view cp437, std::int64_t atMs = -1);
+    void typeText(std::string_view utf8, std::int64_t atMs = -1);  // UTF-8 text as CP437 keys
+    void pressExtended(int scanCode, std::int64_t atMs = -1);      // 0 then the scan code
+    void pressKey(int code, std::int64_t atMs = -1);
+    // Mouse: buttons held (mouse*Button bits) from a time on, the pointer on a screen cell.
+    void mouseAt(std::int64_t atMs, int buttons, int column, int row);
+    void clickAt(std::int64_t atMs, int column, int row);  // left press and release 50 ms later
+
+    // --- observation -----------------------------------------------------------------
+    std::int64_t nowMs() const { return now_; }
+    const std::vector<ToneEvent>& tones() const { return tones_; }
+    // The timeline up to now as segments of one state each (the last ends now).
+    std::vector<ToneSegment> toneSegments() const;
+    void clearTones() { tones_.clear(); }
+    int currentTone() const { return tone_; }
+    bool keysPending() const { return !keys_.empty(); }
+
+    // --- set-up ------------------------------------------------------------------------
+    void setTimeOfDay(int hours, int minutes, int seconds, int hundredths = 0);
+    // Virtual milliseconds that pass per millisecond of delay (1.0 = exact).
+    double delayRate = 1.0;
+    int printerStatusByte = 0x90;
+    std::vector<std::vector<std::string>> printJobs;
+    bool printSucceeds = true;
+    // Port bus: reads are answered by portReader (default 0xFF, "no device"); writes recorded.
+    std::function<std::uint8_t(std::uint16_t)> portReader;
+    std::function<void(std::uint16_t, std::uint8_t)> portWriter;
+    std::vector<std::pair<std::uint16_t, std::uint8_t>> portWrites;
+    std::map<int, InterruptHandler> vectors;
+    bool interruptsEnabled = true;
+    // Extra action run whenever the clock advances (the keyer's scripted key line).
+    std::function<void(std::int64_t)> onTimeAdvanced;
+
+    // --- Machine -----------------------------------------------------------------------
+    void present(const ConsoleModel&) override {}
+    bool keyAvailable() override;
+    int readKey() override;
+    void setTone(int hz) override;
+    void delay(int ms) override;
+    TimeOfDay timeOfDay() override;
+    int mousePressCount() override;
+    MouseState mouseState() override;
+    void setMousePointerVisible(bool visible) override { pointerVisible = visible; }
+    int printerStatus() override { return printerStatusByte; }
+    bool printLines(const std::vector<std::string>& lines) override;
+    std::uint8_t portIn(std::uint16_t port) override;
+    void portOut(std::uint16_t port, std::uint8_t value) override;
+    InterruptHandler interruptVector(int number) override;
+    void setInterruptVector(int number, InterruptHandler handler) override;
+    void setInterruptsEnabled(bool enabled) override { interruptsEnabled = enabled; }
+    [[noreturn]] void exitProgram(int code) override;
+
+    bool pointerVisible = false;
+
+private:
+    struct ScriptedKey {
+        std::int64_t timeMs;
+        int code;
+    };
+    struct ScriptedMouse {
+        std::int64_t timeMs;
+        int buttons;
+        int x, y;
+    };
+
+    void advanceTo(std::int64_t ms);
+    void applyMouseEvents();
+    std::int64_t nextEventTime() const;  // -1 when the script holds nothing more
+    std::int64_t keyTime(std::int64_t atMs) const;
+    void idlePoll();
+
+    std::int64_t now_ = 0;
+    std::int64_t startOfDayMs_ = 10LL * 3600 * 1000;
+    int tone_ = 0;
+    std::vector<ToneEvent> tones_;
+    std::deque<ScriptedKey> keys_;
+    std::deque<ScriptedMouse> mouse_;
+    MouseState mouseNow_;
+    int pressCount_ = 0;
+    int idlePolls_ = 0;
+    int pollsInRow_ = 0;
+};
