@@ -7,6 +7,7 @@
 #include "platform/keyboard.h"
 #include "shell/function_keys.h"
 #include "shell/program_state.h"
+#include "shell/title_box.h"
 #include "shell/settings.h"
 #include "support/program_fixture.h"
 
@@ -134,4 +135,14 @@ TEST_F(StatusLineTest, WaitForKeyLeavesTheKeyAndThePauseTakesTwoHundredMs) {
     waitForKeyThenPause();
     EXPECT_EQ(m.nowMs(), 5200);
     EXPECT_EQ(readKey(), 'a');
+}
+
+TEST_F(StatusLineTest, TitleBoxFramesItsText) {
+    drawScreenFrame();
+    drawTitleBox(29, 3, "   L E S S O N   1   ");
+    EXPECT_EQ(workText(3, 29), "┌─────────────────────┐");
+    EXPECT_EQ(workText(4, 29), "│   L E S S O N   1   │");
+    EXPECT_EQ(workText(5, 29), "└─────────────────────┘");
+    drawTitleBox(19, 2, "  ********  Z A M  -  M O R S E  ********  ", BoxLines::twin);
+    EXPECT_EQ(workText(2, 19), "╔═══════════════════════════════════════════╗");
 }
