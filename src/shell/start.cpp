@@ -2,4 +2,6 @@
 
 #include "platform/program_exit.h"
 
-void runProgram() { exitProgram(0); }
+void runProgram() {
+    exitProgram(0);
+}

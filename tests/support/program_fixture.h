@@ -10,7 +10,7 @@
 #include "support/test_machine.h"
 
 class ProgramTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -33,7 +33,7 @@ protected:
     TestMachine m;
     std::string tempDir;
 
-private:
+  private:
     std::string oldDir_;
 };
 
