@@ -54,6 +54,17 @@ int ProgramTest::run(const std::function<void()>& body) {
     return -1;
 }
 
+bool ProgramTest::runUntilWaiting(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const ScriptExhausted&) {
+        return true;
+    } catch (const ProgramExited&) {
+        return false;
+    }
+    return false;
+}
+
 std::string ProgramTest::screenRow(int row) const {
     std::string bytes;
     for (int x = 1; x <= screenColumns; ++x)
