@@ -90,6 +90,13 @@ void Terminal::start() {
     started_ = true;
 }
 
+int Terminal::programPid() const {
+    const std::string shellPid = tmux("display -p -t zam '#{pane_pid}'");
+    const std::string child =
+        runCommand("pgrep -P " + std::to_string(std::atoi(shellPid.c_str())) + " 2>/dev/null");
+    return std::atoi(child.c_str());
+}
+
 void Terminal::keys(const std::vector<std::string>& names) {
     for (const std::string& name : names) {
         tmux("send-keys -t zam " + shellQuote(name));

@@ -11,6 +11,7 @@ struct TerminalOptions {
     int rows = 25;
     std::string audio = "wav";             // "wav" (paced, to wavPath), "wav-fast", "none"
     std::vector<std::string> environment;  // extra NAME=value pairs
+    bool unprivileged = false;  // run the program as nobody (access rights hold under root too)
 };
 
 class Terminal {
@@ -45,6 +46,7 @@ class Terminal {
     const std::string& dir() const { return dir_; }
     std::string wavPath() const { return dir_ + "/out.wav"; }
     std::string path(const std::string& name) const { return dir_ + "/" + name; }
+    int programPid() const;  // the running zam-morse, 0 when none
 
   private:
     std::string tmux(const std::string& arguments) const;  // runs tmux on the private socket
