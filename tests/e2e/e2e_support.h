@@ -56,6 +56,20 @@ class Terminal {
     bool started_ = false;
 };
 
+// One cell of a captured screen with its colours as terminal colour numbers (0..15, -1 for the
+// terminal's default).
+struct TerminalCell {
+    std::string glyph;  // UTF-8
+    int foreground = -1;
+    int background = -1;
+    bool bold = false;
+    bool blink = false;
+};
+using TerminalGrid = std::vector<std::vector<TerminalCell>>;
+TerminalGrid parseCapture(const std::string& captureWithEscapes);
+// The terminal colour a PC palette colour (1 blue, 4 red, 6 brown ...) shows as.
+int terminalColorOf(int pcColor);
+
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);
 void sleepMs(int ms);
