@@ -11,7 +11,9 @@ void expectCell(const TerminalGrid& grid, int column, int row, const std::string
     ASSERT_GE(grid.size(), static_cast<std::size_t>(row));
     ASSERT_GE(grid[row - 1].size(), static_cast<std::size_t>(column)) << "row " << row;
     const TerminalCell& cell = grid[row - 1][column - 1];
-    if (!glyph.empty()) EXPECT_EQ(cell.glyph, glyph) << column << "," << row;
+    if (!glyph.empty()) {
+        EXPECT_EQ(cell.glyph, glyph) << column << "," << row;
+    }
     EXPECT_EQ(cell.foreground, terminalColorOf(pcForeground)) << column << "," << row;
     EXPECT_EQ(cell.background, terminalColorOf(pcBackground)) << column << "," << row;
 }
