@@ -4,6 +4,12 @@ namespace {
 InstallationSettings current;
 }
 
-void loadInstallationSettings() { current = InstallationSettings{}; }
-const InstallationSettings& installation() { return current; }
-InstallationSettings& installationForTests() { return current; }
+void loadInstallationSettings() {
+    current = InstallationSettings{};
+}
+const InstallationSettings& installation() {
+    return current;
+}
+InstallationSettings& installationForTests() {
+    return current;
+}
