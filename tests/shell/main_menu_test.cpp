@@ -101,7 +101,7 @@ TEST_F(MainMenuTest, MouseRows) {
 }
 
 TEST_F(MainMenuTest, LowerCaseSRunsSetupAndTheMenuComesBack) {
-    m.typeKeys("s");
+    m.typeKeys("s\x1b");  // Esc leaves the setup menu
     ASSERT_TRUE(menuWaits());
     EXPECT_EQ(workText(21, 25).substr(0, 37), "║   eXit   (exit programm)      ║");
 }
