@@ -28,6 +28,19 @@ bool skip() { return pendingError != 0; }
 
 void raiseFromErrno() { raiseDiskError(dosErrorFromErrno(errno)); }
 
+// Opening or creating a name: a missing file whose directory is missing too is "path not
+// found", as DOS tells them apart.
+void raiseFromErrnoFor(const std::string& name) {
+    const int error = errno;
+    const auto slash = name.rfind('/');
+    const bool inDirectory = slash != std::string::npos && slash > 0;
+    if (error == ENOENT && inDirectory && !isDirectory(name.substr(0, slash))) {
+        raiseDiskError(dosPathNotFound);
+        return;
+    }
+    raiseDiskError(dosErrorFromErrno(error));
+}
+
 // Cuts a trailing, incomplete UTF-8 sequence left by the byte limit.
 void dropIncompleteTail(std::string& raw) {
     std::size_t i = raw.size();
@@ -140,14 +153,14 @@ void openTextFile(TextFile& file, const std::string& name) {
         return;
     }
     file.handle = std::fopen(name.c_str(), "rb");
-    if (file.handle == nullptr) raiseFromErrno();
+    if (file.handle == nullptr) raiseFromErrnoFor(name);
 }
 
 void createTextFile(TextFile& file, const std::string& name) {
     file = {};
     if (skip()) return;
     file.handle = std::fopen(name.c_str(), "wb");
-    if (file.handle == nullptr) raiseFromErrno();
+    if (file.handle == nullptr) raiseFromErrnoFor(name);
 }
 
 bool textFileAtEnd(TextFile& file) {
@@ -217,7 +230,7 @@ void openWordFile(WordFile& file, const std::string& name) {
         return;
     }
     file.handle = std::fopen(name.c_str(), "r+b");
-    if (file.handle == nullptr) raiseFromErrno();
+    if (file.handle == nullptr) raiseFromErrnoFor(name);
 }
 
 void openWordFileForReading(WordFile& file, const std::string& name) {
@@ -228,7 +241,7 @@ void openWordFileForReading(WordFile& file, const std::string& name) {
         return;
     }
     file.handle = std::fopen(name.c_str(), "rb");
-    if (file.handle == nullptr) raiseFromErrno();
+    if (file.handle == nullptr) raiseFromErrnoFor(name);
 }
 
 void createWordFile(WordFile& file, const std::string& name) {
@@ -237,7 +250,7 @@ void createWordFile(WordFile& file, const std::string& name) {
     std::string temporary = name + ".XXXXXX";
     const int fd = mkstemp(temporary.data());
     if (fd < 0) {
-        raiseFromErrno();
+        raiseFromErrnoFor(name);
         return;
     }
     fchmod(fd, 0644);
