@@ -24,9 +24,13 @@ constexpr std::size_t bytesPerCharacter = 4;
 constexpr std::size_t textBlockBytes = 64 * 1024;
 constexpr char utf8ByteOrderMark[3] = {'\xEF', '\xBB', '\xBF'};
 
-bool skip() { return pendingError != 0; }
+bool skip() {
+    return pendingError != 0;
+}
 
-void raiseFromErrno() { raiseDiskError(dosErrorFromErrno(errno)); }
+void raiseFromErrno() {
+    raiseDiskError(dosErrorFromErrno(errno));
+}
 
 // Opening or creating a name: a missing file whose directory is missing too is "path not
 // found", as DOS tells them apart.
@@ -107,7 +111,9 @@ int takeDiskError() {
     return code;
 }
 
-bool diskErrorPending() { return pendingError != 0; }
+bool diskErrorPending() {
+    return pendingError != 0;
+}
 
 void raiseDiskError(int code) {
     if (pendingError == 0) pendingError = code;

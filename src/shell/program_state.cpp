@@ -1,5 +1,7 @@
 #include "shell/program_state.h"
 
+#include "qso/qso_generator.h"
+#include "qso/qso_station.h"
 #include "shell/settings.h"
 
 TextBuffer textBuffer;
@@ -50,4 +52,7 @@ void resetProgramState() {
     studentCallKnown = false;
     qsoPartnerReady = false;
     keyerStop = false;
+    studentCall.clear();
+    qsoStation = {};
+    topicUsed.fill(false);
 }

@@ -16,8 +16,8 @@ void clearTextBuffer();
 
 using PoolString = BoundedString<255>;
 
-extern int lastKey;               // the last key read; an extended key leaves its second code
-extern std::int16_t fileStatus;   // result of the last file dialogue or operation
+extern int lastKey;              // the last key read; an extended key leaves its second code
+extern std::int16_t fileStatus;  // result of the last file dialogue or operation
 
 // The text dialogues' file choice: the chooser's wildcard, the name picked (as stored, opened in
 // the current directory) and "M" after the text menu's hidden master key.
