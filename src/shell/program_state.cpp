@@ -7,6 +7,9 @@
 TextBuffer textBuffer;
 int lastKey = ' ';
 std::int16_t fileStatus = 0;
+FileNameString fileMask;
+FileNameString fileName;
+char masterMode = ' ';
 std::int16_t sendColumn = 1;
 std::int16_t sendRow = 0;
 std::int16_t sentChars = 0;
@@ -32,6 +35,9 @@ void resetProgramState() {
     clearTextBuffer();
     lastKey = ' ';
     fileStatus = 0;
+    fileMask.clear();
+    fileName.clear();
+    masterMode = ' ';
     sendColumn = 1;
     sendRow = 0;
     sentChars = 0;
