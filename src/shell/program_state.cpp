@@ -1,5 +1,6 @@
 #include "shell/program_state.h"
 
+#include "keyer/serial_port.h"
 #include "shell/settings.h"
 
 TextBuffer textBuffer;
@@ -44,4 +45,5 @@ void resetProgramState() {
     studentCallKnown = false;
     qsoPartnerReady = false;
     keyerStop = false;
+    resetSerialPort();
 }
