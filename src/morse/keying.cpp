@@ -16,13 +16,21 @@ void keyElement(int toneMs) {
 
 }  // namespace
 
-int dotToneMs() { return nearest(settings.dotUnit / 100.0 * settings.dotWeight); }
+int dotToneMs() {
+    return nearest(settings.dotUnit / 100.0 * settings.dotWeight);
+}
 
-int dashToneMs() { return nearest((3.0 * settings.dotUnit) / 100.0 * settings.dashWeight); }
+int dashToneMs() {
+    return nearest((3.0 * settings.dotUnit) / 100.0 * settings.dashWeight);
+}
 
-void keyDot() { keyElement(dotToneMs()); }
+void keyDot() {
+    keyElement(dotToneMs());
+}
 
-void keyDash() { keyElement(dashToneMs()); }
+void keyDash() {
+    keyElement(dashToneMs());
+}
 
 void keyCode(std::string_view entry) {
     for (char element : entry) {
@@ -34,9 +42,13 @@ void keyCode(std::string_view entry) {
     }
 }
 
-void letterGap() { delayMs((settings.letterSpace - 1) * settings.dotUnit); }
+void letterGap() {
+    delayMs((settings.letterSpace - 1) * settings.dotUnit);
+}
 
-void wordGap() { delayMs(2 * (settings.letterSpace - 1) * settings.dotUnit); }
+void wordGap() {
+    delayMs(2 * (settings.letterSpace - 1) * settings.dotUnit);
+}
 
 void sendPreamble() {
     for (int i = 0; i < 3; ++i) {

@@ -8,7 +8,7 @@
 
 template <std::size_t Max>
 class BoundedString {
-public:
+  public:
     static constexpr std::size_t maxLength = Max;
 
     BoundedString() = default;
@@ -40,6 +40,6 @@ public:
     bool operator==(const BoundedString&) const = default;
     bool operator==(std::string_view s) const { return text_ == s; }
 
-private:
+  private:
     std::string text_;
 };

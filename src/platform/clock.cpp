@@ -1,6 +1,8 @@
 #include "platform/clock.h"
 
-TimeOfDay timeOfDay() { return machine().timeOfDay(); }
+TimeOfDay timeOfDay() {
+    return machine().timeOfDay();
+}
 
 std::int32_t hundredthsSinceMidnight(const TimeOfDay& t) {
     return t.hours * 360000 + t.minutes * 6000 + t.seconds * 100 + t.hundredths;

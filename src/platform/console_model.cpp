@@ -107,6 +107,7 @@ void modelDeleteLine(ConsoleModel& m) {
 }
 
 void modelClearToEndOfLine(ConsoleModel& m) {
-    for (int x = m.cursorX; x <= m.window.width(); ++x) cellAt(m, x, m.cursorY) = {' ', m.attribute};
+    for (int x = m.cursorX; x <= m.window.width(); ++x)
+        cellAt(m, x, m.cursorY) = {' ', m.attribute};
     ++m.changes;
 }

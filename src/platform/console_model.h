@@ -13,9 +13,15 @@ constexpr int screenRows = 25;
 constexpr std::uint8_t attributeBlink = 0x80;
 constexpr int blinkColor = 128;  // added to a foreground colour: that colour, blinking
 
-inline int foregroundOf(std::uint8_t attribute) { return attribute & 0x0F; }
-inline int backgroundOf(std::uint8_t attribute) { return (attribute >> 4) & 0x07; }
-inline bool blinkOf(std::uint8_t attribute) { return (attribute & attributeBlink) != 0; }
+inline int foregroundOf(std::uint8_t attribute) {
+    return attribute & 0x0F;
+}
+inline int backgroundOf(std::uint8_t attribute) {
+    return (attribute >> 4) & 0x07;
+}
+inline bool blinkOf(std::uint8_t attribute) {
+    return (attribute & attributeBlink) != 0;
+}
 
 struct Cell {
     std::uint8_t character = ' ';

@@ -21,9 +21,13 @@ constexpr int endOfFileCharacter = 26;
 // A UTF-8 character takes at most four bytes; a line keeps no more raw bytes than that.
 constexpr std::size_t bytesPerCharacter = 4;
 
-bool skip() { return pendingError != 0; }
+bool skip() {
+    return pendingError != 0;
+}
 
-void raiseFromErrno() { raiseDiskError(dosErrorFromErrno(errno)); }
+void raiseFromErrno() {
+    raiseDiskError(dosErrorFromErrno(errno));
+}
 
 // Cuts a trailing, incomplete UTF-8 sequence left by the byte limit.
 void dropIncompleteTail(std::string& raw) {
@@ -59,7 +63,9 @@ int takeDiskError() {
     return code;
 }
 
-bool diskErrorPending() { return pendingError != 0; }
+bool diskErrorPending() {
+    return pendingError != 0;
+}
 
 void raiseDiskError(int code) {
     if (pendingError == 0) pendingError = code;

@@ -14,7 +14,8 @@
 struct InstallationSettings {
     std::string audio = "device";
     std::string accessCode = "384717";
-    std::array<std::string, 4> comDevices = {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS3"};
+    std::array<std::string, 4> comDevices = {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2",
+                                             "/dev/ttyS3"};
     std::array<std::string, 2> lptDevices = {"/dev/parport0", "/dev/parport1"};
     std::string printer;  // empty: the CUPS default destination
 };

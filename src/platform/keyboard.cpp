@@ -22,7 +22,9 @@ void discardOneKey() {
     if (readKey() == keyExtended) readKey();
 }
 
-void disableCtrlBreak() { machine().disableCtrlBreak(); }
+void disableCtrlBreak() {
+    machine().disableCtrlBreak();
+}
 
 std::string readLine(std::size_t maxLength) {
     std::string line;
@@ -45,4 +47,6 @@ std::string readLine(std::size_t maxLength) {
     return line;
 }
 
-int upperCase(int key) { return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key; }
+int upperCase(int key) {
+    return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
+}

@@ -11,4 +11,6 @@ Machine& machine() {
     return *currentMachine;
 }
 
-void setMachine(Machine* m) { currentMachine = m; }
+void setMachine(Machine* m) {
+    currentMachine = m;
+}

@@ -39,7 +39,7 @@ struct CpuRegisters {
 };
 
 class Machine {
-public:
+  public:
     virtual ~Machine() = default;
 
     // Screen: show the console grid. Called whenever the program is about to block.

@@ -10,5 +10,9 @@ MouseState mouseState() {
     machine().present(screen());
     return machine().mouseState();
 }
-void showMousePointer() { machine().setMousePointerVisible(true); }
-void hideMousePointer() { machine().setMousePointerVisible(false); }
+void showMousePointer() {
+    machine().setMousePointerVisible(true);
+}
+void hideMousePointer() {
+    machine().setMousePointerVisible(false);
+}

@@ -3,4 +3,6 @@
 
 #include <cmath>
 
-inline int nearest(double x) { return static_cast<int>(std::lround(x)); }
+inline int nearest(double x) {
+    return static_cast<int>(std::lround(x));
+}

@@ -2,7 +2,9 @@
 
 #include "platform/machine.h"
 
-int printerStatus() { return machine().printerStatus(); }
+int printerStatus() {
+    return machine().printerStatus();
+}
 bool printLines(const std::vector<std::string>& cp437Lines) {
     return machine().printLines(cp437Lines);
 }

@@ -8,9 +8,13 @@ namespace {
 std::mt19937 generator{0};
 }
 
-void seedRandom(unsigned seed) { generator.seed(seed); }
+void seedRandom(unsigned seed) {
+    generator.seed(seed);
+}
 
-void randomize() { seedRandom(static_cast<unsigned>(hundredthsSinceMidnight(timeOfDay()))); }
+void randomize() {
+    seedRandom(static_cast<unsigned>(hundredthsSinceMidnight(timeOfDay())));
+}
 
 int randomInt(int n) {
     if (n <= 0) return 0;

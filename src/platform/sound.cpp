@@ -3,8 +3,12 @@
 #include "platform/console.h"
 #include "platform/machine.h"
 
-void sound(int hz) { machine().setTone(hz); }
-void noSound() { machine().setTone(0); }
+void sound(int hz) {
+    machine().setTone(hz);
+}
+void noSound() {
+    machine().setTone(0);
+}
 void delayMs(int ms) {
     machine().present(screen());
     if (ms > 0) machine().delay(ms);

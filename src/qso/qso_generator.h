@@ -1,4 +1,17 @@
 // The partner station of a simulated contact answers what the student keyed.
 #pragma once
 
+#include <cstdint>
+
+#include "platform/bounded_string.h"
+
+// qsoStage: waiting for the student's call, answering it (only during that reply), talking.
+constexpr std::int16_t stageWaitingForCall = 1;
+constexpr std::int16_t stageAnsweringCall = 2;
+constexpr std::int16_t stageConversation = 3;
+
+extern BoundedString<6> studentCall;  // the student's call as found in receivedText
+
+// Reads receivedText and the contact state, writes the reply into the text buffer, keys it
+// below the keyer's screen and empties receivedText.
 void makeQsoReply();

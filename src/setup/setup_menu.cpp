@@ -1,3 +1,103 @@
 #include "setup/setup_menu.h"
 
-void setupMenu() {}
+#include <string>
+
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "practice/lesson_editor.h"
+#include "setup/calibration.h"
+#include "setup/colour_setup.h"
+#include "setup/setting_editors.h"
+#include "setup/setup_screen.h"
+#include "shell/program_state.h"
+#include "shell/settings.h"
+
+namespace {
+
+constexpr int menuColumn = 6;
+
+std::string number(int value) {
+    return std::to_string(value);
+}
+
+// The menu is written over whatever the window holds: every changing part keeps its width
+// ("on " covers "off") or the item that changed it clears the window.
+void drawSetupMenu() {
+    const struct {
+        int row;
+        std::string text;
+    } lines[] = {
+        {4, "What do you want change:"},
+        {6, "1. speed (" + number(settings.speedCpm) + " character's/min)"},
+        {7, "2. space between the letters (" + number(settings.letterSpace) + " dot's)"},
+        {8, "3. no. of char (" + number(settings.groupCharCount) + " character's)"},
+        {9, "4. tone (" + number(settings.toneHz) + " Hz)"},
+        {11, "5. dot to dash setting (" + number(settings.dashWeight) + "%)"},
+        {12, std::string("B. bad keying ") + (settings.badKeying ? "on " : "off")},
+        {14, "C. change color"},
+        {15, "6. lesson setup"},
+        {16, "7. standard settings"},
+        {17, "8. CPU speed setting (" + number(settings.timingFactor) + ")"},
+        {18, "9. CPU speed test with PARIS"},
+        {20, "Esc"},
+    };
+    for (const auto& line : lines) writeLineAt(menuColumn, line.row, line.text);
+}
+
+void toggleBadKeying() {
+    settings.badKeying = !settings.badKeying;
+}
+
+// What follows a dialogue: full-window dialogues leave an empty window for the next pass.
+enum class After { nothing, clear, clearAndSpace };
+
+const struct SetupItem {
+    int key;
+    void (*dialogue)();
+    After after;
+} setupItems[] = {
+    {'1', editSpeed, After::clear},
+    {'2', editLetterSpace, After::clear},
+    {'5', editDashWeight, After::clearAndSpace},
+    {'6', editLessons, After::clearAndSpace},
+    {'7', applyStandardSettings, After::nothing},
+    {'8', calibrateTimingFactor, After::nothing},
+    {'9', parisTest, After::nothing},
+    {'B', toggleBadKeying, After::nothing},
+    {'C', colourSetup, After::clearAndSpace},
+};
+
+// The number-of-characters and tone entries: Esc there leaves the whole setup.
+const struct InlineEntry {
+    int key;
+    bool (*entry)();
+} inlineEntries[] = {
+    {'3', editGroupCharCount},
+    {'4', editToneHz},
+};
+
+void runItem(const SetupItem& item) {
+    item.dialogue();
+    if (item.after != After::nothing) clearWindow();
+    if (item.after == After::clearAndSpace) lastKey = keySpace;
+}
+
+}  // namespace
+
+void setupMenu() {
+    clearWindow();
+    for (;;) {
+        drawSetupMenu();
+        const int choice = upperCase(readChoiceKey());
+        if (choice == keyEsc) break;
+        for (const SetupItem& item : setupItems) {
+            if (item.key == choice) runItem(item);
+        }
+        for (const InlineEntry& e : inlineEntries) {
+            if (e.key != choice) continue;
+            if (!e.entry()) return;
+            lastKey = keySpace;
+        }
+    }
+    lastKey = keySpace;
+}

@@ -75,7 +75,9 @@ void waitForKeyThenPause() {
     delayMs(keyPollPauseMs);
 }
 
-void clearMouseClicks() { mousePressCount(); }
+void clearMouseClicks() {
+    mousePressCount();
+}
 
 void waitForKeyAfterClicks() {
     clearMouseClicks();

@@ -43,7 +43,8 @@ void applyStep(const SettingStep& s) {
 
 void cycleDigitGroupLimit() {
     if (settings.digitGroups) ++settings.digitGroupLimit;
-    if (settings.digitGroupLimit > maxDigitGroupLimit) settings.digitGroupLimit = minDigitGroupLimit;
+    if (settings.digitGroupLimit > maxDigitGroupLimit)
+        settings.digitGroupLimit = minDigitGroupLimit;
 }
 
 }  // namespace

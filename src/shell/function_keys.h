@@ -4,7 +4,7 @@
 #pragma once
 
 enum class FunctionKeyScope {
-    all,       // menus: every key of the table
+    all,             // menus: every key of the table
     speedToneSpace,  // while sending: F1..F6 only
 };
 

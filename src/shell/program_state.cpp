@@ -1,6 +1,8 @@
 #include "shell/program_state.h"
 
 #include "keyer/serial_port.h"
+#include "qso/qso_generator.h"
+#include "qso/qso_station.h"
 #include "shell/settings.h"
 
 TextBuffer textBuffer;
@@ -45,5 +47,8 @@ void resetProgramState() {
     studentCallKnown = false;
     qsoPartnerReady = false;
     keyerStop = false;
+    studentCall.clear();
+    qsoStation = {};
+    topicUsed.fill(false);
     resetSerialPort();
 }

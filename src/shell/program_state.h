@@ -16,8 +16,8 @@ void clearTextBuffer();
 
 using PoolString = BoundedString<255>;
 
-extern int lastKey;               // the last key read; an extended key leaves its second code
-extern std::int16_t fileStatus;   // result of the last file dialogue or operation
+extern int lastKey;              // the last key read; an extended key leaves its second code
+extern std::int16_t fileStatus;  // result of the last file dialogue or operation
 
 // Text sender controls.
 extern std::int16_t sendColumn;

@@ -14,8 +14,8 @@ namespace {
 const char* const startPunctuation = ".,/?(=-_\"';:";
 const char* const standardPunctuation = ".,/?(=-:\"';_";
 
-constexpr std::array<const char*, 10> defaultLessons = {
-    "", "ANRGW", "UDVB", "LFZC", "QYPX", "ESTOK", "IMHJ", "", "64275", "19380"};
+constexpr std::array<const char*, 10> defaultLessons = {"",      "ANRGW", "UDVB", "LFZC",  "QYPX",
+                                                        "ESTOK", "IMHJ",  "",     "64275", "19380"};
 
 void setKeyerWindows() {
     settings.keyerDotMin = 0;

@@ -10,16 +10,16 @@
 using PunctuationSet = BoundedString<20>;
 
 struct Settings {
-    std::int16_t formatVersion = 0;   // parameter-file layout, 360 in memory
-    std::int16_t speedCpm = 0;        // characters per minute, 10..300
-    std::int16_t dotUnit = 0;         // derived: one dot unit in ms
-    std::int16_t toneHz = 0;          // 100..1500
-    std::int16_t letterSpace = 0;     // dot units between letters
-    std::int16_t keyerPort = 0;       // 1..4 COM1..COM4, 5 LPT1, 6 LPT2
-    std::int16_t practiceSeconds = 0; // effective practice time of this run; wraps
-    std::int16_t groupCharCount = 0;  // characters of a random-group run, 5..900
-    std::int16_t timingFactor = 0;    // calibration of the millisecond wait, 100..20000
-    std::int16_t digitGroupLimit = 0; // the Zif number, 1..12
+    std::int16_t formatVersion = 0;    // parameter-file layout, 360 in memory
+    std::int16_t speedCpm = 0;         // characters per minute, 10..300
+    std::int16_t dotUnit = 0;          // derived: one dot unit in ms
+    std::int16_t toneHz = 0;           // 100..1500
+    std::int16_t letterSpace = 0;      // dot units between letters
+    std::int16_t keyerPort = 0;        // 1..4 COM1..COM4, 5 LPT1, 6 LPT2
+    std::int16_t practiceSeconds = 0;  // effective practice time of this run; wraps
+    std::int16_t groupCharCount = 0;   // characters of a random-group run, 5..900
+    std::int16_t timingFactor = 0;     // calibration of the millisecond wait, 100..20000
+    std::int16_t digitGroupLimit = 0;  // the Zif number, 1..12
     std::int16_t infoBackColor = 0;
     std::int16_t textBackColor = 0;
     std::int16_t infoTextColor = 0;

@@ -1,5 +1,31 @@
 #include "shell/start.h"
 
-#include "platform/program_exit.h"
+#include "morse/morse_table.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "shell/main_menu.h"
+#include "shell/program_state.h"
+#include "shell/settings.h"
+#include "shell/title_screen.h"
+#include "storage/parameter_file.h"
 
-void runProgram() { exitProgram(0); }
+namespace {
+constexpr int startBackground = 0;
+constexpr int startForeground = 10;
+}  // namespace
+
+void runProgram() {
+    setWindow(1, 1, screenColumns, screenRows);
+    setTextBackground(startBackground);
+    setTextColor(startForeground);
+    clearWindow();
+    disableCtrlBreak();
+    applyStartDefaults();
+    loadDefaultLessons();
+    loadParameters();
+    if (fileStatus != 0 || lessonTable[1].empty()) applyStandardSettings();
+    recomputeDotUnit();
+    buildMorseTable();
+    showTitleScreen();
+    runMainMenu();
+}

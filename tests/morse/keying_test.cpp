@@ -9,7 +9,7 @@
 #include "support/program_fixture.h"
 
 class KeyingTest : public ProgramTest {
-protected:
+  protected:
     void setSpeed(int cpm) {
         settings.speedCpm = static_cast<std::int16_t>(cpm);
         recomputeDotUnit();
@@ -17,7 +17,8 @@ protected:
     // The timeline as (time, Hz) from the first event, times relative to it.
     std::vector<ToneEvent> relativeTones() const {
         std::vector<ToneEvent> out;
-        for (const ToneEvent& e : m.tones()) out.push_back({e.timeMs - m.tones().front().timeMs, e.hz});
+        for (const ToneEvent& e : m.tones())
+            out.push_back({e.timeMs - m.tones().front().timeMs, e.hz});
         return out;
     }
 };
@@ -25,7 +26,8 @@ protected:
 TEST_F(KeyingTest, WorkedTimingTable) {
     const struct {
         int speed, dot, dash, gap, letter, word;
-    } table[] = {{60, 100, 300, 100, 200, 400}, {75, 80, 240, 80, 160, 320}, {100, 60, 180, 60, 120, 240}};
+    } table[] = {
+        {60, 100, 300, 100, 200, 400}, {75, 80, 240, 80, 160, 320}, {100, 60, 180, 60, 120, 240}};
     for (const auto& row : table) {
         m.clearTones();
         setSpeed(row.speed);

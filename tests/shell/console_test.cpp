@@ -7,8 +7,8 @@
 #include "platform/keyboard.h"
 #include "shell/function_keys.h"
 #include "shell/program_state.h"
-#include "shell/title_box.h"
 #include "shell/settings.h"
+#include "shell/title_box.h"
 #include "support/program_fixture.h"
 
 class StatusLineTest : public ProgramTest {};
@@ -32,9 +32,12 @@ TEST_F(StatusLineTest, Variants) {
         bool zif, five;
         const char* expected;
     } cases[] = {
-        {5, 9, true, true, " speed: 75+ 5 ║ tone: 800 ║ space: 3 ║ chars: 180 ║ Zif:on - 9  ║ 5'er:on "},
-        {10, 10, true, false, " speed: 75+10 ║ tone: 800 ║ space: 3 ║ chars: 180 ║ Zif:on - 10 ║ 5'er:off"},
-        {0, 7, false, true, " speed: 75+ 0 ║ tone: 800 ║ space: 3 ║ chars: 180 ║ Zif: off    ║ 5'er:on "},
+        {5, 9, true, true,
+         " speed: 75+ 5 ║ tone: 800 ║ space: 3 ║ chars: 180 ║ Zif:on - 9  ║ 5'er:on "},
+        {10, 10, true, false,
+         " speed: 75+10 ║ tone: 800 ║ space: 3 ║ chars: 180 ║ Zif:on - 10 ║ 5'er:off"},
+        {0, 7, false, true,
+         " speed: 75+ 0 ║ tone: 800 ║ space: 3 ║ chars: 180 ║ Zif: off    ║ 5'er:on "},
     };
     for (const auto& c : cases) {
         settings.speedStep = static_cast<std::int16_t>(c.speedStep);
@@ -77,12 +80,18 @@ TEST_F(StatusLineTest, FunctionKeysStepToTheirBoundsAndRefresh) {
         std::int16_t Settings::*field;
         int from, to;
     } cases[] = {
-        {scanF1, &Settings::speedCpm, 10, 10},          {scanF2, &Settings::speedCpm, 300, 300},
-        {scanF2, &Settings::speedCpm, 297, 300},        {scanF1, &Settings::speedCpm, 75, 70},
-        {scanAltF1, &Settings::speedStep, 0, 0},        {scanAltF2, &Settings::speedStep, 90, 90},
-        {scanF3, &Settings::toneHz, 100, 100},          {scanF4, &Settings::toneHz, 1500, 1500},
-        {scanF5, &Settings::letterSpace, 3, 3},         {scanF6, &Settings::letterSpace, 25, 25},
-        {scanF7, &Settings::groupCharCount, 5, 5},      {scanF8, &Settings::groupCharCount, 900, 900},
+        {scanF1, &Settings::speedCpm, 10, 10},
+        {scanF2, &Settings::speedCpm, 300, 300},
+        {scanF2, &Settings::speedCpm, 297, 300},
+        {scanF1, &Settings::speedCpm, 75, 70},
+        {scanAltF1, &Settings::speedStep, 0, 0},
+        {scanAltF2, &Settings::speedStep, 90, 90},
+        {scanF3, &Settings::toneHz, 100, 100},
+        {scanF4, &Settings::toneHz, 1500, 1500},
+        {scanF5, &Settings::letterSpace, 3, 3},
+        {scanF6, &Settings::letterSpace, 25, 25},
+        {scanF7, &Settings::groupCharCount, 5, 5},
+        {scanF8, &Settings::groupCharCount, 900, 900},
         {scanF7, &Settings::groupCharCount, 183, 178},
     };
     for (const auto& c : cases) {

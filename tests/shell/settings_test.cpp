@@ -35,7 +35,8 @@ TEST_F(SettingsTest, StartValuesAndDefaultLessons) {
     EXPECT_EQ(settings.digitGroupLimit, 12);
     EXPECT_TRUE(settings.digitGroups);
     EXPECT_EQ(settings.punctuationSet, ".,/?(=-_\"';:");
-    const char* lessons[] = {"", "ANRGW", "UDVB", "LFZC", "QYPX", "ESTOK", "IMHJ", "", "64275", "19380"};
+    const char* lessons[] = {"",      "ANRGW", "UDVB", "LFZC",  "QYPX",
+                             "ESTOK", "IMHJ",  "",     "64275", "19380"};
     for (int i = 0; i < 10; ++i) EXPECT_EQ(lessonTable[i], lessons[i]) << "lesson " << i;
 }
 

@@ -54,15 +54,28 @@ int ProgramTest::run(const std::function<void()>& body) {
     return -1;
 }
 
+bool ProgramTest::runUntilWaiting(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const ScriptExhausted&) {
+        return true;
+    } catch (const ProgramExited&) {
+        return false;
+    }
+    return false;
+}
+
 std::string ProgramTest::screenRow(int row) const {
     std::string bytes;
-    for (int x = 1; x <= screenColumns; ++x) bytes.push_back(static_cast<char>(screen().at(x, row).character));
+    for (int x = 1; x <= screenColumns; ++x)
+        bytes.push_back(static_cast<char>(screen().at(x, row).character));
     return cp437ToUtf8Glyphs(bytes);
 }
 
 std::string ProgramTest::screenText(int row, int column) const {
     std::string bytes;
-    for (int x = column; x <= screenColumns; ++x) bytes.push_back(static_cast<char>(screen().at(x, row).character));
+    for (int x = column; x <= screenColumns; ++x)
+        bytes.push_back(static_cast<char>(screen().at(x, row).character));
     return trimRight(cp437ToUtf8Glyphs(bytes));
 }
 

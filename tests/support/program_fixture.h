@@ -10,12 +10,15 @@
 #include "support/test_machine.h"
 
 class ProgramTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
     // Runs a piece of the program; returns its exit code, or -1 when it returned normally.
     int run(const std::function<void()>& body);
+    // Runs a piece of the program until it waits for input the script does not hold; returns
+    // false when it returned or exited first. The screen then shows what it waits on.
+    bool runUntilWaiting(const std::function<void()>& body);
 
     // Screen row 1..25 as UTF-8 glyphs, all 80 columns; workRow(r) is screen row r + 1.
     std::string screenRow(int row) const;
@@ -33,7 +36,7 @@ protected:
     TestMachine m;
     std::string tempDir;
 
-private:
+  private:
     std::string oldDir_;
 };
 

@@ -37,12 +37,15 @@ void TestMachine::pressExtended(int scanCode, std::int64_t atMs) {
     keys_.push_back({t, scanCode});
 }
 
-void TestMachine::pressKey(int code, std::int64_t atMs) { keys_.push_back({keyTime(atMs), code}); }
+void TestMachine::pressKey(int code, std::int64_t atMs) {
+    keys_.push_back({keyTime(atMs), code});
+}
 
 void TestMachine::mouseAt(std::int64_t atMs, int buttons, int column, int row) {
     mouse_.push_back({atMs, buttons, 8 * (column - 1), 8 * (row - 1)});
-    std::stable_sort(mouse_.begin(), mouse_.end(),
-                     [](const ScriptedMouse& a, const ScriptedMouse& b) { return a.timeMs < b.timeMs; });
+    std::stable_sort(
+        mouse_.begin(), mouse_.end(),
+        [](const ScriptedMouse& a, const ScriptedMouse& b) { return a.timeMs < b.timeMs; });
 }
 
 void TestMachine::clickAt(std::int64_t atMs, int column, int row) {
@@ -100,7 +103,8 @@ void TestMachine::idlePoll() {
     if (++pollsInRow_ <= pollsBeforeIdle) return;
     const std::int64_t next = nextEventTime();
     if (next < 0) {
-        if (++idlePolls_ > maxIdlePolls) throw ScriptExhausted("the program polls for input the script no longer holds");
+        if (++idlePolls_ > maxIdlePolls)
+            throw ScriptExhausted("the program polls for input the script no longer holds");
         advanceTo(now_ + 1);
         return;
     }
@@ -120,7 +124,8 @@ bool TestMachine::keyAvailable() {
 }
 
 int TestMachine::readKey() {
-    if (keys_.empty()) throw ScriptExhausted("the program waits for a key the script does not hold");
+    if (keys_.empty())
+        throw ScriptExhausted("the program waits for a key the script does not hold");
     advanceTo(keys_.front().timeMs);
     const int code = keys_.front().code;
     keys_.pop_front();
@@ -172,7 +177,9 @@ bool TestMachine::printLines(const std::vector<std::string>& lines) {
     return printSucceeds;
 }
 
-std::uint8_t TestMachine::portIn(std::uint16_t port) { return portReader(port); }
+std::uint8_t TestMachine::portIn(std::uint16_t port) {
+    return portReader(port);
+}
 
 void TestMachine::portOut(std::uint16_t port, std::uint8_t value) {
     portWrites.emplace_back(port, value);
@@ -188,4 +195,6 @@ void TestMachine::setInterruptVector(int number, InterruptHandler handler) {
     vectors[number] = handler;
 }
 
-void TestMachine::exitProgram(int code) { throw ProgramExited{code}; }
+void TestMachine::exitProgram(int code) {
+    throw ProgramExited{code};
+}

@@ -38,7 +38,7 @@ struct ProgramExited {
 };
 
 class TestMachine : public Machine {
-public:
+  public:
     TestMachine();
 
     // --- scripting -------------------------------------------------------------------
@@ -100,7 +100,7 @@ public:
 
     bool pointerVisible = false;
 
-private:
+  private:
     struct ScriptedKey {
         std::int64_t timeMs;
         int code;

@@ -1,0 +1,59 @@
+// Runs the built zam-morse in its own tmux server at 80 x 25 with the sound going to a WAV
+// file, types keys, injects mouse reports and reads the screen back.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+struct TerminalOptions {
+    int columns = 80;
+    int rows = 25;
+    std::string audio = "wav";             // "wav" (paced, to wavPath), "wav-fast", "none"
+    std::vector<std::string> environment;  // extra NAME=value pairs
+};
+
+class Terminal {
+  public:
+    // A fresh temporary working directory; the program starts there when start() is called.
+    explicit Terminal(TerminalOptions options = {});
+    ~Terminal();
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    void start();
+    // tmux key names, one per argument ("F2", "Enter", "Escape", "x", "M-F1").
+    void keys(const std::vector<std::string>& names);
+    void key(const std::string& name) { keys({name}); }
+    void type(const std::string& literal);  // characters as typed
+    // SGR mouse reports: press and release of a button (0 left, 1 middle) at a cell.
+    void mousePress(int column, int row, int button = 0);
+    void mouseRelease(int column, int row, int button = 0);
+    void resize(int columns, int rows);
+
+    std::vector<std::string> screen() const;  // rows as UTF-8, trailing spaces kept as shown
+    std::string screenText() const;           // all rows joined with newlines
+    std::string screenWithEscapes() const;    // capture-pane -e
+    // Waits until the screen holds the text; false after the timeout.
+    bool waitFor(const std::string& text,
+                 std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    bool waitForGone(const std::string& text,
+                     std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    // Waits for the program to end; its exit code, or -1 after the timeout.
+    int waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+    const std::string& dir() const { return dir_; }
+    std::string wavPath() const { return dir_ + "/out.wav"; }
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+
+  private:
+    std::string tmux(const std::string& arguments) const;  // runs tmux on the private socket
+    TerminalOptions options_;
+    std::string dir_;
+    std::string socket_;
+    bool started_ = false;
+};
+
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& content);
+void sleepMs(int ms);

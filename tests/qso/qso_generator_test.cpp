@@ -1,0 +1,310 @@
+#include "qso/qso_generator.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "qso/qso_station.h"
+#include "shell/console.h"
+#include "shell/program_state.h"
+#include "support/program_fixture.h"
+
+namespace {
+
+// Expected text with the station's fields and the student's call put in: {S} student's call,
+// {C} call, {N} name, {Q} qth, {R} rig, {A} antenna, {W} weather, {T} rst.
+struct StationText {
+    std::string s, c, n, q, r, a, w, t;
+
+    std::string fill(std::string text) const {
+        const std::pair<const char*, const std::string*> fields[] = {
+            {"{S}", &s}, {"{C}", &c}, {"{N}", &n}, {"{Q}", &q},
+            {"{R}", &r}, {"{A}", &a}, {"{W}", &w}, {"{T}", &t}};
+        for (const auto& [mark, value] : fields) {
+            for (std::size_t at; (at = text.find(mark)) != std::string::npos;) {
+                text.replace(at, 3, *value);
+            }
+        }
+        return text;
+    }
+};
+
+StationText currentStation() {
+    return {
+        studentCall.str(),           qsoStation.call.str(),       std::string(qsoStation.name),
+        std::string(qsoStation.qth), std::string(qsoStation.rig), std::string(qsoStation.antenna),
+        qsoStation.weather.str(),    qsoStation.rst.str()};
+}
+
+using Alternatives = std::vector<std::string>;  // one text buffer line: any of these
+
+const Alternatives answer = {"{S} {S} de {C} {C} pse k ", "Hello {S} here is {C} {C} pse k "};
+const Alternatives qrm = {"sri mni QRM QRM pse rpt agn your call"};
+const Alternatives signOff = {"{S} de {C}"};
+const Alternatives empty = {""};
+const Alternatives closing = {"tks for nice qso 73 73", "hope to hear you agn in the air 73 73",
+                              "73 73 good dx"};
+const Alternatives seventyThree = {"Wish you the best 73", "tks for nice qso 73 73",
+                                   "hope to hear you agn in the air 73 73", "73 73 good dx"};
+const Alternatives nameReply = {"My name is {N} {N}"};
+const Alternatives qthReply = {"My QTH QTH is {Q} {Q}"};
+const Alternatives wxReply = {"WX here in {Q} = {W}", "WX = {W}"};
+const Alternatives rigReply = {"My RIG is a {R}", "RXTX = {R} and my keyer is an old Junkers"};
+const Alternatives antennaReply = {"i have only a {A} on the house",
+                                   "My ant = {A} 25m over ground"};
+const Alternatives callReply = {"MY callsign is {C}"};
+const Alternatives qslReply = {"QSL QSL is OK via Buro "};
+const Alternatives rstReply = {"Your RST RST is {T} {T} {T}"};
+
+// The station's own questions, by topic 1..6.
+const std::vector<Alternatives> questions = {
+    {},
+    {"The WX here sunny and warm = pse tell me your wx",
+     "WX = rainy and coold = pse send your wx rpt"},
+    {"My RXTX is a {R} = whats your working condition",
+     "RXTX here is a {R} = pse send me some infos abt your RXTX"},
+    {"i have only a {A} on the house = and your ant",
+     "i work here with a {A} antenna = and your ant"},
+    {"My name is {N} = whats your name?", "My name name is {N} = whats your name?"},
+    {"My QTH is in {Q} = pse give me your QTH", "My QTH QTH is in {Q} = pse give me your QTH"},
+    {"Your RST RST is 599 559 = pse send me RST RST",
+     "Your RST RST is 559 559 = pse give me a rapport"},
+};
+
+// The questions of the topics not covered yet in this contact.
+Alternatives openQuestions() {
+    Alternatives open;
+    for (int t = 1; t <= topicRst; ++t) {
+        if (!topicUsed[t]) open.insert(open.end(), questions[t].begin(), questions[t].end());
+    }
+    return open;
+}
+
+// The questions of every topic but two (the table's contacts cover at most two before asking).
+Alternatives questionsExcept(int first, int second) {
+    Alternatives some;
+    for (int t = 1; t <= topicRst; ++t) {
+        if (t != first && t != second)
+            some.insert(some.end(), questions[t].begin(), questions[t].end());
+    }
+    return some;
+}
+
+Alternatives withEquals(const Alternatives& lines) {
+    Alternatives joined;
+    for (const std::string& line : lines) joined.push_back(line + " =");
+    return joined;
+}
+
+// One transmission of the student and the reply lines 1.. expected (all further lines empty).
+struct Exchange {
+    std::string received;
+    std::vector<Alternatives> lines;
+    int stageAfter;
+    bool stopAfter = false;
+};
+
+struct Contact {
+    const char* what;
+    std::vector<Exchange> exchanges;
+};
+
+}  // namespace
+
+class QsoGeneratorTest : public ProgramTest {
+  protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        selectWorkWindow();
+    }
+
+    // What the keyer does before every run.
+    void startRun() {
+        receivedText.clear();
+        qsoStage = stageWaitingForCall;
+        studentCallKnown = false;
+        qsoPartnerReady = false;
+        keyerStop = false;
+    }
+
+    void reply(std::string_view received) {
+        receivedText = received;
+        makeQsoReply();
+    }
+
+    // Checks every text buffer line against the expected alternatives.
+    void expectLines(const std::vector<Alternatives>& lines, const StationText& station,
+                     const std::string& context) {
+        for (int line = 1; line <= textBufferLines; ++line) {
+            const Alternatives& expected =
+                line <= static_cast<int>(lines.size()) ? lines[line - 1] : empty;
+            bool found = false;
+            std::string choices;
+            for (const std::string& text : expected) {
+                found = found || textBuffer[line].str() == station.fill(text);
+                choices += "\n  \"" + station.fill(text) + "\"";
+            }
+            EXPECT_TRUE(found) << context << ", line " << line << ": \"" << textBuffer[line].str()
+                               << "\" is none of" << choices;
+        }
+    }
+};
+
+TEST_F(QsoGeneratorTest, ContactsAsKeyed) {
+    std::vector<Contact> contacts = {
+        {"no call yet, then the call",
+         {{"CQ CQ CQ DE AB K ", {qrm}, stageWaitingForCall},
+          {"QRZ DL12AB K ", {qrm}, stageWaitingForCall},
+          {"DE DL1ABC K ", {answer}, stageConversation}}},
+        {"a five-character call with an undecoded character",
+         {{"DE DL1*B ", {answer}, stageConversation}}},
+        {"keywords in the calling transmission get no answer",
+         {{"DL1ABC NAME QTH WX RIG K ", {answer}, stageConversation}}},
+        {"two new keywords",
+         {{"DL1ABC ", {answer}, stageConversation},
+          {"NAME QTH ", {withEquals(nameReply), qthReply, empty, signOff}, stageConversation}}},
+        {"every keyword in table order",
+         {{"DL1ABC ", {answer}, stageConversation},
+          {"WX RIG ANTENNA CALL NAME QTH QSL RST ",
+           {withEquals(wxReply), withEquals(rigReply), withEquals(antennaReply),
+            withEquals(callReply), withEquals(nameReply), withEquals(qthReply),
+            withEquals(qslReply), rstReply, empty, signOff},
+           stageConversation}}},
+        {"a transmission without the closing space",
+         {{"DE DL1ABC", {answer}, stageConversation},
+          {"QTH", {qthReply, empty, signOff}, stageConversation}}},
+        {"one topic with two of its words",
+         {{"DL1ABC ", {answer}, stageConversation},
+          {"RX-TX TX ", {rigReply, empty, signOff}, stageConversation}}},
+        {"a keyword answered once per contact",
+         {{"DL1ABC ", {answer}, stageConversation},
+          {"NAME ", {nameReply, empty, signOff}, stageConversation},
+          {"NAME ", {questionsExcept(topicName, topicName), signOff}, stageConversation}}},
+        {"a word that is not last brings up nothing",
+         {{"DL1ABC ", {answer}, stageConversation},
+          {"NAME OK ", {nameReply, empty, signOff}, stageConversation},
+          {"OK QTH ", {qthReply, empty, signOff}, stageConversation}}},
+        {"words are compared whole",
+         {{"DL1ABC ", {answer}, stageConversation},
+          {"NAME? NAMES ANT. ", {antennaReply, empty, signOff}, stageConversation},
+          {"NAME? ", {questionsExcept(topicAntenna, topicAntenna), signOff}, stageConversation},
+          {"NAMES ", {questionsExcept(topicAntenna, topicAntenna), signOff}, stageConversation}}},
+        {"73 last ends the contact without a sign-off",
+         {{"DL1ABC ", {answer}, stageConversation},
+          {"NAME RIG 73 ",
+           {withEquals(nameReply), withEquals(rigReply), seventyThree},
+           stageConversation,
+           true}}},
+        {"73 answered before a later keyword keeps the sign-off",
+         {{"DL1ABC ", {answer}, stageConversation},
+          {"73 QSL ",
+           {withEquals(seventyThree), qslReply, empty, signOff},
+           stageConversation,
+           true}}},
+    };
+    const std::pair<const char*, const Alternatives*> spellings[] = {
+        {"RXTX", &rigReply},     {"TX", &rigReply},      {"TRANCIVER", &rigReply},
+        {"RIG", &rigReply},      {"RX-TX", &rigReply},   {"ANTENNA", &antennaReply},
+        {"ANT.", &antennaReply}, {"ANT", &antennaReply}, {"CALL", &callReply},
+        {"QSL", &qslReply},      {"RST", &rstReply},     {"WX", &wxReply},
+    };
+    for (const auto& [word, answerLine] : spellings) {
+        contacts.push_back(
+            {word,
+             {{"DL1ABC ", {answer}, stageConversation},
+              {std::string(word) + " ", {*answerLine, empty, signOff}, stageConversation}}});
+    }
+    for (const Contact& contact : contacts) {
+        startRun();
+        StationText station;
+        for (const Exchange& exchange : contact.exchanges) {
+            reply(exchange.received);
+            // Every reply of the run comes from the station drawn for the first one.
+            if (station.c.empty() || station.s.empty()) station = currentStation();
+            const std::string context =
+                std::string(contact.what) + ", \"" + exchange.received + "\"";
+            expectLines(exchange.lines, station, context);
+            EXPECT_EQ(qsoStage, exchange.stageAfter) << context;
+            EXPECT_EQ(keyerStop, exchange.stopAfter) << context;
+            EXPECT_TRUE(receivedText.empty()) << context;
+        }
+    }
+}
+
+// The station brings up its six topics one by one, then closes; its closing "73" leaves the
+// student's 73 unanswered and the next transmission ends the contact.
+TEST_F(QsoGeneratorTest, ClosingAfterSixTopics) {
+    for (const char* last : {"OK ", "73 "}) {
+        startRun();
+        reply("DE DL1ABC K ");
+        const StationText station = currentStation();
+        for (int topic = 1; topic <= topicRst; ++topic) {
+            const Alternatives open = openQuestions();
+            reply("OK ");
+            expectLines({open, signOff}, station, "topic " + std::to_string(topic));
+            EXPECT_FALSE(keyerStop);
+        }
+        for (int topic = 1; topic <= topicRst; ++topic) EXPECT_TRUE(topicUsed[topic]) << topic;
+        reply("OK ");
+        expectLines({closing, signOff}, station, "closing");
+        EXPECT_FALSE(keyerStop);
+        reply(last);
+        expectLines({{"73 and gl"}, signOff}, station, last);
+        EXPECT_TRUE(keyerStop) << last;
+    }
+}
+
+TEST_F(QsoGeneratorTest, StationsOwnWxQuestionBlocksTheStudentsWx) {
+    reply("DE DL1ABC K ");
+    const StationText station = currentStation();
+    while (!topicUsed[topicWx]) {
+        reply("OK ");
+        ASSERT_FALSE(keyerStop);
+    }
+    // The next open topic, or the closing when WX was the last one.
+    const Alternatives open = openQuestions();
+    reply("WX ");
+    expectLines({open.empty() ? closing : open, signOff}, station, "WX after the station's WX");
+}
+
+TEST_F(QsoGeneratorTest, ASingleSpaceKeysNothingAndChangesNothing) {
+    reply("DE DL1ABC K ");
+    const std::string call = qsoStation.call.str();
+    writeAt(1, 19, "marker");
+    for (std::string_view nothing : {" ", ""}) {
+        textBuffer[3] = "left over";
+        reply(nothing);
+        EXPECT_EQ(receivedText.str(), nothing);
+        for (int line = 1; line <= textBufferLines; ++line) EXPECT_TRUE(textBuffer[line].empty());
+        EXPECT_EQ(qsoStage, stageConversation);
+        EXPECT_EQ(qsoStation.call.str(), call);
+        EXPECT_EQ(workText(19), "marker");
+        EXPECT_TRUE(m.tones().empty());
+    }
+}
+
+TEST_F(QsoGeneratorTest, ReplyMakesRoomBelowTheDecodedText) {
+    for (int row = 1; row <= 23; ++row) writeAt(1, row, "row " + std::to_string(row));
+    reply("CQ DE DL1ABC ");
+    EXPECT_EQ(sendColumn, 1);
+    EXPECT_FALSE(qsoSending);
+    for (int row = 1; row <= 11; ++row) EXPECT_EQ(workText(row), "row " + std::to_string(row));
+    for (int row = 12; row <= 16; ++row) EXPECT_EQ(workText(row), "row " + std::to_string(row + 7));
+}
+
+// Each keyer run gets a station of its own; within a run the station stays.
+TEST_F(QsoGeneratorTest, NewStationForEveryRun) {
+    startRun();
+    reply("DE DL1ABC K ");
+    const std::string firstCall = qsoStation.call.str();
+    reply("NAME ");
+    EXPECT_EQ(qsoStation.call.str(), firstCall);
+    startRun();
+    reply("DE DK2XY K ");
+    EXPECT_NE(qsoStation.call.str(), firstCall);
+    EXPECT_EQ(studentCall.str(), "DK2XY");
+    reply("NAME ");
+    expectLines({nameReply, empty, signOff}, currentStation(), "NAME in the new contact");
+}

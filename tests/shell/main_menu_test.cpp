@@ -1,0 +1,107 @@
+#include "shell/main_menu.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
+#include "shell/console.h"
+#include "shell/program_state.h"
+#include "shell/settings.h"
+#include "support/program_fixture.h"
+
+class MainMenuTest : public ProgramTest {
+  protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        drawScreenFrame();
+    }
+    bool menuWaits() {
+        return runUntilWaiting([] { runMainMenu(); });
+    }
+};
+
+TEST_F(MainMenuTest, RowsOfTheMenu) {
+    lessonTable[7] = "";
+    ASSERT_TRUE(menuWaits());
+    EXPECT_EQ(workText(2, 19), "╔═══════════════════════════════════════════╗");
+    EXPECT_EQ(workText(3, 19), "║  ********  Z A M  -  M O R S E  ********  ║");
+    EXPECT_EQ(workText(4, 19), "╚═══════════════════════════════════════════╝");
+    EXPECT_EQ(workRow(5).substr(0, 0), "");
+    const char* expected[] = {
+        "╔═══════════════════════════════╗", "║     1. Lesson  1   (ANRGW)    ║",
+        "║     2. Lesson  2   (UDVB)     ║", "║     3. Lesson  3   (LFZC)     ║",
+        "║     4. Lesson  4   (QYPX)     ║", "║     5. Lesson  5   (ESTOK)    ║",
+        "║     6. Lesson  6   (IMHJ)     ║", "║     7. Lesson  7   ()         ║",
+        "║     8. Lesson  8   (64275)    ║", "║     9. Lesson  9   (19380)    ║",
+        "╟───────────────────────────────╢", "║    0. Text menu, 5'er groups  ║",
+        "║       send with a keyer       ║", "╟───────────────────────────────╢",
+        "║    S. Setup                   ║", "╟───────────────────────────────╢",
+        "║   eXit   (exit programm)      ║", "╚═══════════════════════════════╝"};
+    for (int i = 0; i < 18; ++i) {
+        const std::string row = workRow(5 + i);
+        // 33 cells from column 25; each box glyph is three bytes in UTF-8
+        std::string cells;
+        int column = 0;
+        for (std::size_t b = 0; b < row.size(); ++column) {
+            const std::size_t len = (row[b] & 0x80) == 0 ? 1 : (row[b] & 0xE0) == 0xC0 ? 2 : 3;
+            if (column >= 24 && column < 57) cells += row.substr(b, len);
+            b += len;
+        }
+        EXPECT_EQ(cells, expected[i]) << "row " << 5 + i;
+    }
+    EXPECT_TRUE(workRow(4).find("░") != std::string::npos);  // the banner's Z
+    EXPECT_EQ(screen().cursorX, 30);
+    EXPECT_EQ(screen().cursorY, 21);
+}
+
+TEST_F(MainMenuTest, FunctionKeysChangeTheStatusLineAtOnce) {
+    settings.speedCpm = 10;
+    m.pressExtended(scanF1);
+    ASSERT_TRUE(menuWaits());
+    EXPECT_EQ(settings.speedCpm, 10);
+    EXPECT_EQ(screenText(1).substr(0, 12), " speed: 10+ ");
+    settings.speedCpm = 300;
+    m.pressExtended(scanF2);
+    ASSERT_TRUE(menuWaits());
+    EXPECT_EQ(settings.speedCpm, 300);
+    settings.speedCpm = 60;
+    m.pressExtended(scanF2);
+    ASSERT_TRUE(menuWaits());
+    EXPECT_EQ(screenText(1).substr(0, 12), " speed: 65+ ");
+    EXPECT_EQ(settings.dotUnit, 92);
+    EXPECT_EQ(lastKey, ' ');  // each pass starts with a space in lastKey
+
+    settings.digitGroups = false;
+    settings.digitGroupLimit = 4;
+    m.pressExtended(scanAltF9);
+    ASSERT_TRUE(menuWaits());
+    EXPECT_EQ(settings.digitGroupLimit, 4);
+}
+
+TEST_F(MainMenuTest, LowerCaseXExitsWithCodeZeroAndSavesTheSettings) {
+    m.typeKeys("x");
+    EXPECT_EQ(run([] { runMainMenu(); }), 0);
+    EXPECT_EQ(screenText(1), "73 de QX0TRM...");
+    EXPECT_TRUE(fileExists("vidarivo.par"));
+}
+
+TEST_F(MainMenuTest, MouseRows) {
+    const struct {
+        int screenRow;
+        bool exits;
+    } cases[] = {{7, false},  {15, false}, {17, false}, {20, false},
+                 {18, false}, {2, false},  {16, false}, {22, true}};
+    for (const auto& c : cases) {
+        m.clickAt(m.nowMs() + 100, 40, c.screenRow);
+        int code = -2;
+        const bool waits = runUntilWaiting([&] { code = run([] { runMainMenu(); }); });
+        EXPECT_EQ(!waits && code == 0, c.exits) << "row " << c.screenRow;
+    }
+}
+
+TEST_F(MainMenuTest, LowerCaseSRunsSetupAndTheMenuComesBack) {
+    m.typeKeys("s\x1b");  // Esc leaves the setup menu
+    ASSERT_TRUE(menuWaits());
+    EXPECT_EQ(workText(21, 25).substr(0, 37), "║   eXit   (exit programm)      ║");
+}
