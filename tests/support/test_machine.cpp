@@ -147,6 +147,7 @@ void TestMachine::delay(int ms) {
 }
 
 TimeOfDay TestMachine::timeOfDay() {
+    advanceTo(now_ + timeOfDayQueryMs);
     const std::int64_t ms = ((startOfDayMs_ + now_) % dayMs + dayMs) % dayMs;
     TimeOfDay t;
     t.hours = static_cast<int>(ms / 3600000);
