@@ -1,5 +1,6 @@
 #include "shell/program_state.h"
 
+#include "keyer/serial_port.h"
 #include "qso/qso_generator.h"
 #include "qso/qso_station.h"
 #include "shell/settings.h"
@@ -55,4 +56,5 @@ void resetProgramState() {
     studentCall.clear();
     qsoStation = {};
     topicUsed.fill(false);
+    resetSerialPort();
 }

@@ -82,6 +82,9 @@ void TestMachine::applyMouseEvents() {
 
 void TestMachine::advanceTo(std::int64_t ms) {
     if (ms <= now_) return;
+    if (timeLimitMs >= 0 && ms > timeLimitMs) {
+        throw ScriptExhausted("virtual time ran past the test's limit");
+    }
     now_ = ms;
     applyMouseEvents();
     if (onTimeAdvanced) onTimeAdvanced(now_);

@@ -78,6 +78,9 @@ class TestMachine : public Machine {
     bool interruptsEnabled = true;
     // Extra action run whenever the clock advances (the keyer's scripted key line).
     std::function<void(std::int64_t)> onTimeAdvanced;
+    // Virtual time past which the run counts as hung (ScriptExhausted); -1 = no limit. For
+    // loops that sample on their own pace and end only on a key.
+    std::int64_t timeLimitMs = -1;
 
     // --- Machine -----------------------------------------------------------------------
     void present(const ConsoleModel&) override {}
