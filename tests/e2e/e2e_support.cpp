@@ -82,7 +82,9 @@ void Terminal::start() {
                       " XDG_STATE_HOME=" +
                       shellQuote(dir_ + "/state");
     for (const std::string& e : options_.environment) env += " " + shellQuote(e);
-    const std::string program = "cd " + shellQuote(dir_) + " && env " + env + " " +
+    const std::string runAs =
+        options_.unprivileged ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    const std::string program = "cd " + shellQuote(dir_) + " && env " + env + " " + runAs +
                                 shellQuote(ZAM_BINARY) + "; echo $? > " +
                                 shellQuote(dir_ + "/exit-code");
     tmux("-f " + shellQuote(dir_ + "/tmux.conf") + " new-session -d -s zam -x " +
