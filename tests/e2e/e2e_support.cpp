@@ -253,3 +253,49 @@ TerminalGrid parseCapture(const std::string& capture) {
     }
     return grid;
 }
+
+void writeParameterFile(const std::string& path, const StoredSettings& s) {
+    std::vector<int> words = {360,
+                              s.speedCpm,
+                              s.toneHz,
+                              3,
+                              s.groupCharCount,
+                              6000,
+                              1,
+                              10,
+                              2,
+                              11,
+                              s.keyerPort,
+                              s.digitGroupLimit,
+                              s.digitGroups ? 1 : 0,
+                              1,
+                              0,
+                              0,
+                              0,
+                              s.keyerQsoMode ? 1 : 0,
+                              1,
+                              s.groupNumbers ? 1 : 0,
+                              0,
+                              0,
+                              100,
+                              0,
+                              11,
+                              12,
+                              32,
+                              18,
+                              33};
+    const std::string punctuation = ".,/?(=-_\"';:";
+    words.push_back(static_cast<int>(punctuation.size()));
+    for (char c : punctuation) words.push_back(c);
+    for (const char* lesson :
+         {"ANRGW", "UDVB", "LFZC", "QYPX", "ESTOK", "IMHJ", "", "64275", "19380"}) {
+        words.push_back(static_cast<int>(std::string(lesson).size()));
+        for (const char* c = lesson; *c; ++c) words.push_back(*c);
+    }
+    std::string bytes;
+    for (int w : words) {
+        bytes.push_back(static_cast<char>(w & 0xFF));
+        bytes.push_back(static_cast<char>((w >> 8) & 0xFF));
+    }
+    writeFile(path, bytes);
+}

@@ -70,6 +70,20 @@ TerminalGrid parseCapture(const std::string& captureWithEscapes);
 // The terminal colour a PC palette colour (1 blue, 4 red, 6 brown ...) shows as.
 int terminalColorOf(int pcColor);
 
+// A parameter file of the current layout: the start values with some settings changed, so a
+// scenario starts at the speed and length it needs.
+struct StoredSettings {
+    int speedCpm = 75;
+    int toneHz = 800;
+    int groupCharCount = 180;
+    bool digitGroups = true;
+    int digitGroupLimit = 12;
+    bool groupNumbers = false;
+    int keyerPort = 0;
+    bool keyerQsoMode = false;
+};
+void writeParameterFile(const std::string& path, const StoredSettings& s);
+
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);
 void sleepMs(int ms);
