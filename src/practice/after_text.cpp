@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -117,11 +118,13 @@ void writePleaseWait() {
     writeText(text);
 }
 
-// Sends the text; returns 0, or the status byte that stopped it.
-int printTextOnce() {
+// Sends the text; nothing when it was printed, else the status byte that stopped it (which
+// may be 0).
+std::optional<int> printTextOnce() {
     const int status = printerStatus();
     if (!printerReady(status)) return status;
-    return printLines(printout()) ? 0 : statusAfterFailedJob();
+    if (!printLines(printout())) return statusAfterFailedJob();
+    return std::nullopt;
 }
 
 }  // namespace
@@ -177,8 +180,8 @@ void printText() {
     for (int i = 1; i <= textBufferLines; ++i) writeTextLineAt(column, i + 4, textBuffer[i]);
     for (;;) {
         writePleaseWait();
-        const int result = printTextOnce();
-        if (result == 0) {
+        const std::optional<int> failure = printTextOnce();
+        if (!failure) {
             gotoXY(6, 21);
             deleteLine();
             deleteLine();
@@ -187,8 +190,8 @@ void printText() {
             return;
         }
         gotoXY(6, 21);
-        writeLine("Printer-error Code No.:" + std::to_string(result) + " - " +
-                  printerMessage(result));
+        writeLine("Printer-error Code No.:" + std::to_string(*failure) + " - " +
+                  printerMessage(*failure));
         gotoXY(6, 22);
         deleteLine();
         deleteLine();
