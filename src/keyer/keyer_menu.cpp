@@ -1,3 +1,216 @@
 #include "keyer/keyer_menu.h"
 
-void keyerMenu() {}
+#include <initializer_list>
+#include <string>
+
+#include "keyer/decoder.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "shell/program_state.h"
+#include "shell/settings.h"
+#include "shell/title_box.h"
+
+namespace {
+
+constexpr int menuColumn = 25;
+constexpr int titleColumn = menuColumn + 5;
+constexpr int promptColumn = 5;
+constexpr int firstEntryRow = 16;
+constexpr int secondEntryRow = 17;
+constexpr int windowInputColumn = 33;
+constexpr int windowClearColumn = 32;
+constexpr int gapInputColumn = 39;
+constexpr int maxDigits = 3;
+constexpr int clearWidth = 11;
+constexpr int firstKeyerPortKey = '1';
+constexpr int lastKeyerPortKey = '6';
+
+const char* const secondParameterPrompt = "         2. parameter     : ";
+
+std::string number(int n) {
+    return std::to_string(n);
+}
+std::string onOff(bool on) {
+    return on ? "on" : "off";
+}
+
+// One key; an extended key is read whole and comes back as its 0.
+int readMenuKey() {
+    const int key = readKey();
+    lastKey = key;
+    if (key == keyExtended) lastKey = readKey();
+    return key;
+}
+
+void resetQsoExchange() {
+    receivedText.clear();
+    qsoStage = 1;
+    studentCallKnown = false;
+}
+
+void drawMenu() {
+    clearWindow();
+    drawTitleBox(titleColumn, 2, "   DECODE THE KEYER    ");
+    writeAt(
+        menuColumn, 6,
+        "1. Dot  from " + number(settings.keyerDotMin) + " till " + number(settings.keyerDotMax));
+    writeAt(
+        menuColumn, 7,
+        "2. Dash from " + number(settings.keyerDashMin) + " till " + number(settings.keyerDashMax));
+    writeAt(menuColumn, 8, "3. Space to next character: " + number(settings.keyerLetterGap));
+    writeAt(menuColumn, 9, "4. Space to next word     : " + number(settings.keyerWordGap));
+    writeAt(menuColumn, 10, "5. Output port            : " + number(settings.keyerPort));
+    writeAt(menuColumn, 11, "6. Automatic speedsetting : " + onOff(settings.keyerAutoSpeed));
+    writeAt(menuColumn, 12, "7. Double screen          : " + onOff(settings.keyerDoubleScreen));
+    writeAt(menuColumn, 13, "8. QSO with computer      : " + onOff(settings.keyerQsoMode));
+    writeAt(menuColumn, 15, "B. BEGIN ");
+    writeAt(promptColumn, 21, "KA (-.-.-)  >   start time.");
+    writeAt(promptColumn, 22, "AR (.-.-.)  <   stop time.");
+    qsoPartnerReady = false;
+}
+
+// An entry and its acceptance rule; a rejected value becomes the one before the item.
+void enterValue(std::int16_t& field, const char* prompt, int row, int inputColumn,
+                int clearColumn) {
+    writeAt(promptColumn, row, prompt);
+    readSmallNumber(field, row, inputColumn, clearColumn);
+}
+
+bool below(int value, std::initializer_list<int> others) {
+    for (int other : others) {
+        if (value >= other) return false;
+    }
+    return true;
+}
+
+bool above(int value, std::initializer_list<int> others) {
+    for (int other : others) {
+        if (value <= other) return false;
+    }
+    return true;
+}
+
+void editDotWindow() {
+    Settings& s = settings;
+    const std::int16_t oldMin = s.keyerDotMin, oldMax = s.keyerDotMax;
+    enterValue(s.keyerDotMin, "Dot    : 1. parameter     : ", firstEntryRow, windowInputColumn,
+               windowClearColumn);
+    if (!below(s.keyerDotMin, {s.keyerDashMin, s.keyerDashMax, s.keyerLetterGap, s.keyerWordGap})) {
+        s.keyerDotMin = oldMin;
+    }
+    enterValue(s.keyerDotMax, secondParameterPrompt, secondEntryRow, windowInputColumn,
+               windowClearColumn);
+    if (!above(s.keyerDotMax, {s.keyerDotMin}) ||
+        !below(s.keyerDotMax, {s.keyerDashMin, s.keyerDashMax, s.keyerLetterGap, s.keyerWordGap})) {
+        s.keyerDotMax = oldMax;
+        s.keyerDotMin = oldMin;
+    }
+}
+
+void editDashWindow() {
+    Settings& s = settings;
+    const std::int16_t oldMin = s.keyerDashMin, oldMax = s.keyerDashMax;
+    enterValue(s.keyerDashMin, "Dash   : 1. parameter     : ", firstEntryRow, windowInputColumn,
+               windowClearColumn);
+    if (!above(s.keyerDashMin, {s.keyerDotMin, s.keyerDotMax})) s.keyerDashMin = oldMin;
+    enterValue(s.keyerDashMax, secondParameterPrompt, secondEntryRow, windowInputColumn,
+               windowClearColumn);
+    if (!above(s.keyerDashMax, {s.keyerDotMin, s.keyerDotMax, s.keyerDashMin})) {
+        s.keyerDashMax = oldMax;
+        s.keyerDashMin = oldMin;
+    }
+}
+
+// The letter and the word gap: above the dot window and the dash minimum.
+void editGap(std::int16_t& gap, const char* prompt) {
+    const std::int16_t old = gap;
+    enterValue(gap, prompt, firstEntryRow, gapInputColumn, gapInputColumn);
+    if (!above(gap, {settings.keyerDotMin, settings.keyerDotMax, settings.keyerDashMin})) gap = old;
+}
+
+void selectPort() {
+    writeAt(promptColumn, 17, "1=COM1 / 2=COM2 / 3=COM3 / 4=COM4 / 5=LPT1 / 6=LPT2");
+    writeAt(promptColumn, 18, "Attention LPT-port! Use Printerport and turn printer on!!!");
+    writeAt(promptColumn, 19, "Keyer at the port: COM1-4 25pol Pin 20 a. 6 - LPT1/2 Pin 10 a. 25 ");
+    writeAt(promptColumn, 16, "Output port?  : ");
+    for (;;) {
+        const int key = readMenuKey();
+        if (key == keyEsc) return;
+        if (key >= firstKeyerPortKey && key <= lastKeyerPortKey) {
+            settings.keyerPort = static_cast<std::int16_t>(key - '0');
+            return;
+        }
+    }
+}
+
+void dispatch(int key) {
+    switch (key) {
+        case '1':
+            editDotWindow();
+            break;
+        case '2':
+            editDashWindow();
+            break;
+        case '3':
+            editGap(settings.keyerLetterGap, "Space to the next character      : ");
+            break;
+        case '4':
+            editGap(settings.keyerWordGap, "Space to the next word           : ");
+            break;
+        case '5':
+            selectPort();
+            break;
+        case '6':
+            settings.keyerAutoSpeed = !settings.keyerAutoSpeed;
+            break;
+        case '7':
+            settings.keyerDoubleScreen = !settings.keyerDoubleScreen;
+            break;
+        case '8':
+            settings.keyerQsoMode = !settings.keyerQsoMode;
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+void readSmallNumber(std::int16_t& field, int row, int inputColumn, int clearColumn) {
+    const std::int16_t previous = field;
+    field = 0;
+    std::string input;
+    for (;;) {
+        const int key = readMenuKey();
+        if (key >= '0' && key <= '9') {
+            input.push_back(static_cast<char>(key));
+        } else if (key == keyBackspace && !input.empty()) {
+            input.pop_back();
+            writeAt(clearColumn, row, std::string(clearWidth, ' '));
+        } else if (key == keyEsc) {
+            field = previous;
+            return;
+        }
+        writeAt(inputColumn, row, input);
+        field = static_cast<std::int16_t>(input.empty() ? 0 : std::stoi(input));
+        if (key == keyEnter || static_cast<int>(input.size()) >= maxDigits) return;
+    }
+}
+
+void keyerMenu() {
+    resetQsoExchange();
+    drawKeyerScreen();
+    for (;;) {
+        drawMenu();
+        gotoXY(53, 14);
+        const int key = readMenuKey();
+        if (key == keyEsc) return;
+        dispatch(key);
+        drawKeyerScreen();
+        if (upperCase(key) == 'B') {
+            runKeyerDecoding();
+            resetQsoExchange();
+            drawKeyerScreen();
+        }
+    }
+}

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/cp437.h"
 
@@ -20,6 +21,8 @@ int pendingError = 0;
 constexpr int endOfFileCharacter = 26;
 // A UTF-8 character takes at most four bytes; a line keeps no more raw bytes than that.
 constexpr std::size_t bytesPerCharacter = 4;
+constexpr std::size_t textBlockBytes = 64 * 1024;
+constexpr char utf8ByteOrderMark[3] = {'\xEF', '\xBB', '\xBF'};
 
 bool skip() {
     return pendingError != 0;
@@ -27,6 +30,19 @@ bool skip() {
 
 void raiseFromErrno() {
     raiseDiskError(dosErrorFromErrno(errno));
+}
+
+// Opening or creating a name: a missing file whose directory is missing too is "path not
+// found", as DOS tells them apart.
+void raiseFromErrnoFor(const std::string& name) {
+    const int error = errno;
+    const auto slash = name.rfind('/');
+    const bool inDirectory = slash != std::string::npos && slash > 0;
+    if (error == ENOENT && inDirectory && !isDirectory(name.substr(0, slash))) {
+        raiseDiskError(dosPathNotFound);
+        return;
+    }
+    raiseDiskError(dosErrorFromErrno(error));
 }
 
 // Cuts a trailing, incomplete UTF-8 sequence left by the byte limit.
@@ -50,9 +66,41 @@ std::string decodeLine(std::string raw, bool cut, std::size_t maxLength) {
     return line;
 }
 
+// The next byte of a text file without taking it; -1 at the end or after a read error.
+int peekByte(TextFile& file) {
+    if (file.position >= file.filled) {
+        if (file.block.empty()) file.block.resize(textBlockBytes);
+        file.filled = std::fread(file.block.data(), 1, file.block.size(), file.handle);
+        file.position = 0;
+        if (!file.started && file.filled >= sizeof utf8ByteOrderMark &&
+            std::memcmp(file.block.data(), utf8ByteOrderMark, sizeof utf8ByteOrderMark) == 0) {
+            file.position = sizeof utf8ByteOrderMark;
+        }
+        file.started = true;
+        if (file.position >= file.filled) return -1;
+    }
+    return static_cast<unsigned char>(file.block[file.position]);
+}
+
+// The first line end or end-of-file character in [begin, end), or end.
+const char* firstLineEnd(const char* begin, const char* end) {
+    const char* stop = end;
+    for (const char mark : {'\n', '\r', static_cast<char>(endOfFileCharacter)}) {
+        const void* found = std::memchr(begin, mark, static_cast<std::size_t>(stop - begin));
+        if (found != nullptr) stop = static_cast<const char*>(found);
+    }
+    return stop;
+}
+
 bool matchesPattern(const std::string& pattern, const std::string& name) {
     const std::string effective = pattern == "*.*" ? "*" : pattern;
     return fnmatch(effective.c_str(), name.c_str(), FNM_CASEFOLD) == 0;
+}
+
+// Sorts the names and keeps the first count of them.
+void keepFirstSorted(std::vector<std::string>& names, std::size_t count) {
+    std::sort(names.begin(), names.end());
+    if (names.size() > count) names.resize(count);
 }
 
 }  // namespace
@@ -111,26 +159,22 @@ void openTextFile(TextFile& file, const std::string& name) {
         return;
     }
     file.handle = std::fopen(name.c_str(), "rb");
-    if (file.handle == nullptr) raiseFromErrno();
+    if (file.handle == nullptr) raiseFromErrnoFor(name);
 }
 
 void createTextFile(TextFile& file, const std::string& name) {
     file = {};
     if (skip()) return;
     file.handle = std::fopen(name.c_str(), "wb");
-    if (file.handle == nullptr) raiseFromErrno();
+    if (file.handle == nullptr) raiseFromErrnoFor(name);
 }
 
 bool textFileAtEnd(TextFile& file) {
     if (file.handle == nullptr) return true;
     if (file.ended) return true;
-    const int c = std::fgetc(file.handle);
-    if (c == EOF || c == endOfFileCharacter) {
-        file.ended = true;
-        return true;
-    }
-    std::ungetc(c, file.handle);
-    return false;
+    const int c = peekByte(file);
+    if (c < 0 || c == endOfFileCharacter) file.ended = true;
+    return file.ended;
 }
 
 std::string readTextLine(TextFile& file, std::size_t maxLength) {
@@ -143,22 +187,26 @@ std::string readTextLine(TextFile& file, std::size_t maxLength) {
     const std::size_t keep = maxLength * bytesPerCharacter;
     bool cut = false;
     while (!file.ended) {
-        const int c = std::fgetc(file.handle);
-        if (c == EOF || c == endOfFileCharacter) {
+        if (peekByte(file) < 0) {
             file.ended = true;
             break;
         }
-        if (c == '\n') break;
-        if (c == '\r') {
-            const int next = std::fgetc(file.handle);
-            if (next != '\n' && next != EOF) std::ungetc(next, file.handle);
-            break;
+        const char* begin = file.block.data() + file.position;
+        const char* end = file.block.data() + file.filled;
+        const char* stop = firstLineEnd(begin, end);
+        const std::size_t length = static_cast<std::size_t>(stop - begin);
+        const std::size_t room = keep - std::min(keep, raw.size());
+        raw.append(begin, std::min(length, room));
+        if (length > room) cut = true;
+        file.position += length;
+        if (stop == end) continue;
+        ++file.position;
+        if (*stop == endOfFileCharacter) {
+            file.ended = true;
+        } else if (*stop == '\r' && peekByte(file) == '\n') {
+            ++file.position;
         }
-        if (raw.size() < keep) {
-            raw.push_back(static_cast<char>(c));
-        } else {
-            cut = true;
-        }
+        break;
     }
     if (std::ferror(file.handle)) raiseDiskError(dosReadFault);
     return decodeLine(std::move(raw), cut, maxLength);
@@ -188,7 +236,18 @@ void openWordFile(WordFile& file, const std::string& name) {
         return;
     }
     file.handle = std::fopen(name.c_str(), "r+b");
-    if (file.handle == nullptr) raiseFromErrno();
+    if (file.handle == nullptr) raiseFromErrnoFor(name);
+}
+
+void openWordFileForReading(WordFile& file, const std::string& name) {
+    file = {};
+    if (skip()) return;
+    if (isDirectory(name)) {
+        raiseDiskError(dosAccessDenied);
+        return;
+    }
+    file.handle = std::fopen(name.c_str(), "rb");
+    if (file.handle == nullptr) raiseFromErrnoFor(name);
 }
 
 void createWordFile(WordFile& file, const std::string& name) {
@@ -197,7 +256,7 @@ void createWordFile(WordFile& file, const std::string& name) {
     std::string temporary = name + ".XXXXXX";
     const int fd = mkstemp(temporary.data());
     if (fd < 0) {
-        raiseFromErrno();
+        raiseFromErrnoFor(name);
         return;
     }
     fchmod(fd, 0644);
@@ -287,10 +346,10 @@ std::vector<std::string> findFiles(const std::string& pattern, std::size_t maxCo
         const std::string path = slash == std::string::npos ? name : directory + name;
         if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
         names.push_back(name);
-        if (names.size() >= maxCount) break;
+        if (names.size() >= 2 * maxCount) keepFirstSorted(names, maxCount);
     }
     closedir(dir);
-    std::sort(names.begin(), names.end());
+    keepFirstSorted(names, maxCount);
     return names;
 }
 

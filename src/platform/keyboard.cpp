@@ -13,6 +13,16 @@ int readKey() {
     return machine().readKey();
 }
 
+KeyPress readKeyPress() {
+    const int key = readKey();
+    if (key != keyExtended) return {key, false};
+    return {readKey(), true};
+}
+
+bool isLetterKey(KeyPress key, char capital) {
+    return !key.extended && upperCase(key.code) == capital;
+}
+
 void discardWaitingKeys() {
     while (keyAvailable()) readKey();
 }

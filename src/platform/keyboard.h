@@ -19,6 +19,14 @@ constexpr int scanEnd = 79, scanDown = 80, scanPgDn = 81;
 
 bool keyAvailable();
 int readKey();
+// One key read whole: an ordinary key's code, or an extended key's scan code.
+struct KeyPress {
+    int code = 0;
+    bool extended = false;
+};
+KeyPress readKeyPress();
+// Whether the key is the ordinary letter, small or capital (an extended key never is).
+bool isLetterKey(KeyPress key, char capital);
 void discardWaitingKeys();  // reads every waiting key
 void discardOneKey();       // reads one key if one is waiting (an extended key whole)
 void disableCtrlBreak();

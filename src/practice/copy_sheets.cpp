@@ -1,4 +1,92 @@
 #include "practice/copy_sheets.h"
 
-void groupCopySheet() {}
-void textCopySheet() {}
+#include <cstdint>
+
+#include "morse/keying.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/keyboard.h"
+#include "platform/sound.h"
+#include "practice/group_generator.h"
+#include "practice/text_sender.h"
+#include "shell/program_state.h"
+
+namespace {
+
+constexpr int readyColumn = 33, readyRow = 12;
+const char* const readyText = "Are you ready ???";
+constexpr int announcementMs = 4000;
+constexpr std::int32_t hundredthsPerDay = 24 * 360000;
+
+// The group ruler counts characters in groups of five: the text starts at column 6.
+constexpr int groupRulerColumn = 5, groupTextColumn = 6;
+const char* const groupRulerNumbers =
+    "0           10          20          30          40          50          60";
+const std::string groupRulerMarks =
+    "╓─────┬─────╥─────┬─────╥─────┬─────╥─────┬─────╥─────┬─────╥─────┬─────╖"_cp;
+
+// The text ruler counts screen columns.
+constexpr int textRulerColumn = 1, textColumn = 1;
+const char* const textRulerNumbers =
+    "1        10        20        30        40        50        60        70        8";
+const std::string textRulerMarks =
+    "╓───┬────╥────┬────╥────┬────╥────┬────╥────┬────╥────┬────╥────┬────╥────┬────╖"_cp;
+
+constexpr int rulerNumbersRow = 2, rulerMarksRow = 3;
+constexpr int rowAboveText = 4;
+
+std::int32_t hundredthsNow() {
+    return hundredthsSinceMidnight(timeOfDay());
+}
+
+void drawRuler(int column, std::string_view numbers, std::string_view marks) {
+    writeAt(column, rulerNumbersRow, numbers);
+    writeAt(column, rulerMarksRow, marks);
+}
+
+}  // namespace
+
+void groupCopySheet() {
+    const std::int32_t t0 = hundredthsNow();
+    clearTextBuffer();
+    if (charPool.empty()) return;
+    writeAt(readyColumn, readyRow, readyText);
+    generateGroups();
+    sendColumn = groupTextColumn;
+    sendRow = rowAboveText;
+    sentChars = 0;
+    hiddenText = false;
+
+    // The message stays up four seconds in all, the generation included. A generation that
+    // crosses midnight is measured across it, not as a day's wait.
+    std::int32_t spent = hundredthsNow() - t0;
+    if (spent < 0) spent += hundredthsPerDay;
+    const std::int32_t restMs = announcementMs - 10 * spent;
+    if (restMs > 0) delayMs(static_cast<int>(restMs));
+
+    // Keys pressed during the announcement neither stop nor pause the sending.
+    discardWaitingKeys();
+    lastKey = ' ';
+    clearWindow();
+    drawRuler(groupRulerColumn, groupRulerNumbers, groupRulerMarks);
+    sendPreamble();
+    sendText();
+}
+
+void textCopySheet() {
+    clearWindow();
+    if (fileStatus != 0) return;
+    sendColumn = textColumn;
+    sendRow = rowAboveText;
+    sentChars = 0;
+    writeAt(readyColumn, readyRow, readyText);
+    delayMs(announcementMs);
+    sendPreamble();
+
+    // The last key pressed meanwhile stays in lastKey: an Esc makes the sender key nothing.
+    while (keyAvailable()) lastKey = readKey();
+    clearWindow();
+    drawRuler(textRulerColumn, textRulerNumbers, textRulerMarks);
+    sendText();
+}

@@ -1,5 +1,296 @@
 #include "practice/practice_menu.h"
 
-void practiceMenu() {}
-void drawKeyBar(std::string_view) {}
-void applyKeyBarKey(int) {}
+#include <string>
+
+#include "keyer/keyer_menu.h"
+#include "morse/keying.h"
+#include "morse/morse_table.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/keyboard.h"
+#include "platform/random.h"
+#include "platform/sound.h"
+#include "practice/copy_sheets.h"
+#include "shell/console.h"
+#include "shell/function_keys.h"
+#include "shell/program_state.h"
+#include "shell/settings.h"
+#include "shell/title_box.h"
+#include "texts/text_menu.h"
+
+namespace {
+
+// --- the function-key bar -----------------------------------------------------------------
+
+constexpr int keyBarTop = 24, keyBarBottom = 25;
+constexpr int groupKeysColumn = 48;
+const std::string groupKeysBlank(32, ' ');
+
+struct KeyBarRows {
+    std::string_view label;
+    std::string top, keys;
+};
+
+const KeyBarRows& keyBarRows(std::string_view label) {
+    static const KeyBarRows practice{
+        "SOUND",
+        "────SPEED────╥─────SOUND────╥─────SPACE─────╥───No. OF CHAR──╥───ZIF──╥──5'er─"_cp,
+        " F1 - │ F2 + ║  F3 - │ F4 + ║  F5 - │ F6 +  ║   F7 - │ F8 +  ║   F9   ║  F10"_cp};
+    static const KeyBarRows lesson{
+        "TONE", "────SPEED────╥─────TONE─────╥─────SPACE─────╥───No. OF CHAR──╥───ZIF──╥──5'er─"_cp,
+        " F1 - │ F2 + ║  F3 - │ F4 + ║  F5 - │ F6 +  ║   F7 - │ F8 +  ║   F9   ║   F10"_cp};
+    return label == lesson.label ? lesson : practice;
+}
+
+void selectKeyBar() {
+    setWindow(1, keyBarTop, screenColumns, keyBarBottom);
+    setTextColor(settings.infoTextColor);
+    setTextBackground(settings.infoBackColor);
+}
+
+// --- the menu -------------------------------------------------------------------------------
+
+const char* const menuTitle = "   5'er groups, text and send with keyer     ";
+constexpr int titleColumn = 19, titleRow = 3;
+constexpr int menuColumn = 22;
+const char* const letterGroups = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+const char* const digitGroups = "0123456789";
+
+std::string onOff(bool on) {
+    return on ? "on " : "off";
+}
+
+std::string punctuationState() {
+    if (!settings.groupPunctuation) return "off                        ";
+    return "on   (" + std::string(std::string_view(settings.punctuationSet)) + ")";
+}
+
+void drawMenu() {
+    drawTitleBox(titleColumn, titleRow, menuTitle);
+    writeAt(menuColumn, 8, "1. Randomgroups with:");
+    writeAt(menuColumn, 9, "   a) Letters    : " + onOff(settings.groupLetters));
+    writeAt(menuColumn, 10, "   b) Numbers    : " + onOff(settings.groupNumbers));
+    writeAt(menuColumn, 11, "   c) Punctuation: " + punctuationState());
+    writeAt(menuColumn, 12, "2. Send letters of your chois   ");
+    writeAt(menuColumn, 13, "3. Text               <Menu>");
+    writeAt(menuColumn, 14, "4. Send with keyer    <Menu>");
+    writeAt(menuColumn, 15, "5. Send with keyboard");
+    writeAt(menuColumn, 18, "Esc");
+}
+
+void entryActions() {
+    discardOneKey();
+    lastKey = 'y';
+    noSound();
+    clearWindow();
+}
+
+void afterExercise() {
+    discardOneKey();
+    lastKey = 'y';
+}
+
+// --- random groups --------------------------------------------------------------------------
+
+void randomGroups() {
+    clearWindow();
+    lastKey = 'y';
+    discardOneKey();
+    charPool.clear();
+    if (settings.groupLetters) charPool.append(letterGroups);
+    if (settings.groupNumbers) charPool.append(digitGroups);
+    if (settings.groupPunctuation) charPool.append(settings.punctuationSet);
+    if (charPool.empty()) charPool = letterGroups;
+    primaryStrength = 0;
+    clearWindow();
+    groupCopySheet();
+    afterExercise();
+}
+
+// --- letters of your choice -----------------------------------------------------------------
+
+constexpr int choiceColumn = 10, choiceInputRow = 14;
+
+enum class ChoiceEnd { sent, abandoned, leaveMenu };
+
+std::string quoted(std::string_view s) {
+    return "\"" + std::string(s) + "\"";
+}
+
+// The typed letters; only characters with a Morse code are taken. Returns whether the input
+// ended with Esc.
+bool readChoice(PoolString& input) {
+    for (;;) {
+        const int key = upperCase(readKey());
+        if (key == keyEnter) return false;
+        if (key == keyEsc) return true;
+        if (key == keyExtended) {
+            readKey();  // function and cursor keys are not characters
+        } else if (key == keyBackspace) {
+            input.removeLast();
+            gotoXY(1, choiceInputRow);
+            deleteLine();
+        } else if (hasMorseCode(key)) {
+            input.append(static_cast<char>(key));
+        }
+        writeAt(choiceColumn, choiceInputRow, input);
+    }
+}
+
+ChoiceEnd lettersOfYourChoice() {
+    clearWindow();
+    drawScreenFrame();
+    primaryStrength = 0;
+    lastKey = 'y';
+    drawTitleBox(22, 3, "    Send letters of your choise     ");
+    writeAt(choiceColumn, 8, "\"Return\" for your last choise!");
+    writeAt(choiceColumn, 10, quoted(lastChoice));
+    writeAt(choiceColumn, 12, "Else enter the new characters! (z.B. \"BRTF54G?ZR\")");
+    gotoXY(choiceColumn, choiceInputRow);
+    PoolString input;
+    const bool esc = readChoice(input);
+    clearWindow();
+    if (input.empty()) input = lastChoice;
+    if (input.empty() || esc) {
+        clearWindow();
+        return esc ? ChoiceEnd::leaveMenu : ChoiceEnd::abandoned;
+    }
+    discardOneKey();
+    lastKey = 'y';
+    writeAt(choiceColumn, 8, "Whith your choise:");
+    writeAt(choiceColumn, 10, input);
+    charPool = input;
+    lastChoice = input;
+    groupCopySheet();
+    afterExercise();
+    return ChoiceEnd::sent;
+}
+
+// --- send with keyboard ---------------------------------------------------------------------
+
+bool endsKeyboardSending(int key) {
+    return key == keyEsc || key == keyEnter;
+}
+bool isWordBreak(int key) {
+    return key == keyEsc || key == keySpace || key == keyEnter;
+}
+
+// A function key changes speed, tone or space and is sent as a space where the cursor was.
+int readKeyboardKey() {
+    const int key = upperCase(readKey());
+    if (key != keyExtended) return key < 155 ? key : keySpace;
+    const int scanCode = readKey();
+    const int x = whereX(), y = whereY();
+    applyFunctionKey(scanCode, FunctionKeyScope::speedToneSpace);
+    gotoXY(x, y);
+    return keySpace;
+}
+
+void sendWithKeyboard() {
+    clearWindow();
+    drawTitleBox(20, 3, "       Send with keyboard        ");
+    writeAt(1, 7, "Now press any key (Exit whith Esc):");
+    gotoXY(1, 9);
+    int key = 0;
+    do {
+        key = readKeyboardKey();
+        writeText(std::string(1, static_cast<char>(key)));
+        if (!hasMorseCode(key) && !isWordBreak(key)) continue;
+        if (isWordBreak(key)) {
+            wordGap();
+        } else {
+            keyCode(lookupCode(key));
+        }
+        letterGap();
+    } while (!endsKeyboardSending(key));
+    clearWindow();
+}
+
+void toggle(bool& flag) {
+    flag = !flag;
+}
+
+}  // namespace
+
+void drawKeyBar(std::string_view label) {
+    const KeyBarRows& rows = keyBarRows(label);
+    selectKeyBar();
+    clearWindow();
+    writeAt(1, 1, rows.top);
+    writeAt(1, 2, rows.keys);
+    gotoXY(2, 2);
+}
+
+void blankKeyBarGroupKeys() {
+    selectKeyBar();
+    writeAt(groupKeysColumn, 2, groupKeysBlank);
+}
+
+void applyKeyBarKey(int scanCode) {
+    applyFunctionKey(scanCode, FunctionKeyScope::all);
+}
+
+void practiceMenu() {
+    entryActions();
+    for (;;) {
+        drawMenu();
+        drawKeyBar("SOUND");
+        waitForKeyThenPause();
+        const int key = readKey();
+        if (key == keyExtended) {
+            applyKeyBarKey(readKey());
+            selectWorkWindow();
+            continue;
+        }
+        lastKey = key;
+        blankKeyBarGroupKeys();
+        selectWorkWindow();
+        randomize();
+        switch (upperCase(key)) {
+            case '1':
+                randomGroups();
+                entryActions();
+                break;
+            case '2':
+                switch (lettersOfYourChoice()) {
+                    case ChoiceEnd::sent:
+                        entryActions();
+                        break;
+                    case ChoiceEnd::abandoned:
+                        break;
+                    case ChoiceEnd::leaveMenu:
+                        drawScreenFrame();
+                        return;
+                }
+                break;
+            case '3':
+                showTextMenu();
+                clearWindow();
+                break;
+            case '4':
+                drawScreenFrame();
+                keyerMenu();
+                clearWindow();
+                drawScreenFrame();
+                break;
+            case '5':
+                sendWithKeyboard();
+                entryActions();
+                break;
+            case 'A':
+                toggle(settings.groupLetters);
+                break;
+            case 'B':
+                toggle(settings.groupNumbers);
+                break;
+            case 'C':
+                toggle(settings.groupPunctuation);
+                break;
+            case keyEsc:
+                drawScreenFrame();
+                return;
+            default:
+                break;
+        }
+    }
+}

@@ -4,5 +4,10 @@
 #include <string_view>
 
 void practiceMenu();
+
+// The bar on screen rows 24-25; label is the word over F3/F4 ("SOUND" or "TONE").
 void drawKeyBar(std::string_view label);
+// Blanks the F7-F10 labels once a menu choice is taken: the sender acts on F1-F6 only.
+void blankKeyBarGroupKeys();
+// Applies the second code of an extended key read at a menu that shows the bar.
 void applyKeyBarKey(int scanCode);

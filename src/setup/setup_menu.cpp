@@ -95,7 +95,10 @@ void setupMenu() {
         }
         for (const InlineEntry& e : inlineEntries) {
             if (e.key != choice) continue;
-            if (!e.entry()) return;
+            if (!e.entry()) {
+                lastKey = keyEsc;
+                return;
+            }
             lastKey = keySpace;
         }
     }

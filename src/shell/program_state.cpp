@@ -1,5 +1,6 @@
 #include "shell/program_state.h"
 
+#include "keyer/serial_port.h"
 #include "qso/qso_generator.h"
 #include "qso/qso_station.h"
 #include "shell/settings.h"
@@ -7,6 +8,9 @@
 TextBuffer textBuffer;
 int lastKey = ' ';
 std::int16_t fileStatus = 0;
+FileNameString fileMask;
+FileNameString fileName;
+char masterMode = ' ';
 std::int16_t sendColumn = 1;
 std::int16_t sendRow = 0;
 std::int16_t sentChars = 0;
@@ -32,6 +36,9 @@ void resetProgramState() {
     clearTextBuffer();
     lastKey = ' ';
     fileStatus = 0;
+    fileMask.clear();
+    fileName.clear();
+    masterMode = ' ';
     sendColumn = 1;
     sendRow = 0;
     sentChars = 0;
@@ -49,4 +56,5 @@ void resetProgramState() {
     studentCall.clear();
     qsoStation = {};
     topicUsed.fill(false);
+    resetSerialPort();
 }

@@ -19,6 +19,13 @@ using PoolString = BoundedString<255>;
 extern int lastKey;              // the last key read; an extended key leaves its second code
 extern std::int16_t fileStatus;  // result of the last file dialogue or operation
 
+// The text dialogues' file choice: the chooser's wildcard, the name picked (as stored, opened in
+// the current directory) and "M" after the text menu's hidden master key.
+using FileNameString = BoundedString<255>;
+extern FileNameString fileMask;
+extern FileNameString fileName;
+extern char masterMode;
+
 // Text sender controls.
 extern std::int16_t sendColumn;
 extern std::int16_t sendRow;

@@ -17,46 +17,47 @@ const char* const standardPunctuation = ".,/?(=-:\"';_";
 constexpr std::array<const char*, 10> defaultLessons = {"",      "ANRGW", "UDVB", "LFZC",  "QYPX",
                                                         "ESTOK", "IMHJ",  "",     "64275", "19380"};
 
-void setKeyerWindows() {
+// The values that the start and the standard settings share.
+void applySharedDefaults() {
+    settings.toneHz = 800;
+    settings.letterSpace = 3;
+    settings.groupCharCount = 180;
+    settings.timingFactor = 6000;
     settings.keyerDotMin = 0;
     settings.keyerDotMax = 11;
     settings.keyerDashMin = 12;
     settings.keyerDashMax = 32;
     settings.keyerLetterGap = 18;
     settings.keyerWordGap = 33;
-}
-
-}  // namespace
-
-void applyStartDefaults() {
-    settings = {};
-    settings.formatVersion = currentFormatVersion;
-    settings.speedCpm = 75;
-    settings.toneHz = 800;
-    settings.letterSpace = 3;
-    settings.keyerPort = 0;
-    settings.practiceSeconds = 0;
-    settings.groupCharCount = 180;
-    settings.timingFactor = 6000;
-    settings.digitGroupLimit = 12;
     settings.infoBackColor = 2;
-    settings.textBackColor = 1;
     settings.infoTextColor = 11;
     settings.textColor = 10;
-    setKeyerWindows();
-    settings.speedStep = 0;
-    settings.dashWeight = 100;
-    settings.dotWeight = 100;
-    settings.punctuationSet = startPunctuation;
-    settings.digitGroups = true;
+    settings.textBackColor = 1;
     settings.keyerAutoSpeed = false;
     settings.keyerDoubleScreen = false;
     settings.groupLetters = true;
     settings.groupNumbers = false;
     settings.groupPunctuation = false;
     settings.fiveGroups = true;
-    settings.keyerQsoMode = false;
+    settings.dashWeight = 100;
     settings.badKeying = false;
+}
+
+}  // namespace
+
+void applyStartDefaults() {
+    settings = {};
+    applySharedDefaults();
+    settings.formatVersion = currentFormatVersion;
+    settings.speedCpm = 75;
+    settings.keyerPort = 0;
+    settings.practiceSeconds = 0;
+    settings.digitGroupLimit = 12;
+    settings.speedStep = 0;
+    settings.dotWeight = 100;
+    settings.punctuationSet = startPunctuation;
+    settings.digitGroups = true;
+    settings.keyerQsoMode = false;
 
     hiddenText = false;
     qsoSending = false;
@@ -70,30 +71,12 @@ void loadDefaultLessons() {
 
 void applyStandardSettings() {
     noSound();
-    settings.toneHz = 800;
+    applySharedDefaults();
     settings.speedCpm = 60;
-    settings.letterSpace = 3;
-    settings.groupCharCount = 180;
-    settings.timingFactor = 6000;
     settings.keyerPort = 3;
-    setKeyerWindows();
     settings.digitGroupLimit = 1;
-    settings.infoBackColor = 2;
-    settings.infoTextColor = 11;
-    settings.textColor = 10;
-    settings.textBackColor = 1;
-
-    settings.keyerAutoSpeed = false;
-    settings.keyerDoubleScreen = false;
-    settings.groupLetters = true;
-    settings.groupNumbers = false;
-    settings.groupPunctuation = false;
-    settings.fiveGroups = true;
-
     settings.punctuationSet = standardPunctuation;
-    settings.dashWeight = 100;
-    settings.badKeying = false;
-    settings.digitGroups = !settings.digitGroups;
+    settings.digitGroups = !settings.digitGroups;  // inverted, not set
     recomputeDotUnit();
     loadDefaultLessons();
     drawScreenFrame();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,9 @@ TEST_F(QsoGeneratorTest, ContactsAsKeyed) {
             withEquals(callReply), withEquals(nameReply), withEquals(qthReply),
             withEquals(qslReply), rstReply, empty, signOff},
            stageConversation}}},
+        {"a transmission without the closing space",
+         {{"DE DL1ABC", {answer}, stageConversation},
+          {"QTH", {qthReply, empty, signOff}, stageConversation}}},
         {"one topic with two of its words",
          {{"DL1ABC ", {answer}, stageConversation},
           {"RX-TX TX ", {rigReply, empty, signOff}, stageConversation}}},
@@ -269,6 +273,7 @@ TEST_F(QsoGeneratorTest, StationsOwnWxQuestionBlocksTheStudentsWx) {
 TEST_F(QsoGeneratorTest, ASingleSpaceKeysNothingAndChangesNothing) {
     reply("DE DL1ABC K ");
     const std::string call = qsoStation.call.str();
+    m.clearTones();  // the first reply was keyed
     writeAt(1, 19, "marker");
     for (std::string_view nothing : {" ", ""}) {
         textBuffer[3] = "left over";
@@ -288,7 +293,12 @@ TEST_F(QsoGeneratorTest, ReplyMakesRoomBelowTheDecodedText) {
     EXPECT_EQ(sendColumn, 1);
     EXPECT_FALSE(qsoSending);
     for (int row = 1; row <= 11; ++row) EXPECT_EQ(workText(row), "row " + std::to_string(row));
-    for (int row = 12; row <= 16; ++row) EXPECT_EQ(workText(row), "row " + std::to_string(row + 7));
+    // Row 12 keeps what moved up; the sender writes the one-line reply on row 13.
+    EXPECT_EQ(workText(12), "row 19");
+    std::string keyed = trimRight(textBuffer[1].str());
+    for (char& c : keyed) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(workText(13), keyed);
+    for (int row = 14; row <= 16; ++row) EXPECT_EQ(workText(row), "row " + std::to_string(row + 7));
 }
 
 // Each keyer run gets a station of its own; within a run the station stays.

@@ -117,6 +117,7 @@ TEST_F(CalibrationTest, ParisTestLeavesSixtyAndThree) {
     hiddenText = true;
     fileStatus = 2;
     textBuffer[5] = "old";
+    m.typeKeys("x", 100'000'000);  // answers the sender's closing prompt
     run(parisTest);
     EXPECT_EQ(settings.speedCpm, 60);
     EXPECT_EQ(settings.letterSpace, 3);

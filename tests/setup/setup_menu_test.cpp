@@ -137,6 +137,7 @@ TEST_F(SetupMenuTest, EscInTheInlineEntriesLeavesTheWholeSetup) {
         EXPECT_EQ(settings.toneHz, 800);
         EXPECT_TRUE(m.tones().empty());
         EXPECT_TRUE(statusLineUntouched());
+        EXPECT_EQ(lastKey, keyEsc);
     }
 }
 

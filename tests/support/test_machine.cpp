@@ -82,6 +82,9 @@ void TestMachine::applyMouseEvents() {
 
 void TestMachine::advanceTo(std::int64_t ms) {
     if (ms <= now_) return;
+    if (timeLimitMs >= 0 && ms > timeLimitMs) {
+        throw ScriptExhausted("virtual time ran past the test's limit");
+    }
     now_ = ms;
     applyMouseEvents();
     if (onTimeAdvanced) onTimeAdvanced(now_);
@@ -144,6 +147,7 @@ void TestMachine::delay(int ms) {
 }
 
 TimeOfDay TestMachine::timeOfDay() {
+    advanceTo(now_ + timeOfDayQueryMs);
     const std::int64_t ms = ((startOfDayMs_ + now_) % dayMs + dayMs) % dayMs;
     TimeOfDay t;
     t.hours = static_cast<int>(ms / 3600000);

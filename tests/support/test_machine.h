@@ -64,6 +64,9 @@ class TestMachine : public Machine {
     void setTimeOfDay(int hours, int minutes, int seconds, int hundredths = 0);
     // Virtual milliseconds that pass per millisecond of delay (1.0 = exact).
     double delayRate = 1.0;
+    // Virtual milliseconds that pass at every time-of-day query: a busy machine, on which the
+    // work between two clock readings takes time.
+    int timeOfDayQueryMs = 0;
     int printerStatusByte = 0x90;
     std::vector<std::vector<std::string>> printJobs;
     bool printSucceeds = true;
@@ -75,6 +78,9 @@ class TestMachine : public Machine {
     bool interruptsEnabled = true;
     // Extra action run whenever the clock advances (the keyer's scripted key line).
     std::function<void(std::int64_t)> onTimeAdvanced;
+    // Virtual time past which the run counts as hung (ScriptExhausted); -1 = no limit. For
+    // loops that sample on their own pace and end only on a key.
+    std::int64_t timeLimitMs = -1;
 
     // --- Machine -----------------------------------------------------------------------
     void present(const ConsoleModel&) override {}

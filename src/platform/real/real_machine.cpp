@@ -1,3 +1,162 @@
 #include "platform/real/real_machine.h"
 
-std::unique_ptr<Machine> createRealMachine(const InstallationSettings&) { return nullptr; }
+#include <time.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/real/audio_output.h"
+#include "platform/real/cups_printer.h"
+#include "platform/real/exit_guard.h"
+#include "platform/real/log_file.h"
+#include "platform/real/parallel_port.h"
+#include "platform/real/terminal.h"
+#include "platform/real/tty_bus.h"
+
+namespace {
+
+// Input queries in a row without a delay, a tone change or a key read: the program idles, and
+// each further query waits a little for terminal input, so a polling menu costs no CPU.
+constexpr int queriesBeforeIdle = 8;
+constexpr int idleWaitMs = 5;
+constexpr int keyWaitSliceMs = 50;
+
+bool isPrinterPortRegister(std::uint16_t port) {
+    return (port >= 0x378 && port <= 0x37A) || (port >= 0x278 && port <= 0x27A);
+}
+
+class RealMachine final : public Machine {
+  public:
+    explicit RealMachine(const InstallationSettings& s) : printer_(s.printer) {}
+
+    void present(const ConsoleModel& screen) override {
+        lastScreen_ = &screen;
+        honourExitSignals();
+        presentScreen(screen);
+    }
+
+    bool keyAvailable() override {
+        takeInput();
+        if (!terminalKeyWaiting()) return false;
+        queriesInRow_ = 0;
+        return true;
+    }
+
+    int readKey() override {
+        queriesInRow_ = 0;
+        while (!terminalKeyWaiting()) {
+            honourExitSignals();
+            audioIdle();
+            readTerminalInput(keyWaitSliceMs);
+            if (lastScreen_ != nullptr) presentScreen(*lastScreen_);  // after a resize
+        }
+        return takeTerminalKey();
+    }
+
+    void setTone(int hz) override {
+        queriesInRow_ = 0;
+        audioSetTone(hz);
+    }
+
+    void delay(int ms) override {
+        honourExitSignals();
+        queriesInRow_ = 0;
+        audioDelay(ms);
+    }
+
+    TimeOfDay timeOfDay() override {
+        timespec now;
+        clock_gettime(CLOCK_REALTIME, &now);
+        tm local{};
+        localtime_r(&now.tv_sec, &local);
+        return {local.tm_hour, local.tm_min, local.tm_sec,
+                static_cast<int>(now.tv_nsec / 10'000'000)};
+    }
+
+    int mousePressCount() override {
+        takeInput();
+        return takeMousePresses();
+    }
+
+    MouseState mouseState() override {
+        takeInput();
+        return currentMouseState();
+    }
+
+    // The terminal draws its own pointer.
+    void setMousePointerVisible(bool) override {}
+
+    int printerStatus() override { return cupsPrinterStatus(printer_); }
+
+    bool printLines(const std::vector<std::string>& cp437Lines) override {
+        return cupsPrintLines(printer_, cp437Lines);
+    }
+
+    std::uint8_t portIn(std::uint16_t port) override {
+        if (const auto lpt = printerPortIndex(port)) return readPrinterPortStatus(*lpt);
+        return ttyBusIn(port);
+    }
+
+    void portOut(std::uint16_t port, std::uint8_t value) override {
+        if (isPrinterPortRegister(port)) return;  // the printer port is only read
+        ttyBusOut(port, value);
+    }
+
+    InterruptHandler interruptVector(int number) override { return ttyBusVector(number); }
+    void setInterruptVector(int number, InterruptHandler handler) override {
+        ttyBusSetVector(number, handler);
+    }
+    void setInterruptsEnabled(bool enabled) override { ttyBusSetInterruptsEnabled(enabled); }
+
+    [[noreturn]] void exitProgram(int code) override {
+        shutDown(true);
+        std::exit(code);
+    }
+
+  private:
+    // One input query: takes what the terminal sent; an idling program waits a little first.
+    void takeInput() {
+        honourExitSignals();
+        const bool idling = ++queriesInRow_ > queriesBeforeIdle && !terminalKeyWaiting();
+        if (idling) audioIdle();
+        readTerminalInput(idling ? idleWaitMs : 0);
+    }
+
+    void honourExitSignals() {
+        int sig = pendingExitSignal();
+        if (sig == 0 && terminalGone()) sig = SIGHUP;
+        if (sig == 0) return;
+        shutDown(false);
+        dieOfSignal(sig);
+    }
+
+    void shutDown(bool showLastScreen) {
+        closeTerminal();
+        if (showLastScreen && lastScreen_ != nullptr) printScreenRows(*lastScreen_);
+        closeAudio();
+        ttyBusShutdown();
+        closePrinterPorts();
+        restoreErrors();
+    }
+
+    std::string printer_;
+    const ConsoleModel* lastScreen_ = nullptr;
+    int queriesInRow_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Machine> createRealMachine(const InstallationSettings& installation) {
+    installExitGuards();
+    redirectErrorsToLog();
+    if (!openTerminal()) {
+        restoreErrors();
+        std::fputs("zam-morse needs a terminal (standard input and output).\n", stderr);
+        return nullptr;
+    }
+    openAudio(installation.audio);
+    ttyBusConfigure(installation.comDevices);
+    configurePrinterPorts(installation.lptDevices);
+    return std::make_unique<RealMachine>(installation);
+}

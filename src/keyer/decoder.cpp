@@ -1,0 +1,425 @@
+#include "keyer/decoder.h"
+
+#include <algorithm>
+
+#include "keyer/serial_port.h"
+#include "keyer/uart_registers.h"
+#include "morse/keying.h"
+#include "morse/morse_table.h"
+#include "platform/bounded_string.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+#include "platform/nearest.h"
+#include "platform/ports.h"
+#include "platform/sound.h"
+#include "qso/qso_generator.h"
+#include "shell/console.h"
+#include "shell/program_state.h"
+#include "shell/settings.h"
+
+// One sample of the loop, every millisecond (the delay at its end paces it):
+//
+//            key down: side tone, lastEdge := now
+//          +-------------------------+
+//          v                         |
+//   [ key up ] --- pause > letter ---> character shown, lastEdge := now
+//       |  ^                                 |
+//       |  +-- release: classify . - *       +-- further pause > word --> word space
+//       |                                    +-- pause > 5 s (QSO mode) --> partner answers
+//       +-- key in the keyboard buffer or middle button --> end of the run
+//
+// A pause counts from lastEdge, so the word space counts from the end of the character.
+
+namespace {
+
+constexpr int sampleMs = 1;
+constexpr int qsoReplyPauseHundredths = 500;
+constexpr std::size_t receivedTextLimit = 160;
+constexpr int doubleScreenTextColumn = 61;
+constexpr int doubleScreenWrapTextColumn = 60;
+constexpr int codeFieldEnd = 58;     // a pattern may reach up to here
+constexpr int codeColumnLimit = 53;  // past this the code field starts a new row
+constexpr int lastTextColumn = 78;
+constexpr int singleScreenClearRow = 22;
+constexpr int doubleScreenClearRow = 23;
+constexpr int reportRows = 5;
+constexpr int timingSignalHz = 3200;
+constexpr int timingSignalMs = 40;
+constexpr int autoSpeedElements = 8;  // adapt when more elements than this were classified
+constexpr int comPortForDamagedSetting = 2;
+constexpr int lpt1KeyerPort = 5;
+constexpr int lpt2KeyerPort = 6;
+constexpr char kaSign = '>';
+constexpr char arSign = '<';
+constexpr char skSign = '+';
+
+using CodeString = BoundedString<255>;
+
+struct KeyerRun {
+    CodeString codeString;
+    int downCount = 0;
+    std::int32_t downStart = 0;
+    std::int32_t lastEdge = 0;
+    bool wordSpaceDone = true;
+    bool timingActive = false;
+    std::int32_t startSecond = 0;
+    int charCount = 0;
+    int wrongCount = 0;
+    int codeCol = 1, codeRow = 1, textCol = 1, textRow = 1;
+    ElementStats stats;
+};
+
+std::int32_t readHundredths() {
+    return hundredthsSinceMidnight(timeOfDay());
+}
+std::int32_t readSeconds() {
+    return secondsSinceMidnight(timeOfDay());
+}
+
+std::string number(int n) {
+    return std::to_string(n);
+}
+std::string onOff(bool on) {
+    return on ? "on" : "off";
+}
+
+void addPracticeSeconds(int seconds) {
+    settings.practiceSeconds = static_cast<std::int16_t>(settings.practiceSeconds + seconds);
+}
+
+int firstTextColumn() {
+    return settings.keyerDoubleScreen ? doubleScreenTextColumn : 1;
+}
+
+void resetPositions(KeyerRun& run) {
+    run.codeCol = 1;
+    run.codeRow = 1;
+    run.textRow = 1;
+    run.textCol = firstTextColumn();
+}
+
+void keyTimingSignal() {
+    sound(timingSignalHz);
+    delayMs(timingSignalMs);
+    sound(silentToneHz);
+    delayMs(timingSignalMs);
+    sound(timingSignalHz);
+    delayMs(timingSignalMs);
+    sound(silentToneHz);
+}
+
+// COM1..COM4 by number; anything but the two printer ports that is not a COM port is COM2.
+int keyerComPort() {
+    const int port = settings.keyerPort;
+    return port >= 1 && port <= comPortCount ? port : comPortForDamagedSetting;
+}
+
+bool printerPortKey() {
+    return settings.keyerPort == lpt1KeyerPort || settings.keyerPort == lpt2KeyerPort;
+}
+
+bool portKeyDown() {
+    if (settings.keyerPort == lpt1KeyerPort) return !(portIn(lpt1Status) & lptStatusAck);
+    if (settings.keyerPort == lpt2KeyerPort) return !(portIn(lpt2Status) & lptStatusAck);
+    return serialPort.portOpen && serialDsr() != 0;
+}
+
+// Polls the mouse (left button = key, middle button = stop) and the port.
+bool sampleKey() {
+    showMousePointer();
+    const MouseState mouse = mouseState();
+    hideMouse();
+    keyerStop = (mouse.buttons & mouseMiddleButton) != 0;
+    const bool mouseKey = (mouse.buttons & mouseLeftButton) != 0;
+    return portKeyDown() || mouseKey;
+}
+
+void emitWordSpace(KeyerRun& run) {
+    if (settings.keyerDoubleScreen) {
+        writeAt(run.codeCol, run.codeRow, "  ");
+        run.codeCol += 2;
+    }
+    writeAt(run.textCol, run.textRow, " ");
+    receivedText.append(' ');
+    run.textCol += 1;
+    run.wordSpaceDone = true;
+}
+
+void showPattern(KeyerRun& run) {
+    CodeString shown = run.codeString;
+    if (static_cast<int>(shown.size()) + run.codeCol > codeFieldEnd) {
+        shown = shown.str().substr(
+            0, static_cast<std::size_t>(std::max(0, codeFieldEnd - run.codeCol)));
+        shown.append(undecodedCharacter);
+    }
+    writeAt(run.codeCol, run.codeRow, " " + shown.str());
+    run.codeCol += static_cast<int>(shown.size()) + 1;
+    if (run.codeCol > codeColumnLimit) {
+        run.codeCol = 1;
+        run.codeRow += 1;
+        run.textCol = doubleScreenWrapTextColumn;
+        run.textRow += 1;
+    }
+    run.textCol += 1;
+    if (run.textCol > lastTextColumn) {
+        run.codeCol = 1;
+        run.codeRow += 1;
+        run.textCol = doubleScreenTextColumn;
+        run.textRow += 1;
+    }
+}
+
+void startTiming(KeyerRun& run) {
+    run.startSecond = readSeconds();
+    run.wrongCount = 0;
+    run.charCount = -1;  // neither KA nor the closing sign counts
+    keyTimingSignal();
+    run.timingActive = true;
+    clearWindow();
+    resetPositions(run);
+    writeAt(run.textCol, run.textRow, std::string(1, kaSign));
+    run.textCol += 1;
+}
+
+void stopTiming(KeyerRun& run) {
+    const int elapsed = std::max(1, readSeconds() - run.startSecond - 1);
+    addPracticeSeconds(elapsed);
+    run.timingActive = false;
+    writeLine();
+    writeLine();
+    keyTimingSignal();
+    const int speed = nearest(60.0 * run.charCount / elapsed);
+    writeLine("Your time: in " + number(elapsed) + " sec. " + number(run.charCount) +
+              " char's, this is speed " + number(speed));
+    writeText("But you have make " + number(run.wrongCount) + " mistakes !!!");
+    writeLine();
+    writeLine();
+    run.codeCol = 1;
+    run.codeRow += reportRows;
+    run.textCol = firstTextColumn();
+    run.textRow += reportRows;
+}
+
+void showCharacter(KeyerRun& run) {
+    const char ch = static_cast<char>(decodePattern(run.codeString));
+    writeAt(run.textCol, run.textRow, std::string(1, ch));
+    receivedText.append(ch);
+    if (receivedText.size() > receivedTextLimit) receivedText.clear();
+
+    if (settings.keyerDoubleScreen) {
+        showPattern(run);
+    } else {
+        run.textCol += 1;
+    }
+    if (run.textCol > lastTextColumn) {
+        run.textCol = 1;
+        run.textRow += 1;
+    }
+    const int clearRow = settings.keyerDoubleScreen ? doubleScreenClearRow : singleScreenClearRow;
+    if (run.textRow >= clearRow) {
+        clearWindow();
+        resetPositions(run);
+    }
+
+    run.charCount += 1;
+    if (ch == undecodedCharacter) run.wrongCount += 1;
+    if (ch == kaSign && !run.timingActive) {
+        startTiming(run);
+    } else if ((ch == arSign || ch == skSign) && run.timingActive) {
+        stopTiming(run);
+    }
+}
+
+void countElement(int& sum, int& count, int duration) {
+    sum += duration;
+    count += 1;
+}
+
+void keyReleased(KeyerRun& run) {
+    run.lastEdge = readHundredths();
+    const int duration = run.lastEdge - run.downStart;
+    sound(silentToneHz);
+    const KeyElement element = classifyElement(duration);
+    switch (element) {
+        case KeyElement::dot:
+            run.codeString.append('.');
+            countElement(run.stats.dotSum, run.stats.dotCount, duration);
+            break;
+        case KeyElement::dash:
+            run.codeString.append('-');
+            countElement(run.stats.dashSum, run.stats.dashCount, duration);
+            break;
+        case KeyElement::invalid:
+            run.codeString.append(undecodedCharacter);
+            countElement(run.stats.invalidSum, run.stats.invalidCount, duration);
+            break;
+        case KeyElement::ignored:
+            break;
+    }
+    if (element != KeyElement::ignored && settings.keyerAutoSpeed && adaptKeyerTiming(run.stats)) {
+        gotoXY(run.textCol, run.textRow);
+    }
+    run.downCount = 0;
+}
+
+void keyDown(KeyerRun& run, std::int32_t now) {
+    if (run.downCount == 0) sound(settings.toneHz);
+    run.downCount += 1;
+    run.lastEdge = now;
+    if (run.downCount == 1) run.downStart = readHundredths();
+}
+
+bool qsoReplyDue(const KeyerRun& run, std::int32_t gap) {
+    return gap > qsoReplyPauseHundredths && run.codeString.empty() && run.wordSpaceDone &&
+           settings.keyerQsoMode && receivedText.size() > 2;
+}
+
+void startRun(KeyerRun& run) {
+    run = KeyerRun{};
+    resetPositions(run);
+    clearWindow();
+    gotoXY(1, 1);
+    if (!printerPortKey()) serialOpen(keyerComPort(), 1200, 8, "K", 1, "H");
+}
+
+void endRun(KeyerRun& run) {
+    if (run.timingActive) {
+        addPracticeSeconds(readSeconds() - run.startSecond);
+        run.timingActive = false;
+    }
+    discardOneKey();
+    serialClose();
+    hideMouse();
+    noSound();
+}
+
+// One sample; returns false when the run ends.
+bool sample(KeyerRun& run) {
+    const bool down = sampleKey();
+    std::int32_t now = readHundredths();
+    std::int32_t gap = now - run.lastEdge;
+
+    if (gap > settings.keyerWordGap && run.codeString.empty() && !run.wordSpaceDone) {
+        emitWordSpace(run);
+    }
+    if (qsoReplyDue(run, gap)) {
+        makeQsoReply();
+        run.wordSpaceDone = true;
+        run.codeString.clear();
+        now = 0;
+        gap = 0;
+    }
+    if (gap > settings.keyerLetterGap && !run.codeString.empty()) {
+        showCharacter(run);
+        run.wordSpaceDone = false;
+        run.codeString.clear();
+        run.lastEdge = now;
+    }
+    if (down) {
+        keyDown(run, now);
+    } else if (run.downCount != 0) {
+        keyReleased(run);
+    }
+    return !keyAvailable() && !keyerStop;
+}
+
+// The dot count's weight in units: dots / 1.2 rounded, except that nine dots weigh 7.
+int dotWeight(int dots) {
+    constexpr int weights[] = {0, 1, 2, 3, 3, 4, 5, 6, 7, 7};
+    if (dots >= 0 && dots < static_cast<int>(std::size(weights))) return weights[dots];
+    return nearest(dots / 1.2);
+}
+
+std::string keyerStatusStart() {
+    return " dot  : " + number(settings.keyerDotMin) + "-" + number(settings.keyerDotMax);
+}
+
+std::string keyerStatusEnd() {
+    return " ║ letter: "_cp + number(settings.keyerLetterGap) + " ║ word: "_cp +
+           number(settings.keyerWordGap) + " ║ Port: "_cp + number(settings.keyerPort) +
+           " ║ Autom:"_cp;
+}
+
+void selectFullScreenInfoColours() {
+    setWindow(1, 1, screenColumns, screenRows);
+    setTextColor(settings.infoTextColor);
+    setTextBackground(settings.infoBackColor);
+}
+
+}  // namespace
+
+KeyElement classifyElement(int d) {
+    if (d >= settings.keyerDotMin && d <= settings.keyerDotMax) return KeyElement::dot;
+    if (d >= settings.keyerDashMin && d <= settings.keyerDashMax) return KeyElement::dash;
+    if (d < 1) return KeyElement::ignored;
+    return KeyElement::invalid;
+}
+
+bool adaptKeyerTiming(ElementStats& stats) {
+    if (stats.dotCount + stats.dashCount + stats.invalidCount <= autoSpeedElements) return false;
+    const int total = stats.dotSum + stats.dashSum + stats.invalidSum;
+    const int weight = 2 * stats.dashCount + dotWeight(stats.dotCount) + 2 * stats.invalidCount;
+    stats = ElementStats{};
+    if (weight <= 0) return false;
+    const int unit = nearest(static_cast<double>(total) / weight);
+
+    auto set = [](std::int16_t& field, int value) { field = static_cast<std::int16_t>(value); };
+    set(settings.keyerDotMax, unit + 3);
+    set(settings.keyerDashMin, unit + 4);
+    if (settings.keyerDotMax > 13) {
+        set(settings.keyerLetterGap, nearest(unit * 2.6));
+        set(settings.keyerWordGap, nearest(unit * 4.2));
+        set(settings.keyerDashMax, settings.keyerDashMin + 25);
+    } else {
+        set(settings.keyerLetterGap, 2 * unit);
+        set(settings.keyerWordGap, nearest(unit * 3.7));
+        set(settings.keyerDashMax, settings.keyerDashMin + 20);
+    }
+    if (settings.keyerDotMax < 9) {
+        set(settings.keyerLetterGap, nearest(unit * 1.9));
+        set(settings.keyerWordGap, nearest(unit * 3.1));
+        set(settings.keyerDashMax, settings.keyerDashMin + 15);
+    }
+    refreshKeyerStatus();
+    return true;
+}
+
+std::string keyerStatusText() {
+    return keyerStatusStart() + " ║ dash  : "_cp + number(settings.keyerDashMin) + "-" +
+           number(settings.keyerDashMax) + keyerStatusEnd() +
+           (settings.keyerAutoSpeed ? "on " : "off");
+}
+
+std::string keyerRefreshStatusText() {
+    std::string s = keyerStatusStart();
+    if (settings.keyerDotMax < 10) s += " ";
+    s += " ║ dash  : "_cp + number(settings.keyerDashMin);
+    if (settings.keyerDashMin < 10) s += " ";
+    s += "-" + number(settings.keyerDashMax) + keyerStatusEnd() + onOff(settings.keyerAutoSpeed);
+    return s;
+}
+
+void drawKeyerScreen() {
+    selectFullScreenInfoColours();
+    clearWindow();
+    writeAt(1, 1, keyerStatusText());
+    writeAt(1, screenRows, "VERSION 3.60E");
+    selectWorkWindow();
+    clearWindow();
+}
+
+void refreshKeyerStatus() {
+    selectFullScreenInfoColours();
+    writeAt(1, 1, keyerRefreshStatusText());
+    selectWorkWindow();
+}
+
+void runKeyerDecoding() {
+    KeyerRun run;
+    startRun(run);
+    while (sample(run)) delayMs(sampleMs);
+    endRun(run);
+}

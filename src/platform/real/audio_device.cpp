@@ -1,0 +1,139 @@
+#include "platform/real/audio_device.h"
+
+#include <portaudio.h>
+#include <time.h>
+
+#include <algorithm>
+#include <atomic>
+#include <vector>
+
+#include "platform/real/tone_renderer.h"
+
+namespace {
+
+constexpr std::size_t ringSamples = 1 << 15;  // 0.68 s, far more than the lead
+constexpr std::uint64_t leadSamples = 20 * samplesPerMs;
+constexpr unsigned long framesPerBuffer = 256;
+constexpr double suggestedLatencySeconds = 0.010;
+constexpr std::int64_t stallNs = 250'000'000;
+constexpr std::int64_t waitStepNs = 1'000'000;
+
+struct Ring {
+    std::vector<std::int16_t> samples = std::vector<std::int16_t>(ringSamples);
+    std::atomic<std::uint64_t> written{0};
+    std::atomic<std::uint64_t> read{0};
+    std::atomic<bool> starved{false};
+};
+
+Ring ring;
+PaStream* stream = nullptr;
+bool stalled = false;
+
+int playFromRing(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
+                 PaStreamCallbackFlags, void*) {
+    auto* out = static_cast<std::int16_t*>(output);
+    const std::uint64_t r = ring.read.load(std::memory_order_relaxed);
+    const std::uint64_t available = ring.written.load(std::memory_order_acquire) - r;
+    const std::uint64_t n = std::min<std::uint64_t>(available, frames);
+    for (std::uint64_t i = 0; i < n; ++i) out[i] = ring.samples[(r + i) % ringSamples];
+    std::fill(out + n, out + frames, std::int16_t{0});
+    if (n < frames) ring.starved.store(true, std::memory_order_relaxed);
+    ring.read.store(r + n, std::memory_order_release);
+    return paContinue;
+}
+
+std::int64_t monotonicNs() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+void sleepNs(std::int64_t ns) {
+    const timespec t{static_cast<time_t>(ns / 1'000'000'000),
+                     static_cast<long>(ns % 1'000'000'000)};
+    nanosleep(&t, nullptr);
+}
+
+std::uint64_t queued() {
+    return ring.written.load(std::memory_order_relaxed) - ring.read.load(std::memory_order_acquire);
+}
+
+// Waits while more than `limit` samples are queued; false when the device stopped taking them.
+bool waitUntilQueuedAtMost(std::uint64_t limit) {
+    std::uint64_t lastRead = ring.read.load(std::memory_order_acquire);
+    std::int64_t lastProgress = monotonicNs();
+    while (queued() > limit) {
+        sleepNs(waitStepNs);
+        const std::uint64_t r = ring.read.load(std::memory_order_acquire);
+        const std::int64_t now = monotonicNs();
+        if (r != lastRead) {
+            lastRead = r;
+            lastProgress = now;
+        } else if (now - lastProgress > stallNs) {
+            stalled = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool openAudioDevice() {
+    if (Pa_Initialize() != paNoError) return false;
+    const PaDeviceIndex device = Pa_GetDefaultOutputDevice();
+    if (device == paNoDevice) {
+        Pa_Terminate();
+        return false;
+    }
+    PaStreamParameters out{};
+    out.device = device;
+    out.channelCount = 1;
+    out.sampleFormat = paInt16;
+    out.suggestedLatency = suggestedLatencySeconds;
+    if (Pa_OpenStream(&stream, nullptr, &out, sampleRate, framesPerBuffer, paClipOff, playFromRing,
+                      nullptr) != paNoError) {
+        stream = nullptr;
+        Pa_Terminate();
+        return false;
+    }
+    if (Pa_StartStream(stream) != paNoError) {
+        Pa_CloseStream(stream);
+        stream = nullptr;
+        Pa_Terminate();
+        return false;
+    }
+    return true;
+}
+
+bool writeAudioDevice(std::span<const std::int16_t> samples) {
+    if (stream == nullptr || stalled) return false;
+    ring.starved.store(false, std::memory_order_relaxed);
+    for (std::size_t done = 0; done < samples.size();) {
+        // Room for one more piece; the lead keeps the ring far from full.
+        const std::size_t n = std::min<std::size_t>(samples.size() - done, ringSamples / 2);
+        if (!waitUntilQueuedAtMost(ringSamples - n)) return false;
+        const std::uint64_t w = ring.written.load(std::memory_order_relaxed);
+        for (std::size_t i = 0; i < n; ++i) ring.samples[(w + i) % ringSamples] = samples[done + i];
+        ring.written.store(w + n, std::memory_order_release);
+        done += n;
+    }
+    return waitUntilQueuedAtMost(leadSamples);
+}
+
+bool audioDeviceStarved() {
+    return ring.starved.load(std::memory_order_relaxed);
+}
+
+void closeAudioDevice() {
+    if (stream == nullptr) return;
+    // A stalled stream may hang in Pa_StopStream: it is left to the end of the process.
+    if (stalled || !waitUntilQueuedAtMost(0)) return;
+    const PaStreamInfo* info = Pa_GetStreamInfo(stream);
+    const double latency = info != nullptr ? info->outputLatency : suggestedLatencySeconds;
+    sleepNs(static_cast<std::int64_t>((latency + 0.01) * 1e9));
+    Pa_StopStream(stream);
+    Pa_CloseStream(stream);
+    Pa_Terminate();
+    stream = nullptr;
+}

@@ -1,0 +1,157 @@
+#include "platform/real/audio_output.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdint>
+
+#include "platform/real/audio_device.h"
+#include "platform/real/exit_guard.h"
+#include "platform/real/tone_renderer.h"
+#include "platform/real/wav_file.h"
+
+namespace {
+
+constexpr int chunkSamples = 10 * samplesPerMs;  // rendered and written in 10 ms pieces
+constexpr std::int64_t leadNs = 20'000'000;      // how far the program may run ahead of the clock
+constexpr std::int64_t nsPerSecond = 1'000'000'000;
+
+struct AudioOutput {
+    SinkKind kind = SinkKind::none;
+    ToneRenderer renderer;
+    WavFile wav;
+    std::int64_t timeline = 0;  // samples since the sink opened
+    std::int64_t startNs = 0;   // monotonic time of sample 0 (clock-paced sinks)
+};
+
+AudioOutput out;
+
+std::int64_t monotonicNs() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<std::int64_t>(t.tv_sec) * nsPerSecond + t.tv_nsec;
+}
+
+std::int64_t timeOfSample(std::int64_t sample) {
+    return out.startNs + sample * nsPerSecond / sampleRate;
+}
+
+void sleepUntil(std::int64_t ns) {
+    const timespec t{static_cast<time_t>(ns / nsPerSecond), static_cast<long>(ns % nsPerSecond)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR)
+        if (exitSignalPending()) return;
+}
+
+bool clockPaced() {
+    return out.kind == SinkKind::wavPaced || out.kind == SinkKind::none;
+}
+
+// The device gave up: the null sink takes over from now on.
+void fallBackToNullSink() {
+    out.kind = SinkKind::none;
+    out.startNs = monotonicNs() - out.timeline * nsPerSecond / sampleRate;
+}
+
+void writeToSink(std::span<const std::int16_t> samples) {
+    switch (out.kind) {
+        case SinkKind::device:
+            if (!writeAudioDevice(samples)) fallBackToNullSink();
+            break;
+        case SinkKind::wavPaced:
+        case SinkKind::wavFast:
+            appendWav(out.wav, samples);
+            break;
+        case SinkKind::none:
+            break;
+    }
+    out.timeline += static_cast<std::int64_t>(samples.size());
+    if (clockPaced()) sleepUntil(timeOfSample(out.timeline) - leadNs);
+}
+
+// When the program comes back after a wait longer than the lead, the speaker has played
+// silence meanwhile: a paced sink records that silence, and the next tone starts with an edge.
+void catchUpWithClock() {
+    if (out.kind == SinkKind::device) {
+        if (audioDeviceStarved()) interruptTone(out.renderer);
+        return;
+    }
+    if (!clockPaced()) return;
+    const std::int64_t wallSample = (monotonicNs() - out.startNs) * sampleRate / nsPerSecond;
+    if (wallSample <= out.timeline) return;
+    interruptTone(out.renderer);
+    if (out.kind == SinkKind::wavPaced) {
+        static const std::array<std::int16_t, chunkSamples> silence{};
+        while (out.timeline < wallSample) {
+            const auto n = std::min<std::int64_t>(chunkSamples, wallSample - out.timeline);
+            appendWav(out.wav, std::span(silence).first(static_cast<std::size_t>(n)));
+            out.timeline += n;
+        }
+    }
+    out.timeline = wallSample;
+}
+
+void render(std::int64_t samples) {
+    std::array<std::int16_t, chunkSamples> buffer;
+    while (samples > 0 && !exitSignalPending()) {
+        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(samples, chunkSamples));
+        renderTone(out.renderer, std::span(buffer).first(n));
+        writeToSink(std::span(buffer).first(n));
+        samples -= static_cast<std::int64_t>(n);
+    }
+}
+
+}  // namespace
+
+SinkChoice parseAudioSetting(const std::string& setting) {
+    static constexpr struct {
+        const char* prefix;
+        SinkKind kind;
+    } filePrefixes[] = {{"wav:", SinkKind::wavPaced}, {"wav-fast:", SinkKind::wavFast}};
+    for (const auto& p : filePrefixes) {
+        const std::string prefix = p.prefix;
+        if (setting.starts_with(prefix) && setting.size() > prefix.size())
+            return {p.kind, setting.substr(prefix.size())};
+    }
+    if (setting == "none") return {SinkKind::none, {}};
+    return {SinkKind::device, {}};
+}
+
+void openAudio(const std::string& setting) {
+    const SinkChoice choice = parseAudioSetting(setting);
+    out = AudioOutput{};
+    out.kind = choice.kind;
+    if (out.kind == SinkKind::device && !openAudioDevice()) out.kind = SinkKind::none;
+    if ((out.kind == SinkKind::wavPaced || out.kind == SinkKind::wavFast) &&
+        !openWav(out.wav, choice.path))
+        out.kind = SinkKind::none;
+    out.startNs = monotonicNs();
+}
+
+SinkKind audioSinkKind() {
+    return out.kind;
+}
+
+void audioSetTone(int hz) {
+    setRendererTone(out.renderer, hz);
+}
+
+void audioDelay(int ms) {
+    catchUpWithClock();
+    render(static_cast<std::int64_t>(ms) * samplesPerMs);
+}
+
+void audioIdle() {
+    catchUpWithClock();
+}
+
+void closeAudio() {
+    if (out.renderer.edge > 0) {
+        setRendererTone(out.renderer, 0);
+        render(edgeSamples);
+    }
+    if (out.kind == SinkKind::device) closeAudioDevice();
+    closeWav(out.wav);
+    out.kind = SinkKind::none;
+}

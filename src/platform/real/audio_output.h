@@ -1,0 +1,26 @@
+// Sound and time from one place: the tone state is rendered sample by sample into the sink the
+// installation names, and the sink's clock paces the program.
+//   device         the sound device (PortAudio); the null sink when there is none
+//   wav:PATH       a WAV file paced by the system clock, idle silence included
+//   wav-fast:PATH  a WAV file of exactly what was rendered, not paced
+//   none           nothing, paced by the system clock
+#pragma once
+
+#include <string>
+
+enum class SinkKind { device, wavPaced, wavFast, none };
+
+struct SinkChoice {
+    SinkKind kind = SinkKind::device;
+    std::string path;
+};
+SinkChoice parseAudioSetting(const std::string& setting);  // unknown settings: the device
+
+void openAudio(const std::string& setting);
+SinkKind audioSinkKind();  // the sink in use (the null sink after a device was given up)
+void audioSetTone(int hz);
+void audioDelay(int ms);  // renders ms * 48 samples of the current state into the sink
+// The program waits for input: a paced sink's timeline follows the wall clock (silence).
+void audioIdle();
+// Ends a sounding tone with an edge, lets the device play what is queued, closes the sink.
+void closeAudio();

@@ -1,0 +1,25 @@
+// The printer through CUPS: a destination's state as the PC BIOS printer status byte, and a
+// print as one text job.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+constexpr int printerReadyStatus = 0x90;    // not busy, selected
+constexpr int printerMissingStatus = 0x30;  // no server or no such printer
+constexpr int printerStoppedStatus = 0x18;  // selected, I/O error
+constexpr int printerNoPaperStatus = 0x38;  // out of paper, selected, I/O error
+
+struct DestinationState {
+    std::string state;      // printer-state: "3" idle, "4" printing, "5" stopped
+    std::string accepting;  // printer-is-accepting-jobs: "true" / "false"
+    std::string reasons;    // printer-state-reasons, comma-separated
+};
+
+// Nothing for a destination that was not found.
+int printerStatusOf(const std::optional<DestinationState>& destination);
+
+// name empty: the CUPS default destination.
+int cupsPrinterStatus(const std::string& name);
+bool cupsPrintLines(const std::string& name, const std::vector<std::string>& cp437Lines);

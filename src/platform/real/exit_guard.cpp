@@ -1,0 +1,61 @@
+#include "platform/real/exit_guard.h"
+
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <initializer_list>
+
+namespace {
+
+volatile sig_atomic_t pendingSignal = 0;
+termios savedModes{};
+bool modesSaved = false;
+
+// Mouse reports off, normal screen, plain colours, cursor shown, cursor keys normal.
+constexpr char terminalReset[] =
+    "\033[?1000l\033[?1002l\033[?1006l\033[?1049l\033[0m\033[?25h\033[?1l\033>\r\n";
+
+void noteSignal(int sig) {
+    pendingSignal = sig;
+}
+
+void restoreAndDie(int sig) {
+    if (modesSaved) tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
+    const ssize_t ignored = write(STDOUT_FILENO, terminalReset, sizeof terminalReset - 1);
+    (void)ignored;
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+void install(int sig, void (*handler)(int)) {
+    struct sigaction sa {};
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;  // no SA_RESTART: a wait in poll or sleep wakes up and sees the signal
+    sigaction(sig, &sa, nullptr);
+}
+
+}  // namespace
+
+void installExitGuards() {
+    modesSaved = tcgetattr(STDIN_FILENO, &savedModes) == 0;
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) install(sig, noteSignal);
+    for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) install(sig, restoreAndDie);
+    signal(SIGPIPE, SIG_IGN);
+}
+
+bool exitSignalPending() {
+    return pendingSignal != 0;
+}
+int pendingExitSignal() {
+    return pendingSignal;
+}
+
+void dieOfSignal(int sig) {
+    signal(sig, SIG_DFL);
+    raise(sig);
+    std::_Exit(128 + sig);
+}

@@ -1,0 +1,57 @@
+#include "platform/real/log_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+int savedErrors = -1;
+
+std::string stateDirectory() {
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state != nullptr && state[0] == '/') return std::string(state) + "/zam-morse";
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] == '\0') return {};
+    return std::string(home) + "/.local/state/zam-morse";
+}
+
+// mkdir -p
+void makeDirectories(const std::string& path) {
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1))
+        mkdir(path.substr(0, slash).c_str(), 0755);
+    mkdir(path.c_str(), 0755);
+}
+
+int openLog() {
+    const std::string dir = stateDirectory();
+    if (!dir.empty()) {
+        makeDirectories(dir);
+        const std::string path = dir + "/zam-morse.log";
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        if (fd >= 0) return fd;
+    }
+    return open("/dev/null", O_WRONLY | O_CLOEXEC);
+}
+
+}  // namespace
+
+void redirectErrorsToLog() {
+    if (savedErrors >= 0) return;
+    const int log = openLog();
+    if (log < 0) return;
+    savedErrors = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    dup2(log, STDERR_FILENO);
+    close(log);
+}
+
+void restoreErrors() {
+    if (savedErrors < 0) return;
+    dup2(savedErrors, STDERR_FILENO);
+    close(savedErrors);
+    savedErrors = -1;
+}

@@ -1,0 +1,296 @@
+#include "platform/real/terminal.h"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <deque>
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/real/key_map.h"
+
+namespace {
+
+// A lone Esc is delivered after this many milliseconds (curses waits for a sequence's rest).
+constexpr int escapeDelayMs = 25;
+constexpr int cellUnits = 8;  // the mouse driver's units per character cell
+constexpr int enlargeWaitMs = 100;
+
+// PC palette order (bit 0 blue, bit 2 red) to the curses order (bit 0 red, bit 2 blue).
+constexpr std::array<short, 16> pcToCurses = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+
+struct TerminalState {
+    bool open = false;
+    bool sixteenColors = false;
+    bool gone = false;
+    bool redrawNeeded = true;
+    std::uint64_t drawnChanges = 0;
+    int drawnCursorX = 0, drawnCursorY = 0;
+    std::array<wchar_t, 256> glyphs{};
+    std::deque<int> keys;
+    int presses = 0;
+    MouseState mouse;
+    int releaseAfterQuery = 0;  // buttons whose press and release came as one click
+};
+
+TerminalState term;
+
+bool localeIsUtf8() {
+    const char* codeset = nl_langinfo(CODESET);
+    return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+}
+
+void chooseUtf8Locale() {
+    std::setlocale(LC_ALL, "");
+    if (!localeIsUtf8()) std::setlocale(LC_ALL, "C.UTF-8");
+}
+
+// A glyph the terminal would not show one column wide becomes '?', so columns never shift.
+void buildGlyphs() {
+    for (int b = 0; b < 256; ++b) {
+        const auto g = static_cast<wchar_t>(cp437ToUnicode(static_cast<std::uint8_t>(b)));
+        term.glyphs[b] = wcwidth(g) == 1 ? g : L'?';
+    }
+}
+
+int pairOf(int fg, int bg) {
+    if (term.sixteenColors) return 1 + bg * 16 + fg;
+    const int i = bg * 8 + (fg & 7);
+    // Pair 0 is the terminal default, made light grey on black below.
+    return i == 0 ? 7 : i == 7 ? 0 : i;
+}
+
+void setUpColors() {
+    if (!has_colors()) return;
+    start_color();
+    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+    term.sixteenColors = COLORS >= 16 && COLOR_PAIRS > 128;
+    for (int bg = 0; bg < 8; ++bg)
+        for (int fg = 0; fg < 16; ++fg)
+            if (const int p = pairOf(fg, bg); p > 0 && p < COLOR_PAIRS)
+                init_pair(static_cast<short>(p), pcToCurses[term.sixteenColors ? fg : fg & 7],
+                          pcToCurses[bg]);
+}
+
+void addFallbackKeys() {
+    for (const auto& k : fallbackKeySequences())
+        if (key_defined(k.bytes) == 0) define_key(k.bytes, k.cursesKey);
+}
+
+void setUpMouse() {
+    mousemask(ALL_MOUSE_EVENTS, nullptr);
+    mouseinterval(0);  // press and release stay two events: the held button is a Morse key
+}
+
+bool screenLargeEnough() {
+    return LINES >= screenRows && COLS >= screenColumns;
+}
+
+void drawCell(int row, int column, const Cell& cell) {
+    const int fg = foregroundOf(cell.attribute), bg = backgroundOf(cell.attribute);
+    attr_t attrs = blinkOf(cell.attribute) ? A_BLINK : A_NORMAL;
+    if (!term.sixteenColors && fg >= 8) attrs |= A_BOLD;
+    const wchar_t text[2] = {term.glyphs[cell.character], 0};
+    cchar_t cc;
+    setcchar(&cc, text, attrs, has_colors() ? static_cast<short>(pairOf(fg, bg)) : 0, nullptr);
+    mvadd_wch(row, column, &cc);
+}
+
+void placeCursor(const ConsoleModel& m) {
+    const int column = std::min(m.window.left + m.cursorX - 1, screenColumns);
+    const int row = std::min(m.window.top + m.cursorY - 1, screenRows);
+    move(row - 1, column - 1);
+}
+
+void showEnlargeRequest() {
+    erase();
+    const std::string text = "Please make the terminal at least 80 x 25 (it is " +
+                             std::to_string(COLS) + " x " + std::to_string(LINES) + " now).";
+    mvaddnstr(0, 0, text.c_str(), static_cast<int>(text.size()));
+    refresh();
+}
+
+void takeMouseReport() {
+    MEVENT ev;
+    if (getmouse(&ev) != OK) return;
+    struct ButtonBits {
+        mmask_t pressed, released, clicked, doubleClicked, tripleClicked;
+        int bit;
+        bool counted;  // only left presses are counted
+    };
+    static constexpr ButtonBits buttons[] = {
+        {BUTTON1_PRESSED, BUTTON1_RELEASED, BUTTON1_CLICKED, BUTTON1_DOUBLE_CLICKED,
+         BUTTON1_TRIPLE_CLICKED, mouseLeftButton, true},
+        {BUTTON2_PRESSED, BUTTON2_RELEASED, BUTTON2_CLICKED, BUTTON2_DOUBLE_CLICKED,
+         BUTTON2_TRIPLE_CLICKED, mouseMiddleButton, false},
+        {BUTTON3_PRESSED, BUTTON3_RELEASED, BUTTON3_CLICKED, BUTTON3_DOUBLE_CLICKED,
+         BUTTON3_TRIPLE_CLICKED, mouseRightButton, false},
+    };
+    for (const auto& b : buttons) {
+        int presses = 0;
+        if (ev.bstate & b.pressed) {
+            presses = 1;
+            term.mouse.buttons |= b.bit;
+        }
+        if (ev.bstate & b.released) term.mouse.buttons &= ~b.bit;
+        const int clicks = (ev.bstate & b.clicked)         ? 1
+                           : (ev.bstate & b.doubleClicked) ? 2
+                           : (ev.bstate & b.tripleClicked) ? 3
+                                                           : 0;
+        if (clicks > 0) {
+            // Press and release arrived together: the button reads down once, then up.
+            presses += clicks;
+            term.mouse.buttons |= b.bit;
+            term.releaseAfterQuery |= b.bit;
+        }
+        if (b.counted) term.presses += presses;
+    }
+    term.mouse.x = std::clamp(ev.x, 0, screenColumns - 1) * cellUnits;
+    term.mouse.y = std::clamp(ev.y, 0, screenRows - 1) * cellUnits;
+}
+
+// Takes what curses has decoded; false when nothing was waiting.
+bool takeOneInput() {
+    wint_t ch = 0;
+    const int rc = wget_wch(stdscr, &ch);
+    if (rc == ERR) return false;
+    const bool isKeyCode = rc == KEY_CODE_YES;
+    if (isKeyCode && ch == KEY_RESIZE) {
+        term.redrawNeeded = true;
+        return true;
+    }
+    if (isKeyCode && ch == KEY_MOUSE) {
+        takeMouseReport();
+        return true;
+    }
+    if (const auto key = pcKeyFromTerminal(isKeyCode, ch)) {
+        if (key->extended) term.keys.push_back(0);
+        term.keys.push_back(key->code);
+    }
+    return true;
+}
+
+bool takeWaitingInput() {
+    bool any = false;
+    while (takeOneInput()) any = true;
+    return any;
+}
+
+void waitForInput(int waitMs) {
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    const int n = poll(&p, 1, waitMs);
+    if (n > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) term.gone = true;
+}
+
+}  // namespace
+
+bool openTerminal() {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
+    chooseUtf8Locale();
+    buildGlyphs();
+    if (std::getenv("ESCDELAY") == nullptr) set_escdelay(escapeDelayMs);
+    if (initscr() == nullptr) return false;
+    raw();  // Ctrl-C, Ctrl-Z and Ctrl-S are keys like any other
+    noecho();
+    nonl();
+    keypad(stdscr, TRUE);
+    meta(stdscr, TRUE);
+    nodelay(stdscr, TRUE);
+    addFallbackKeys();
+    setUpColors();
+    setUpMouse();
+    term.open = true;
+    term.redrawNeeded = true;
+    return true;
+}
+
+void closeTerminal() {
+    if (!term.open) return;
+    term.open = false;
+    mousemask(0, nullptr);
+    endwin();
+}
+
+void presentScreen(const ConsoleModel& m) {
+    if (!term.open || term.gone) return;
+    if (!term.redrawNeeded && m.changes == term.drawnChanges && m.cursorX == term.drawnCursorX &&
+        m.cursorY == term.drawnCursorY)
+        return;
+    bool requestShown = false;
+    while (!screenLargeEnough() && !term.gone) {
+        if (!requestShown || term.redrawNeeded) showEnlargeRequest();
+        requestShown = true;
+        term.redrawNeeded = false;
+        waitForInput(enlargeWaitMs);
+        takeWaitingInput();
+    }
+    if (term.redrawNeeded || requestShown) erase();
+    for (int r = 0; r < screenRows; ++r)
+        for (int c = 0; c < screenColumns; ++c) drawCell(r, c, m.cells[r][c]);
+    placeCursor(m);
+    refresh();
+    term.redrawNeeded = false;
+    term.drawnChanges = m.changes;
+    term.drawnCursorX = m.cursorX;
+    term.drawnCursorY = m.cursorY;
+}
+
+void readTerminalInput(int waitMs) {
+    if (!term.open || term.gone) return;
+    if (takeWaitingInput() || waitMs <= 0) return;
+    waitForInput(waitMs);
+    takeWaitingInput();
+}
+
+bool terminalKeyWaiting() {
+    return !term.keys.empty();
+}
+
+int takeTerminalKey() {
+    const int code = term.keys.front();
+    term.keys.pop_front();
+    return code;
+}
+
+int takeMousePresses() {
+    const int n = term.presses;
+    term.presses = 0;
+    return n;
+}
+
+MouseState currentMouseState() {
+    const MouseState state = term.mouse;
+    term.mouse.buttons &= ~term.releaseAfterQuery;
+    term.releaseAfterQuery = 0;
+    return state;
+}
+
+bool terminalGone() {
+    return term.gone;
+}
+
+void printScreenRows(const ConsoleModel& m) {
+    int last = 0;
+    std::array<std::string, screenRows> rows;
+    for (int r = 0; r < screenRows; ++r) {
+        std::string bytes;
+        for (const Cell& c : m.cells[r]) bytes.push_back(static_cast<char>(c.character));
+        const auto end = bytes.find_last_not_of(' ');
+        if (end == std::string::npos) continue;
+        rows[r] = cp437ToUtf8Glyphs(bytes.substr(0, end + 1));
+        last = r + 1;
+    }
+    int first = 0;
+    while (first < last && rows[first].empty()) ++first;
+    for (int r = first; r < last; ++r) std::printf("%s\n", rows[r].c_str());
+    std::fflush(stdout);
+}

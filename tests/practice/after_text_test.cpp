@@ -1,0 +1,200 @@
+#include "practice/after_text.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
+#include "platform/printer.h"
+#include "shell/console.h"
+#include "shell/program_state.h"
+#include "support/program_fixture.h"
+
+class AfterTextTest : public ProgramTest {
+  protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        drawScreenFrame();
+    }
+    static std::string readAll(const std::string& name) {
+        std::ifstream in(name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+};
+
+TEST_F(AfterTextTest, PrinterStatusBytesAndTheirMessages) {
+    textBuffer[1] = "CQ CQ";
+    textBuffer[2] = "DE DL1ABC";
+    const struct {
+        int status;
+        const char* message;  // row 21 from column 6; none: printed
+    } cases[] = {
+        {144, nullptr},
+        {0x90 | printerAcknowledge, nullptr},
+        {48, "Printer-error Code No.:48 - Printercabel is disconnect!"},
+        {56, "Printer-error Code No.:56 - Paper out!"},
+        {0, "Printer-error Code No.:0 - Printer isn't ONLINE!"},
+        {24, "Printer-error Code No.:24 - Printer isn't ONLINE!"},
+        {16 | printerTimeout, "Printer-error Code No.:17 - Printer isn't ready!"},
+        {200, "Printer-error Code No.:200 - Printer have no power!"},
+        {201, "Printer-error Code No.:201 - The serial COM-Port isn't ready!"},
+        {0x98, "Printer-error Code No.:152 - Printer isn't ready!"},
+    };
+    for (const auto& c : cases) {
+        m.printJobs.clear();
+        m.printerStatusByte = c.status;
+        m.typeKeys("x");
+        printText();
+        if (c.message == nullptr) {
+            ASSERT_EQ(m.printJobs.size(), 1u) << c.status;
+            EXPECT_EQ(m.printJobs[0], (std::vector<std::string>{"", "CQ CQ", "DE DL1ABC"}));
+            EXPECT_EQ(workText(21, 6), "Press any key!") << c.status;
+        } else {
+            EXPECT_TRUE(m.printJobs.empty()) << c.status;
+            EXPECT_EQ(workText(21, 6), c.message) << c.status;
+            EXPECT_EQ(workText(22, 6), "Press any key - \"R\" for repeat!") << c.status;
+        }
+        EXPECT_FALSE(m.keysPending());
+    }
+}
+
+TEST_F(AfterTextTest, RepeatAfterAPrinterErrorPrintsOnceThePrinterIsReady) {
+    textBuffer[1] = "ABC";
+    m.printerStatusByte = 0;
+    m.onTimeAdvanced = [&](std::int64_t now) {
+        if (now == 1000) m.printerStatusByte = 0x90;
+    };
+    m.typeKeys("r", 1000);
+    m.typeKeys("x");
+    printText();
+    ASSERT_EQ(m.printJobs.size(), 1u);
+    EXPECT_EQ(workText(21, 6), "Press any key!");
+}
+
+TEST_F(AfterTextTest, AJobThePrinterRefusesIsNoSuccess) {
+    textBuffer[1] = "ABC";
+    m.printSucceeds = false;
+    m.typeKeys("x");
+    printText();
+    EXPECT_EQ(workText(21, 6), "Printer-error Code No.:24 - Printer isn't ONLINE!");
+}
+
+TEST_F(AfterTextTest, PrintedLinesAndTheirColumn) {
+    const std::string groups(72, 'G');
+    const struct {
+        std::vector<std::string> text;
+        int column;
+        std::vector<std::string> printed;
+    } cases[] = {
+        {{groups, "ABC"}, 6, {"", groups, "ABC"}},
+        {{std::string(71, 'x'), "ABC"}, 1, {"", std::string(71, 'x'), "ABC"}},
+        {{"one", "", "three"}, 1, {"", "one", "", "three"}},  // up to the last non-empty line
+        {{}, 1, {""}},
+    };
+    for (const auto& c : cases) {
+        clearTextBuffer();
+        for (std::size_t i = 0; i < c.text.size(); ++i) textBuffer[i + 1] = c.text[i];
+        m.printJobs.clear();
+        m.typeKeys("x");
+        printText();
+        ASSERT_EQ(m.printJobs.size(), 1u);
+        EXPECT_EQ(m.printJobs[0], c.printed);
+        for (std::size_t i = 0; i < c.text.size(); ++i) {
+            EXPECT_EQ(workText(5 + static_cast<int>(i), c.column), c.text[i]);
+            if (c.column > 1) {
+                EXPECT_EQ(workRow(5 + static_cast<int>(i)).substr(0, c.column - 1), "     ");
+            }
+        }
+    }
+}
+
+TEST_F(AfterTextTest, SavedTextsHoldFifteenLines) {
+    textBuffer[1] = "CQ CQ";
+    textBuffer[2] =
+        "Gr\x81\xE1"
+        "e";  // CP437 "Grüße"
+    textBuffer[3] = "K";
+    m.typeKeys("saved.txt\r");
+    m.typeKeys("x");
+    saveText();
+    EXPECT_EQ(readAll("saved.txt"), "CQ CQ\nGrüße\nK\n" + std::string(12, '\n'));
+    EXPECT_EQ(workText(15, 5), "Text saved!");
+    EXPECT_EQ(workText(21, 5), "Press any key!");
+    EXPECT_EQ(workText(4, 25), "│       S A V E  -  T E X T       │");
+    EXPECT_EQ(workText(10, 5), "Please input the filename (phat):saved.txt");
+    EXPECT_EQ(lastKey, ' ');
+}
+
+TEST_F(AfterTextTest, ASaveThatFailsSaysSoAndOffersARepeat) {
+    textBuffer[1] = "ABC";
+    mkdir("adir", 0755);
+    const struct {
+        const char* name;
+        int status;
+    } cases[] = {
+        {"", -1},
+        {"no/such/dir/x.txt", 3},
+        {"adir", 5},
+    };
+    for (const auto& c : cases) {
+        fileStatus = 0;
+        m.typeKeys(std::string(c.name) + "\r");
+        if (c.status > 0) m.typeKeys("x");  // the error report
+        m.typeKeys("r");                    // repeat
+        m.typeKeys("good.txt\r");
+        m.typeKeys("x");
+        saveText();
+        EXPECT_EQ(workText(15, 5), "Text saved!") << c.name;
+        EXPECT_EQ(readAll("good.txt").substr(0, 4), "ABC\n");
+        EXPECT_FALSE(m.keysPending()) << c.name;
+    }
+    // The message itself, before the repeat.
+    m.typeKeys("\r");
+    m.typeKeys("x");
+    saveText();
+    EXPECT_EQ(workText(15, 5), "Text not save! \"R\" for Repeat!");
+}
+
+TEST_F(AfterTextTest, AnOtherKeyAtTheBoxPutsBackTheTextUnderIt) {
+    for (int i = 1; i <= textBufferLines; ++i) textBuffer[i] = "LINE " + std::to_string(i);
+    sendColumn = 1;
+    bool boxShown = false;
+    m.onTimeAdvanced = [&](std::int64_t) {
+        boxShown = boxShown || (workText(15, 27) == "║      \"P\"  PRINT  TEXT       ║");
+    };
+    m.typeKeys("q", 100);
+    afterTextOptions();
+    m.onTimeAdvanced = nullptr;
+    EXPECT_TRUE(boxShown);
+    for (int row = 14; row <= 18; ++row)
+        EXPECT_EQ(workText(row), "LINE " + std::to_string(row - 4));
+    EXPECT_EQ(lastKey, 'q');
+}
+
+TEST_F(AfterTextTest, PrintReturnsToTheBoxAndSaveEndsIt) {
+    textBuffer[1] = "ABC";
+    m.typeKeys("p");
+    m.typeKeys("x");  // after the print
+    m.typeKeys("P");
+    m.typeKeys("x");
+    m.typeKeys("s");
+    m.typeKeys("out.txt\r");
+    m.typeKeys("x");
+    afterTextOptions();
+    EXPECT_EQ(m.printJobs.size(), 2u);
+    EXPECT_EQ(readAll("out.txt"), "ABC\n" + std::string(14, '\n'));
+    EXPECT_FALSE(m.keysPending());
+}
+
+TEST_F(AfterTextTest, ExtendedKeysAreNoChoices) {
+    textBuffer[1] = "ABC";
+    m.pressExtended(scanDown);  // scan code 80, a "P"
+    afterTextOptions();
+    EXPECT_TRUE(m.printJobs.empty());
+    EXPECT_FALSE(m.keysPending());
+}

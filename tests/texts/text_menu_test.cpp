@@ -1,0 +1,87 @@
+#include "texts/text_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/keyboard.h"
+#include "shell/console.h"
+#include "shell/program_state.h"
+#include "support/program_fixture.h"
+#include "text_files_test.h"
+
+class TextMenuTest : public ProgramTest {
+  protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        drawScreenFrame();
+    }
+};
+
+TEST_F(TextMenuTest, ShowsTheMenuAndLeavesASpaceAfterEsc) {
+    hiddenText = true;
+    m.typeKeys("m7");            // the master key is a capital only
+    m.pressExtended(scanRight);  // its scan code is 77, an "M": no choice either
+    m.pressExtended(scanF1);
+    m.pressKey(keyEsc);
+    showTextMenu();
+    EXPECT_EQ(lastKey, ' ');
+    EXPECT_FALSE(hiddenText);
+    EXPECT_FALSE(m.keysPending());
+    EXPECT_EQ(masterMode, ' ');
+    EXPECT_EQ(workText(2, 29), "┌───────────────────────┐");
+    EXPECT_EQ(workText(3, 29), "│  T E X T  -  M E N U  │");
+    EXPECT_EQ(workText(4, 29), "└───────────────────────┘");
+    EXPECT_EQ(workRow(8).substr(4), "1. Load any text file" + std::string(55, ' '));
+    EXPECT_EQ(workText(9, 5), "2. Load normal text...(*.klr)");
+    EXPECT_EQ(workRow(10).substr(4, 30), "3. Load QSO-text...   (*.qso) ");
+    EXPECT_EQ(workRow(13).substr(4, 17), "4. Coding a text ");
+    EXPECT_EQ(workText(14, 5), "5. Load a text with a code");
+    EXPECT_EQ(workText(15, 5), "6. Verify your text with the code-text");
+}
+
+TEST_F(TextMenuTest, LoadTitlesAndNoFiles) {
+    const struct {
+        char key;
+        int column;
+        const char* title;
+    } cases[] = {
+        {'1', 37, "│   L O A D  -  T E X T   │"},
+        {'2', 35, "│ L O A D  -  N O R M A L   T E X T │"},
+        {'3', 35, "│  L O A D   Q S O  -  T E X T   │"},
+        {'4', 34, "│  C O D I N G   A   T E X T    │"},
+    };
+    writeFile("a.klr", "x\n");
+    writeFile("b.qso", "x\n");
+    for (const auto& c : cases) {
+        bool titleShown = false;
+        m.onTimeAdvanced = [&](std::int64_t) {
+            if (workText(3, c.column) == c.title) titleShown = true;
+        };
+        std::int64_t t = m.nowMs();
+        m.typeKeys(std::string(1, c.key), t + 100);
+        m.pressKey(keyEsc, t + 200);  // leave the chooser
+        m.pressKey(keyEsc, t + 300);  // leave the menu
+        showTextMenu();
+        m.onTimeAdvanced = nullptr;
+        EXPECT_TRUE(titleShown) << c.key;
+    }
+}
+
+TEST_F(TextMenuTest, NoMatchingFileShowsTheMessageAndTheMenuAgain) {
+    writeFile("text.txt", "x\n");
+    textBuffer[1] = "kept";
+    m.typeKeys("3");
+    bool messageShown = false;
+    m.onTimeAdvanced = [&](std::int64_t) {
+        if (screenContains("No files found!")) messageShown = true;
+    };
+    m.typeKeys("x", m.nowMs() + 100);
+    m.pressKey(keyEsc, m.nowMs() + 200);
+    showTextMenu();
+    m.onTimeAdvanced = nullptr;
+    EXPECT_TRUE(messageShown);
+    EXPECT_EQ(textBuffer[1], "kept");
+    EXPECT_EQ(workText(3, 29), "│  T E X T  -  M E N U  │");
+    EXPECT_EQ(lastKey, ' ');
+}
