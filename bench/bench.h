@@ -54,6 +54,15 @@ bool openSink(const std::string& setting);
 void closeSink();
 std::string sinkName();  // the sink in use after openSink, as a word
 
+// Sends stderr to /dev/null while it lives (the sound library's messages about devices).
+struct QuietStderr {
+    QuietStderr();
+    ~QuietStderr();
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+    int saved = -1;
+};
+
 // One tone and the silence after it, in milliseconds, as the text sender keys a text.
 struct NominalElement {
     int toneMs = 0;
@@ -78,6 +87,7 @@ KeyingAccuracy compareKeying(const std::vector<Mark>& marks,
 // Output: a section heading and aligned figure lines.
 void printSection(const std::string& title);
 void printFigure(const std::string& what, const std::string& value, const std::string& note = {});
+void printNote(const std::string& text);
 std::string fixed(double value, int decimals);
 
 // The benchmarks, one function each.

@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -107,6 +109,23 @@ std::string sinkName() {
     return "not built";
 }
 
+QuietStderr::QuietStderr() {
+    std::fflush(stderr);
+    saved = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+        dup2(null, STDERR_FILENO);
+        close(null);
+    }
+}
+
+QuietStderr::~QuietStderr() {
+    if (saved < 0) return;
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+}
+
 // The text sender's rules, written out once more from the timing they promise: every element
 // is followed by one unit, every keyed character by letterSpace - 1 more, the first space of
 // a run by 2 * (letterSpace - 1), further spaces by nothing.
@@ -165,6 +184,11 @@ void printSection(const std::string& title) {
 
 void printFigure(const std::string& what, const std::string& value, const std::string& note) {
     std::printf("  %-46s %-22s %s\n", what.c_str(), value.c_str(), note.c_str());
+    std::fflush(stdout);
+}
+
+void printNote(const std::string& text) {
+    std::printf("  (%s)\n", text.c_str());
     std::fflush(stdout);
 }
 

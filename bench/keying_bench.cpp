@@ -143,7 +143,9 @@ void benchKeying(const BenchOptions& options) {
                 char label[64];
                 std::snprintf(label, sizeof label, "%3d cpm  letter space %d  dash %3d%%", cpm,
                               space, weight);
-                printFigure(label, describe(r.accuracy), "\"" + r.keyedText + "\"");
+                // Decoded by mark length, which only the standard dash tells from a dot.
+                printFigure(label, describe(r.accuracy),
+                            weight == 100 ? "\"" + r.keyedText + "\"" : "");
             }
         }
     }

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr const char* groupLine = "PARIS CQ 599 73 ";
-
 struct PacingResult {
     bool ran = false;
     std::string sink;
@@ -19,34 +17,33 @@ struct PacingResult {
     double wallMs = 0;
 };
 
-// Fills the text buffer with groups until their nominal keying reaches the wanted length.
+// Fills the text buffer word by word until its nominal keying reaches the wanted length.
 void fillText(double wantedMs) {
+    static const char* const words[] = {"PARIS ", "CQ ", "599 ", "73 ", "QRL? "};
     double total = 0;
-    for (int line = 1; line <= textBufferLines && total < wantedMs; ++line) {
+    for (int line = 1, w = 0; line <= textBufferLines && total < wantedMs; ++line) {
         std::string text;
-        while (text.size() + 16 <= 80 && total < wantedMs) {
-            text += groupLine;
-            total = 0;
-            for (int l = 1; l < line; ++l)
-                for (const NominalElement& e : nominalKeying(textBuffer[l].str()))
-                    total += e.toneMs + e.gapMs;
-            for (const NominalElement& e : nominalKeying(text)) total += e.toneMs + e.gapMs;
+        while (text.size() + 6 <= 80 && total < wantedMs) {
+            const std::string word = words[w++ % 5];
+            text += word;
+            for (const NominalElement& e : nominalKeying(word)) total += e.toneMs + e.gapMs;
         }
         textBuffer[line] = text;
     }
 }
 
-PacingResult pace(const std::string& setting, double wantedMs) {
+PacingResult pace(const std::string& setting, double wantedMs, int cpm) {
     PacingResult r;
     BenchMachine m;
     resetProgram(m);
-    settings.speedCpm = 60;
+    settings.speedCpm = static_cast<std::int16_t>(cpm);
     settings.speedStep = 0;
     recomputeDotUnit();
     fillText(wantedMs);
     sendColumn = 1;
     sendRow = 1;
     qsoSending = true;
+    const QuietStderr quiet;  // the sound library's chatter while it looks for a device
     if (!openSink(setting)) return r;
     r.sink = sinkName();
     m.toSink = true;
@@ -69,19 +66,25 @@ void report(const std::string& label, const PacingResult& r) {
     const double off = (r.wallMs - r.nominalMs) / r.nominalMs * 100.0;
     printFigure(label + " (sink in use: " + r.sink + ")",
                 fixed(r.wallMs / 1000, 3) + " s / " + fixed(r.nominalMs / 1000, 3) + " s",
-                (off >= 0 ? "+" : "") + fixed(off, 3) + " %  (target within 0.1 %)");
+                (off >= 0 ? "+" : "") + fixed(off, 3) + " % = " + fixed(r.wallMs - r.nominalMs, 1) +
+                    " ms  (target within 0.1 %)");
 }
 
 }  // namespace
 
 void benchPacing(const BenchOptions& options) {
-    const double wantedMs = options.shortRun ? 3000 : 60000;
-    printSection("Wall-clock pacing (sendText at 60 cpm, wall time / nominal length)");
-    report("null sink", pace("none", wantedMs));
+    const double wantedMs = options.shortRun ? 2000 : 60000;
+    const int cpm = options.shortRun ? 300 : 60;
+    printSection("Wall-clock pacing (sendText at " + std::to_string(cpm) +
+                 " cpm, wall time / nominal length)");
+    printNote(
+        "sendText returns when its last sample is rendered, up to the sink's lead before it is "
+        "due");
+    report("null sink", pace("none", wantedMs, cpm));
     const std::string wav = options.workDir + "/paced.wav";
-    report("paced WAV sink", pace("wav:" + wav, wantedMs));
+    report("paced WAV sink", pace("wav:" + wav, wantedMs, cpm));
     unlink(wav.c_str());
-    const PacingResult device = pace("device", options.shortRun ? 500 : wantedMs);
+    const PacingResult device = pace("device", wantedMs, cpm);
     if (device.ran && device.sink != "device")
         printFigure("sound device", "none on this machine",
                     "(the null sink took over; figure above)");
