@@ -283,7 +283,8 @@ void printScreenRows(const ConsoleModel& m) {
     std::array<std::string, screenRows> rows;
     for (int r = 0; r < screenRows; ++r) {
         std::string bytes;
-        for (const Cell& c : m.cells[r]) bytes.push_back(static_cast<char>(c.character));
+        for (const Cell& c : m.cells[r])
+            bytes.push_back(c.character == 0 ? ' ' : static_cast<char>(c.character));
         const auto end = bytes.find_last_not_of(' ');
         if (end == std::string::npos) continue;
         rows[r] = cp437ToUtf8Glyphs(bytes.substr(0, end + 1));
