@@ -18,8 +18,12 @@ namespace {
 
 // Input queries in a row without a delay, a tone change or a key read: the program idles, and
 // each further query waits a little for terminal input, so a polling menu costs no CPU.
+// Terminal input ends the wait at once; after about a second of idling the waits grow longer,
+// which leaves only a few wake-ups a second.
 constexpr int queriesBeforeIdle = 8;
 constexpr int idleWaitMs = 5;
+constexpr int queriesBeforeLongIdle = queriesBeforeIdle + 200;
+constexpr int longIdleWaitMs = 20;
 constexpr int keyWaitSliceMs = 50;
 
 bool isPrinterPortRegister(std::uint16_t port) {
@@ -120,7 +124,8 @@ class RealMachine final : public Machine {
         honourExitSignals();
         const bool idling = ++queriesInRow_ > queriesBeforeIdle && !terminalKeyWaiting();
         if (idling) audioIdle();
-        readTerminalInput(idling ? idleWaitMs : 0);
+        const int waitMs = queriesInRow_ > queriesBeforeLongIdle ? longIdleWaitMs : idleWaitMs;
+        readTerminalInput(idling ? waitMs : 0);
     }
 
     void honourExitSignals() {
