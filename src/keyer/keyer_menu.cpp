@@ -6,6 +6,7 @@
 #include "keyer/decoder.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "shell/number_entry.h"
 #include "shell/program_state.h"
 #include "shell/settings.h"
 #include "shell/title_box.h"
@@ -177,24 +178,14 @@ void dispatch(int key) {
 }  // namespace
 
 void readSmallNumber(std::int16_t& field, int row, int inputColumn, int clearColumn) {
-    const std::int16_t previous = field;
-    field = 0;
-    std::string input;
-    for (;;) {
-        const int key = readMenuKey();
-        if (key >= '0' && key <= '9') {
-            input.push_back(static_cast<char>(key));
-        } else if (key == keyBackspace && !input.empty()) {
-            input.pop_back();
-            writeAt(clearColumn, row, std::string(clearWidth, ' '));
-        } else if (key == keyEsc) {
-            field = previous;
-            return;
-        }
-        writeAt(inputColumn, row, input);
-        field = static_cast<std::int16_t>(input.empty() ? 0 : std::stoi(input));
-        if (key == keyEnter || static_cast<int>(input.size()) >= maxDigits) return;
-    }
+    NumberEntry entry;
+    entry.column = inputColumn;
+    entry.row = row;
+    entry.maxDigits = maxDigits;
+    entry.endsWhenFull = true;
+    entry.clearColumn = clearColumn;
+    entry.clearWidth = clearWidth;
+    readNumber(field, entry);
 }
 
 void keyerMenu() {

@@ -250,10 +250,25 @@ void openWordFileForReading(WordFile& file, const std::string& name) {
     if (file.handle == nullptr) raiseFromErrnoFor(name);
 }
 
+namespace {
+// The replacement is written beside the file under a hidden name, so that one left behind by
+// a killed program never shows in the file chooser.
+std::string temporaryNameFor(const std::string& name) {
+    const auto slash = name.rfind('/');
+    const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+    return name.substr(0, base) + "." + name.substr(base) + ".XXXXXX";
+}
+}  // namespace
+
 void createWordFile(WordFile& file, const std::string& name) {
     file = {};
     if (skip()) return;
-    std::string temporary = name + ".XXXXXX";
+    // A write-protected file stays as it is, although the directory would let it be replaced.
+    if (fileExists(name) && access(name.c_str(), W_OK) != 0) {
+        raiseFromErrno();
+        return;
+    }
+    std::string temporary = temporaryNameFor(name);
     const int fd = mkstemp(temporary.data());
     if (fd < 0) {
         raiseFromErrnoFor(name);

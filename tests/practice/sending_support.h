@@ -28,6 +28,9 @@ class PracticeTest : public ProgramTest {
     // A fresh program and machine for the next case of a table, in the same directory.
     virtual void startFresh() {
         m = TestMachine{};
+        captured.clear();
+        announcements.clear();
+        announcing = false;
         resetProgramState();
         screen() = ConsoleModel{};
         seedRandom(12345);
@@ -45,6 +48,10 @@ class PracticeTest : public ProgramTest {
         clearTextBuffer();
         int n = 1;
         for (const std::string& line : lines) textBuffer[n++] = line;
+    }
+    // A text at a column, as a trimmed screen row shows it.
+    static std::string at(int column, const std::string& text) {
+        return std::string(column - 1, ' ') + text;
     }
     void answerPromptLater(const char* keys = "x") { m.typeKeys(keys, afterSendingMs); }
 
@@ -64,6 +71,42 @@ class PracticeTest : public ProgramTest {
                 out.push_back(segments[i].lengthMs);
         return out;
     }
+    // The screen rows 1..25 (UTF-8, trailing spaces removed; [0] unused).
+    std::vector<std::string> screenRows() const {
+        std::vector<std::string> rows(1);
+        for (int r = 1; r <= 25; ++r) rows.push_back(screenText(r));
+        return rows;
+    }
+    // The screen as it was when virtual time first reached each of the times (a dialogue
+    // waiting for the key scripted at that time), in captured[0], captured[1], ...
+    void captureAt(std::vector<std::int64_t> times) {
+        m.onTimeAdvanced = [this, times](std::int64_t now) {
+            while (captured.size() < times.size() && now >= times[captured.size()])
+                captured.push_back(screenRows());
+        };
+    }
+    // "Are you ready ???" at 33, 12 of the work window, read from the cells (cheap enough to
+    // ask at every step of the clock).
+    static bool announcementShown() {
+        const std::string text = "Are you ready ???";
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if (screen().at(33 + static_cast<int>(i), 13).character !=
+                static_cast<unsigned char>(text[i]))
+                return false;
+        return true;
+    }
+    // The screen of every "Are you ready ???" announcement, once each.
+    void captureAnnouncements() {
+        m.onTimeAdvanced = [this](std::int64_t) {
+            const bool shown = announcementShown();
+            if (shown && !announcing) announcements.push_back(screenRows());
+            announcing = shown;
+        };
+    }
+    std::vector<std::vector<std::string>> captured;
+    std::vector<std::vector<std::string>> announcements;
+    bool announcing = false;
+
     std::string reportRow() const { return workText(22, 6); }
     std::string promptRow() const { return workText(23, 6); }
 };

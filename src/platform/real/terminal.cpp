@@ -17,12 +17,12 @@
 
 #include "platform/cp437.h"
 #include "platform/real/key_map.h"
+#include "platform/real/mouse_tracker.h"
 
 namespace {
 
 // A lone Esc is delivered after this many milliseconds (curses waits for a sequence's rest).
 constexpr int escapeDelayMs = 25;
-constexpr int cellUnits = 8;  // the mouse driver's units per character cell
 constexpr int enlargeWaitMs = 100;
 
 // PC palette order (bit 0 blue, bit 2 red) to the curses order (bit 0 red, bit 2 blue).
@@ -37,9 +37,7 @@ struct TerminalState {
     int drawnCursorX = 0, drawnCursorY = 0;
     std::array<wchar_t, 256> glyphs{};
     std::deque<int> keys;
-    int presses = 0;
-    MouseState mouse;
-    int releaseAfterQuery = 0;  // buttons whose press and release came as one click
+    MouseTracker mouse;
 };
 
 TerminalState term;
@@ -121,41 +119,7 @@ void showEnlargeRequest() {
 
 void takeMouseReport() {
     MEVENT ev;
-    if (getmouse(&ev) != OK) return;
-    struct ButtonBits {
-        mmask_t pressed, released, clicked, doubleClicked, tripleClicked;
-        int bit;
-        bool counted;  // only left presses are counted
-    };
-    static constexpr ButtonBits buttons[] = {
-        {BUTTON1_PRESSED, BUTTON1_RELEASED, BUTTON1_CLICKED, BUTTON1_DOUBLE_CLICKED,
-         BUTTON1_TRIPLE_CLICKED, mouseLeftButton, true},
-        {BUTTON2_PRESSED, BUTTON2_RELEASED, BUTTON2_CLICKED, BUTTON2_DOUBLE_CLICKED,
-         BUTTON2_TRIPLE_CLICKED, mouseMiddleButton, false},
-        {BUTTON3_PRESSED, BUTTON3_RELEASED, BUTTON3_CLICKED, BUTTON3_DOUBLE_CLICKED,
-         BUTTON3_TRIPLE_CLICKED, mouseRightButton, false},
-    };
-    for (const auto& b : buttons) {
-        int presses = 0;
-        if (ev.bstate & b.pressed) {
-            presses = 1;
-            term.mouse.buttons |= b.bit;
-        }
-        if (ev.bstate & b.released) term.mouse.buttons &= ~b.bit;
-        const int clicks = (ev.bstate & b.clicked)         ? 1
-                           : (ev.bstate & b.doubleClicked) ? 2
-                           : (ev.bstate & b.tripleClicked) ? 3
-                                                           : 0;
-        if (clicks > 0) {
-            // Press and release arrived together: the button reads down once, then up.
-            presses += clicks;
-            term.mouse.buttons |= b.bit;
-            term.releaseAfterQuery |= b.bit;
-        }
-        if (b.counted) term.presses += presses;
-    }
-    term.mouse.x = std::clamp(ev.x, 0, screenColumns - 1) * cellUnits;
-    term.mouse.y = std::clamp(ev.y, 0, screenRows - 1) * cellUnits;
+    if (getmouse(&ev) == OK) applyMouseReport(term.mouse, ev.bstate, ev.x, ev.y);
 }
 
 // Takes what curses has decoded; false when nothing was waiting.
@@ -261,17 +225,12 @@ int takeTerminalKey() {
     return code;
 }
 
-int takeMousePresses() {
-    const int n = term.presses;
-    term.presses = 0;
-    return n;
+int terminalMousePresses() {
+    return takeMousePresses(term.mouse);
 }
 
-MouseState currentMouseState() {
-    const MouseState state = term.mouse;
-    term.mouse.buttons &= ~term.releaseAfterQuery;
-    term.releaseAfterQuery = 0;
-    return state;
+MouseState terminalMouseState() {
+    return queryMouseState(term.mouse);
 }
 
 bool terminalGone() {
@@ -283,7 +242,8 @@ void printScreenRows(const ConsoleModel& m) {
     std::array<std::string, screenRows> rows;
     for (int r = 0; r < screenRows; ++r) {
         std::string bytes;
-        for (const Cell& c : m.cells[r]) bytes.push_back(static_cast<char>(c.character));
+        for (const Cell& c : m.cells[r])
+            bytes.push_back(c.character == 0 ? ' ' : static_cast<char>(c.character));
         const auto end = bytes.find_last_not_of(' ');
         if (end == std::string::npos) continue;
         rows[r] = cp437ToUtf8Glyphs(bytes.substr(0, end + 1));

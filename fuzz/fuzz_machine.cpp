@@ -1,0 +1,120 @@
+#include "fuzz_machine.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "morse/morse_table.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/random.h"
+#include "shell/program_state.h"
+#include "shell/settings.h"
+
+namespace {
+
+// A run that keeps the virtual clock going longer than this is taken as endless.
+constexpr std::int64_t longestRunMs = 6LL * 3600 * 1000;
+// A poll of the keyboard or a port takes this long on the virtual clock.
+constexpr std::int64_t pollMs = 1;
+constexpr std::int64_t startOfDayMs = 10LL * 3600 * 1000;
+
+}  // namespace
+
+FuzzMachine& fuzzMachine() {
+    static FuzzMachine machine;
+    return machine;
+}
+
+void FuzzMachine::reset(std::string_view keys) {
+    keys_.assign(keys.begin(), keys.end());
+    now_ = 0;
+    keyDownAt = nullptr;
+    setMachine(this);
+    resetProgramState();
+    screen() = ConsoleModel{};
+    takeDiskError();
+    seedRandom(12345);
+    buildMorseTable();
+    applyStartDefaults();
+    loadDefaultLessons();
+    recomputeDotUnit();
+}
+
+void FuzzMachine::advance(std::int64_t ms) {
+    now_ += ms;
+    if (now_ > longestRunMs) throw FuzzStop{};
+}
+
+bool FuzzMachine::keyAvailable() {
+    advance(pollMs);
+    return !keys_.empty();
+}
+
+int FuzzMachine::readKey() {
+    if (keys_.empty()) throw FuzzStop{};
+    const int key = static_cast<unsigned char>(keys_.front());
+    keys_.pop_front();
+    return key;
+}
+
+void FuzzMachine::delay(int ms) {
+    advance(ms > 0 ? ms : 0);
+}
+
+TimeOfDay FuzzMachine::timeOfDay() {
+    advance(pollMs);
+    const std::int64_t hundredths = (startOfDayMs + now_) / 10;
+    TimeOfDay t;
+    t.hundredths = static_cast<int>(hundredths % 100);
+    t.seconds = static_cast<int>(hundredths / 100 % 60);
+    t.minutes = static_cast<int>(hundredths / 6000 % 60);
+    t.hours = static_cast<int>(hundredths / 360000 % 24);
+    return t;
+}
+
+std::uint8_t FuzzMachine::portIn(std::uint16_t) {
+    advance(pollMs);
+    const bool down = keyDownAt && keyDownAt(now_);
+    // No UART answers (0xFF); a printer-port key pulls acknowledge (bit 6) low.
+    return down ? 0xBF : 0xFF;
+}
+
+namespace {
+std::string temporaryDirectory;
+void removeTemporaryDirectory() {
+    std::error_code ignored;
+    std::filesystem::remove_all(temporaryDirectory, ignored);
+}
+}  // namespace
+
+InTemporaryDirectory::InTemporaryDirectory() : startDirectory(open(".", O_RDONLY | O_DIRECTORY)) {
+    if (temporaryDirectory.empty()) {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "zam-fuzz-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) std::abort();
+        temporaryDirectory = pattern;
+        std::atexit(removeTemporaryDirectory);
+    }
+    if (startDirectory < 0 || chdir(temporaryDirectory.c_str()) != 0) std::abort();
+}
+
+InTemporaryDirectory::~InTemporaryDirectory() {
+    if (fchdir(startDirectory) != 0) std::abort();
+    close(startDirectory);
+}
+
+void writeBytes(const std::string& name, const std::uint8_t* data, std::size_t size) {
+    std::FILE* f = std::fopen(name.c_str(), "wb");
+    if (f == nullptr) std::abort();
+    if (size > 0 && std::fwrite(data, 1, size, f) != size) std::abort();
+    std::fclose(f);
+}
+
+void invariantBroken(const char* what) {
+    std::fprintf(stderr, "invariant broken: %s\n", what);
+    std::abort();
+}

@@ -1,0 +1,105 @@
+#include "platform/real/audio_output.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include <vector>
+
+#include "platform/real/tone_renderer.h"
+
+namespace {
+
+class WavSinkTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char dir[] = "/tmp/zam-sink-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        dir_ = dir;
+        path_ = dir_ + "/out.wav";
+    }
+    void TearDown() override {
+        closeAudio();
+        std::remove(path_.c_str());
+        rmdir(dir_.c_str());
+    }
+    std::vector<std::int16_t> samples() const {
+        std::ifstream in(path_, std::ios::binary);
+        const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+        std::vector<std::int16_t> s;
+        for (std::size_t i = 44; i + 1 < bytes.size(); i += 2)
+            s.push_back(static_cast<std::int16_t>(static_cast<unsigned char>(bytes[i]) |
+                                                  static_cast<unsigned char>(bytes[i + 1]) << 8));
+        return s;
+    }
+    std::string dir_, path_;
+};
+
+TEST_F(WavSinkTest, UnpacedFileHoldsExactlyWhatWasRendered) {
+    openAudio("wav-fast:" + path_);
+    ASSERT_EQ(audioSinkKind(), SinkKind::wavFast);
+    audioDelay(10);
+    audioSetTone(800);
+    audioDelay(60);
+    audioSetTone(25000);
+    audioDelay(60);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // idle time is not recorded
+    audioIdle();
+    audioSetTone(0);
+    audioDelay(7);
+    closeAudio();
+    const auto s = samples();
+    ASSERT_EQ(s.size(), (10 + 60 + 60 + 7) * samplesPerMs);
+    EXPECT_EQ(s[10 * samplesPerMs - 1], 0);
+    EXPECT_NE(s[20 * samplesPerMs + 15], 0);  // a quarter period of 800 Hz in
+    EXPECT_EQ(s[70 * samplesPerMs + edgeSamples], 0);
+}
+
+TEST_F(WavSinkTest, ClosingEndsASoundingToneWithAnEdge) {
+    openAudio("wav-fast:" + path_);
+    audioSetTone(800);
+    audioDelay(20);
+    closeAudio();
+    const auto s = samples();
+    ASSERT_EQ(s.size(), 20 * samplesPerMs + edgeSamples);
+    EXPECT_LT(std::abs(s.back()), 200);
+}
+
+TEST_F(WavSinkTest, PacedFileRecordsTheSilenceOfAWait) {
+    openAudio("wav:" + path_);
+    ASSERT_EQ(audioSinkKind(), SinkKind::wavPaced);
+    audioSetTone(800);
+    audioDelay(20);
+    audioSetTone(25000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // a key wait in a menu
+    audioIdle();
+    audioSetTone(800);
+    audioDelay(20);
+    closeAudio();
+    const auto s = samples();
+    // The wait shows as silence between the two tones: the time it lasted, less the lead the
+    // program had before it (20 ms).
+    EXPECT_GE(s.size(), (200 + 20) * samplesPerMs);
+    std::size_t lastOfFirst = 0, firstOfSecond = 0;
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (s[i] != 0) {
+            if (lastOfFirst != 0 && i > lastOfFirst + samplesPerMs) {
+                firstOfSecond = i;
+                break;
+            }
+            lastOfFirst = i;
+        }
+    EXPECT_GE(firstOfSecond - lastOfFirst, 170u * samplesPerMs);
+}
+
+TEST_F(WavSinkTest, AFileThatCannotBeWrittenLeavesTheNullSink) {
+    openAudio("wav:" + dir_ + "/missing/out.wav");
+    EXPECT_EQ(audioSinkKind(), SinkKind::none);
+    audioSetTone(800);
+    audioDelay(5);
+}
+
+}  // namespace
