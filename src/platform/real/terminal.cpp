@@ -28,13 +28,19 @@ constexpr int enlargeWaitMs = 100;
 // PC palette order (bit 0 blue, bit 2 red) to the curses order (bit 0 red, bit 2 blue).
 constexpr std::array<short, 16> pcToCurses = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
 
+// The model's cursor is relative to its window; the terminal's counts from 0 on the screen.
+struct ScreenCursor {
+    int column = -1, row = -1;
+    bool operator==(const ScreenCursor&) const = default;
+};
+
 struct TerminalState {
     bool open = false;
     bool sixteenColors = false;
     bool gone = false;
     bool redrawNeeded = true;
     std::uint64_t drawnChanges = 0;
-    int drawnCursorX = 0, drawnCursorY = 0;
+    ScreenCursor drawnCursor;
     std::array<wchar_t, 256> glyphs{};
     std::deque<int> keys;
     MouseTracker mouse;
@@ -103,10 +109,9 @@ void drawCell(int row, int column, const Cell& cell) {
     mvadd_wch(row, column, &cc);
 }
 
-void placeCursor(const ConsoleModel& m) {
-    const int column = std::min(m.window.left + m.cursorX - 1, screenColumns);
-    const int row = std::min(m.window.top + m.cursorY - 1, screenRows);
-    move(row - 1, column - 1);
+ScreenCursor screenCursorOf(const ConsoleModel& m) {
+    return {std::min(m.window.left + m.cursorX - 1, screenColumns) - 1,
+            std::min(m.window.top + m.cursorY - 1, screenRows) - 1};
 }
 
 void showEnlargeRequest() {
@@ -186,9 +191,8 @@ void closeTerminal() {
 
 void presentScreen(const ConsoleModel& m) {
     if (!term.open || term.gone) return;
-    if (!term.redrawNeeded && m.changes == term.drawnChanges && m.cursorX == term.drawnCursorX &&
-        m.cursorY == term.drawnCursorY)
-        return;
+    const ScreenCursor cursor = screenCursorOf(m);
+    if (!term.redrawNeeded && m.changes == term.drawnChanges && cursor == term.drawnCursor) return;
     bool requestShown = false;
     while (!screenLargeEnough() && !term.gone) {
         if (!requestShown || term.redrawNeeded) showEnlargeRequest();
@@ -200,12 +204,11 @@ void presentScreen(const ConsoleModel& m) {
     if (term.redrawNeeded || requestShown) erase();
     for (int r = 0; r < screenRows; ++r)
         for (int c = 0; c < screenColumns; ++c) drawCell(r, c, m.cells[r][c]);
-    placeCursor(m);
+    move(cursor.row, cursor.column);
     refresh();
     term.redrawNeeded = false;
     term.drawnChanges = m.changes;
-    term.drawnCursorX = m.cursorX;
-    term.drawnCursorY = m.cursorY;
+    term.drawnCursor = cursor;
 }
 
 void readTerminalInput(int waitMs) {
