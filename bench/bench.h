@@ -96,3 +96,4 @@ void benchPacing(const BenchOptions& options);
 void benchDecoder(const BenchOptions& options);
 void benchProgram(const BenchOptions& options);
 void benchGenerator(const BenchOptions& options);
+void benchTextFiles(const BenchOptions& options);
