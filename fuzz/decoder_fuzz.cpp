@@ -1,7 +1,9 @@
 // Any keying on the hand key, with any keyer windows a damaged parameter file may hold: the
 // decoder never crashes, keeps its received text within bounds and ends when a key arrives.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "fuzz_machine.h"
@@ -56,15 +58,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         FuzzMachine& fm = fuzzMachine();
         fm.reset(" ");
+        // The key ends the run; if the partner's reply took it, the student would press
+        // another, so a run going on a while later is no hang.
         fm.keysFromMs = t + 1000;
+        fm.stopAtMs = fm.keysFromMs + 60000;
         if (setup.nearMidnight & 1) fm.startOfDayMs = midnightMs - 3000;
         fm.keyDownAt = [&edges](std::int64_t now) {
-            bool down = false;
-            for (const Edge& e : edges) {
-                if (e.fromMs > now) break;
-                down = e.down;
-            }
-            return down;
+            const auto after =
+                std::upper_bound(edges.begin(), edges.end(), now,
+                                 [](std::int64_t ms, const Edge& e) { return ms < e.fromMs; });
+            return after != edges.begin() && std::prev(after)->down;
         };
         std::int16_t* windows[] = {&settings.keyerDotMin,    &settings.keyerDotMax,
                                    &settings.keyerDashMin,   &settings.keyerDashMax,

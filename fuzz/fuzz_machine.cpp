@@ -32,6 +32,7 @@ void FuzzMachine::reset(std::string_view keys) {
     keys_.assign(keys.begin(), keys.end());
     now_ = 0;
     keysFromMs = 0;
+    stopAtMs = longestRunMs;
     startOfDayMs = 10LL * 3600 * 1000;
     keyDownAt = nullptr;
     setMachine(this);
@@ -47,7 +48,7 @@ void FuzzMachine::reset(std::string_view keys) {
 
 void FuzzMachine::advance(std::int64_t ms) {
     now_ += ms;
-    if (now_ > longestRunMs) throw FuzzStop{};
+    if (now_ > stopAtMs) throw FuzzStop{};
 }
 
 bool FuzzMachine::keyAvailable() {
@@ -96,7 +97,11 @@ void removeTemporaryDirectory() {
 
 InTemporaryDirectory::InTemporaryDirectory() : startDirectory(open(".", O_RDONLY | O_DIRECTORY)) {
     if (temporaryDirectory.empty()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zam-fuzz-XXXXXX").string();
+        // Memory-backed where there is such a place: every save syncs its file.
+        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
+                                               ? std::filesystem::path("/dev/shm")
+                                               : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "zam-fuzz-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) std::abort();
         temporaryDirectory = pattern;
         std::atexit(removeTemporaryDirectory);
