@@ -13,3 +13,6 @@ ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs"
 cmake -S "$root" -B "$root/build/sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZAM_SANITIZE=ON >/dev/null
 cmake --build "$root/build/sanitize" -j "$jobs"
 ctest --test-dir "$root/build/sanitize" --output-on-failure -j "$jobs" -L unit
+
+# A short run of every fuzz target (clang, address and undefined-behaviour sanitizers).
+"$root/scripts/fuzz.sh" 10
