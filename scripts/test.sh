@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the unit and dialogue tests, the same under the
-# address and undefined-behaviour sanitizers, and the end-to-end tests in tmux.
+# address and undefined-behaviour sanitizers, and the end-to-end tests in tmux; at the end the
+# benchmarks run once briefly.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh" --tests
@@ -13,6 +14,9 @@ ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs"
 cmake -S "$root" -B "$root/build/sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZAM_SANITIZE=ON >/dev/null
 cmake --build "$root/build/sanitize" -j "$jobs"
 ctest --test-dir "$root/build/sanitize" --output-on-failure -j "$jobs" -L unit
+
+# The benchmarks, briefly: only to see that they run (they print figures and never fail on one).
+"$root/scripts/bench.sh" --short
 
 # A short run of every fuzz target (clang, address and undefined-behaviour sanitizers).
 "$root/scripts/fuzz.sh" 10

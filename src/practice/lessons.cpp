@@ -18,6 +18,7 @@
 
 namespace {
 
+constexpr int firstLesson = 1, lastLesson = 9;  // entry 0 is the editor's working copy
 constexpr int startingStrength = 5;
 constexpr int optionColumn = 10;
 constexpr int codeListColumn = 35, codeListRow = 16;
@@ -139,6 +140,7 @@ void inputStrength() {
 }  // namespace
 
 void lessonMenu(int lesson) {
+    if (lesson < firstLesson || lesson > lastLesson) return;
     clearWindow();
     noSound();
     discardOneKey();

@@ -21,8 +21,8 @@ constexpr int firstSendableCode = 30;
 constexpr int lastSendableCode = 154;
 constexpr int spaceCode = ' ';
 
-// The ramp starts counting after the first ten characters of a text; shorter texts than
-// this get the whole step at once.
+// The ramp spreads its steps so that the top speed is reached about ten characters before
+// the end; a text of up to fifteen characters gets the whole step at once.
 constexpr int rampFreeChars = 10;
 constexpr int shortestRampedText = 15;
 

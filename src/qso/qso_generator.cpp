@@ -15,11 +15,15 @@ BoundedString<6> studentCall;
 
 namespace {
 
-// Contact flow:
+// Contact stages, one reply per transmission:
 //
-//   stage 1 --(a word of 5-6 characters with one digit)--> stage 2 --(greeting keyed)--> 3
-//      ^ QRM phrase while no call is found                  keywords and topics <-- 3 --+
-//                                                           closing, "73": keyerStop ---+
+//   +-> 1 waiting for the call --(no word of 5-6 characters with one digit)--> QRM phrase
+//   |     | call found
+//   |     v
+//   |   2 greeting (this reply only) --> 3 conversation: keyword answers or a topic of the
+//   |                                      station's own, then the sign-off
+//   |                                      six topics covered: closing, then "73 and gl"
+//   +-- the keyer's next run             "73" answered or "73 and gl": keyerStop
 
 using PhraseVariants = std::vector<TextLine>;
 

@@ -162,3 +162,23 @@ int Terminal::waitForExit(std::chrono::milliseconds timeout) {
     }
     return -1;
 }
+
+int Terminal::programPid() const {
+    const std::string shell = paneFormat("#{pane_pid}");
+    if (shell.empty()) return 0;
+    std::istringstream children(readFile("/proc/" + shell + "/task/" + shell + "/children"));
+    int pid = 0;
+    children >> pid;
+    return pid;
+}
+
+std::string Terminal::paneFormat(const std::string& format) const {
+    std::string value = tmux("display-message -p -t zam " + shellQuote(format));
+    while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
+    return value;
+}
+
+void Terminal::closeTerminal() {
+    tmux("kill-server");
+    started_ = false;
+}

@@ -357,11 +357,35 @@ TEST_F(KeyerTest, TheSpeedAdaptationTable) {
     EXPECT_EQ(eight.dotCount, 8);
 }
 
-TEST_F(KeyerTest, NothingIsAnsweredWhileTheReceivedTextHoldsTwoCharactersOrFewer) {
+TEST_F(KeyerTest, ThePartnerAnswersAfterFiveSecondsOfSilenceWhenMoreThanTwoCharactersCame) {
     settings.keyerQsoMode = true;
-    keyText("E");
-    decodeUntil(t + 6000);
-    EXPECT_EQ(receivedText.str(), "E ");
+    struct Case {
+        const char* keyed;
+        bool answered;
+    };
+    // "E" and its word space are two characters; "EE " is three.
+    for (const Case c : {Case{"E", false}, Case{"EE", true}}) {
+        SCOPED_TRACE(c.keyed);
+        receivedText.clear();
+        m.clearTones();
+        keyText(c.keyed);
+        decodeUntil(lastRelease + 60000);
+        int audible = 0;
+        std::int64_t firstAnswerMs = -1;
+        for (const ToneSegment& s : m.toneSegments()) {
+            if (s.hz != settings.toneHz) continue;
+            ++audible;
+            if (firstAnswerMs < 0 && s.startMs > lastRelease) firstAnswerMs = s.startMs;
+        }
+        // Five seconds counted from the end of the last character, not from its word space.
+        if (c.answered) {
+            EXPECT_GE(firstAnswerMs, lastRelease + characterShownMs + 5010);
+        }
+        const int keyedElements = static_cast<int>(std::string_view(c.keyed).size());
+        EXPECT_EQ(audible > keyedElements, c.answered);
+        EXPECT_EQ(receivedText.empty(), c.answered);
+        nextCase();
+    }
 }
 
 TEST_F(KeyerTest, KeyerStatusLines) {

@@ -11,6 +11,8 @@
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/printer.h"
+#include "practice/text_sender.h"
+#include "sending_support.h"
 #include "shell/console.h"
 #include "shell/program_state.h"
 #include "support/program_fixture.h"
@@ -197,4 +199,74 @@ TEST_F(AfterTextTest, ExtendedKeysAreNoChoices) {
     afterTextOptions();
     EXPECT_TRUE(m.printJobs.empty());
     EXPECT_FALSE(m.keysPending());
+}
+
+class RepeatTextTest : public PracticeTest {};
+
+// Each repeat comes back to the option box through the text sender's closing prompt; the
+// options then go on in the first box's loop, so the stack is as deep at the fifth repeat as
+// at the first.
+TEST_F(RepeatTextTest, RAfterAStoppedSendingKeysTheWholeTextAgainWithoutNesting) {
+    setSpeed(60);
+    fillText({"PARIS", "PARIS"});
+    sendColumn = 1;
+    sendRow = 4;
+    sentChars = 0;
+    m.typeKeys("x", 1);  // stops the first sending after its second character
+    constexpr int repeats = 5;
+    std::int64_t t = afterSendingMs;
+    for (int i = 0; i < repeats; ++i, t += afterSendingMs) {
+        m.typeKeys("o", t);  // the closing prompt
+        m.typeKeys("r", t + 1);
+    }
+    m.typeKeys("o", t);
+    m.typeKeys("q", t + 1);
+    std::vector<std::uintptr_t> stackAtReady;
+    bool readyShown = false;
+    m.onTimeAdvanced = [&](std::int64_t) {
+        const bool shown = workText(16, 27) == "║      Are you ready ???      ║";
+        if (shown && !readyShown) {
+            int probe = 0;
+            stackAtReady.push_back(reinterpret_cast<std::uintptr_t>(&probe));
+        }
+        readyShown = shown;
+    };
+    sendText();
+    m.onTimeAdvanced = nullptr;
+    ASSERT_EQ(stackAtReady.size(), std::size_t(repeats));
+    for (const std::uintptr_t address : stackAtReady) EXPECT_EQ(address, stackAtReady.front());
+    const std::string paris = ".--. .- .-. .. ...";
+    const std::string morse = keyedMorse(settings.dotUnit);
+    int keyedParis = 0;
+    for (std::size_t at = morse.find(paris); at != std::string::npos;
+         at = morse.find(paris, at + 1))
+        ++keyedParis;
+    EXPECT_EQ(keyedParis, 2 * repeats);
+    EXPECT_EQ(sentChars, 10);
+    EXPECT_EQ(workText(5), "PARIS");
+    EXPECT_EQ(workText(6), "PARIS");
+    EXPECT_FALSE(m.keysPending());
+}
+
+TEST_F(RepeatTextTest, TheRepeatAnnouncesItselfThenKeysTheCallUp) {
+    setSpeed(60);
+    fillText({"E"});
+    sendRow = 9;
+    sentChars = 7;
+    writeAt(1, 10, "old text");
+    answerPromptLater();
+    captureAnnouncements();
+    std::vector<std::string> atReady;
+    m.onTimeAdvanced = [&](std::int64_t now) {
+        if (now == 4000) atReady = screenRows();
+    };
+    repeatText();
+    ASSERT_FALSE(atReady.empty());
+    EXPECT_EQ(atReady[15], std::string(26, ' ') + "╔═════════════════════════════╗");
+    EXPECT_EQ(atReady[17], std::string(26, ' ') + "║      Are you ready ???      ║");
+    EXPECT_EQ(atReady[11], "old text");  // rows are blanked only after the call-up
+    EXPECT_EQ(keyedMorse(settings.dotUnit), "...- ...- ...- / -.-.- / . / .-.-.");
+    EXPECT_EQ(workText(5), "E");
+    EXPECT_EQ(workText(10), "");
+    EXPECT_EQ(sentChars, 1);
 }

@@ -294,3 +294,21 @@ TEST_F(TextSenderTest, BadKeyingVariesEveryElement) {
     EXPECT_EQ(settings.dotWeight, 100);
     EXPECT_EQ(settings.dashWeight, 100);
 }
+
+TEST_F(TextSenderTest, ClosingPromptOffersTheOtherOptions) {
+    for (bool hidden : {false, true}) {
+        startFresh();
+        hiddenText = hidden;
+        fillText({"EE"});
+        m.typeKeys("o", afterSendingMs);
+        m.typeKeys("x", 2 * afterSendingMs);  // leaves the options
+        captureAt({2 * afterSendingMs});
+        sendText();
+        ASSERT_EQ(captured.size(), hidden ? 0u : 1u);
+        if (!hidden) {
+            EXPECT_NE(captured[0][16].find("\"P\"  PRINT  TEXT"), std::string::npos);
+        }
+        EXPECT_EQ(m.keysPending(), hidden) << "hidden " << hidden;
+        EXPECT_EQ(lastKey, 'y');
+    }
+}

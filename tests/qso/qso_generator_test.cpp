@@ -8,96 +8,12 @@
 
 #include "platform/console.h"
 #include "qso/qso_station.h"
+#include "qso/reply_texts.h"
 #include "shell/console.h"
 #include "shell/program_state.h"
 #include "support/program_fixture.h"
 
 namespace {
-
-// Expected text with the station's fields and the student's call put in: {S} student's call,
-// {C} call, {N} name, {Q} qth, {R} rig, {A} antenna, {W} weather, {T} rst.
-struct StationText {
-    std::string s, c, n, q, r, a, w, t;
-
-    std::string fill(std::string text) const {
-        const std::pair<const char*, const std::string*> fields[] = {
-            {"{S}", &s}, {"{C}", &c}, {"{N}", &n}, {"{Q}", &q},
-            {"{R}", &r}, {"{A}", &a}, {"{W}", &w}, {"{T}", &t}};
-        for (const auto& [mark, value] : fields) {
-            for (std::size_t at; (at = text.find(mark)) != std::string::npos;) {
-                text.replace(at, 3, *value);
-            }
-        }
-        return text;
-    }
-};
-
-StationText currentStation() {
-    return {
-        studentCall.str(),           qsoStation.call.str(),       std::string(qsoStation.name),
-        std::string(qsoStation.qth), std::string(qsoStation.rig), std::string(qsoStation.antenna),
-        qsoStation.weather.str(),    qsoStation.rst.str()};
-}
-
-using Alternatives = std::vector<std::string>;  // one text buffer line: any of these
-
-const Alternatives answer = {"{S} {S} de {C} {C} pse k ", "Hello {S} here is {C} {C} pse k "};
-const Alternatives qrm = {"sri mni QRM QRM pse rpt agn your call"};
-const Alternatives signOff = {"{S} de {C}"};
-const Alternatives empty = {""};
-const Alternatives closing = {"tks for nice qso 73 73", "hope to hear you agn in the air 73 73",
-                              "73 73 good dx"};
-const Alternatives seventyThree = {"Wish you the best 73", "tks for nice qso 73 73",
-                                   "hope to hear you agn in the air 73 73", "73 73 good dx"};
-const Alternatives nameReply = {"My name is {N} {N}"};
-const Alternatives qthReply = {"My QTH QTH is {Q} {Q}"};
-const Alternatives wxReply = {"WX here in {Q} = {W}", "WX = {W}"};
-const Alternatives rigReply = {"My RIG is a {R}", "RXTX = {R} and my keyer is an old Junkers"};
-const Alternatives antennaReply = {"i have only a {A} on the house",
-                                   "My ant = {A} 25m over ground"};
-const Alternatives callReply = {"MY callsign is {C}"};
-const Alternatives qslReply = {"QSL QSL is OK via Buro "};
-const Alternatives rstReply = {"Your RST RST is {T} {T} {T}"};
-
-// The station's own questions, by topic 1..6.
-const std::vector<Alternatives> questions = {
-    {},
-    {"The WX here sunny and warm = pse tell me your wx",
-     "WX = rainy and coold = pse send your wx rpt"},
-    {"My RXTX is a {R} = whats your working condition",
-     "RXTX here is a {R} = pse send me some infos abt your RXTX"},
-    {"i have only a {A} on the house = and your ant",
-     "i work here with a {A} antenna = and your ant"},
-    {"My name is {N} = whats your name?", "My name name is {N} = whats your name?"},
-    {"My QTH is in {Q} = pse give me your QTH", "My QTH QTH is in {Q} = pse give me your QTH"},
-    {"Your RST RST is 599 559 = pse send me RST RST",
-     "Your RST RST is 559 559 = pse give me a rapport"},
-};
-
-// The questions of the topics not covered yet in this contact.
-Alternatives openQuestions() {
-    Alternatives open;
-    for (int t = 1; t <= topicRst; ++t) {
-        if (!topicUsed[t]) open.insert(open.end(), questions[t].begin(), questions[t].end());
-    }
-    return open;
-}
-
-// The questions of every topic but two (the table's contacts cover at most two before asking).
-Alternatives questionsExcept(int first, int second) {
-    Alternatives some;
-    for (int t = 1; t <= topicRst; ++t) {
-        if (t != first && t != second)
-            some.insert(some.end(), questions[t].begin(), questions[t].end());
-    }
-    return some;
-}
-
-Alternatives withEquals(const Alternatives& lines) {
-    Alternatives joined;
-    for (const std::string& line : lines) joined.push_back(line + " =");
-    return joined;
-}
 
 // One transmission of the student and the reply lines 1.. expected (all further lines empty).
 struct Exchange {
@@ -135,21 +51,9 @@ class QsoGeneratorTest : public ProgramTest {
         makeQsoReply();
     }
 
-    // Checks every text buffer line against the expected alternatives.
     void expectLines(const std::vector<Alternatives>& lines, const StationText& station,
                      const std::string& context) {
-        for (int line = 1; line <= textBufferLines; ++line) {
-            const Alternatives& expected =
-                line <= static_cast<int>(lines.size()) ? lines[line - 1] : empty;
-            bool found = false;
-            std::string choices;
-            for (const std::string& text : expected) {
-                found = found || textBuffer[line].str() == station.fill(text);
-                choices += "\n  \"" + station.fill(text) + "\"";
-            }
-            EXPECT_TRUE(found) << context << ", line " << line << ": \"" << textBuffer[line].str()
-                               << "\" is none of" << choices;
-        }
+        EXPECT_TRUE(bufferHolds(lines, station)) << context;
     }
 };
 

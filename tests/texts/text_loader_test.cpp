@@ -13,6 +13,7 @@
 #include "shell/console.h"
 #include "shell/program_state.h"
 #include "support/program_fixture.h"
+#include "support/unprivileged.h"
 #include "text_files_test.h"
 
 class TextLoaderTest : public ProgramTest {
@@ -202,4 +203,21 @@ TEST_F(TextLoaderTest, EscInTheChooserLoadsNothing) {
     loadTextFile();
     EXPECT_EQ(fileStatus, 1);
     EXPECT_EQ(textBuffer[1], "kept");
+}
+
+TEST_F(TextLoaderTest, AnUnreadableFileIsRefused) {
+    chmod(tempDir.c_str(), 0755);
+    writeFile("secret.txt", "x\n");
+    chmod("secret.txt", 0);
+    const int status = runUnprivileged([this] {
+        fileMask = "*.*";
+        fileStatus = 0;
+        m.typeKeys("\r");  // secret.txt
+        m.typeKeys("x");   // the error report
+        m.typeKeys("n");   // no repeat
+        loadTextFile();
+        return static_cast<int>(fileStatus);
+    });
+    if (status < 0) GTEST_SKIP() << "no unprivileged process could run";
+    EXPECT_EQ(status, dosAccessDenied);
 }

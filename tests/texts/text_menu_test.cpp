@@ -4,11 +4,15 @@
 
 #include <string>
 
+#include "platform/files.h"
+#include "platform/installation.h"
 #include "platform/keyboard.h"
+#include "practice/sending_support.h"
 #include "shell/console.h"
 #include "shell/program_state.h"
 #include "support/program_fixture.h"
 #include "text_files_test.h"
+#include "texts/code_file.h"
 
 class TextMenuTest : public ProgramTest {
   protected:
@@ -84,4 +88,64 @@ TEST_F(TextMenuTest, NoMatchingFileShowsTheMessageAndTheMenuAgain) {
     EXPECT_EQ(textBuffer[1], "kept");
     EXPECT_EQ(workText(3, 29), "│  T E X T  -  M E N U  │");
     EXPECT_EQ(lastKey, ' ');
+}
+
+// The menu's sending roads: a loaded text keyed visibly, a coded text keyed without a trace
+// on the screen, the master key with a wrong code, the right code and its Esc.
+class TextMenuSendingTest : public PracticeTest {
+  protected:
+    void startFresh() override {
+        PracticeTest::startFresh();
+        setSpeed(60);
+        CodeFile code;
+        code.dotUnit = settings.dotUnit;
+        code.speedCpm = 60;
+        code.letterSpace = 3;
+        code.lines[1] = "TEST";
+        writeCodeFile("secret.COD", code);
+        ASSERT_EQ(takeDiskError(), 0);
+        writeFile("plain.txt", "Test\r\n");
+        shownAnywhere = false;
+    }
+    // Whether the text ever showed on the screen while the menu ran.
+    void watchForText() {
+        m.onTimeAdvanced = [this](std::int64_t) {
+            shownAnywhere = shownAnywhere || screenContains("TEST");
+        };
+    }
+    bool shownAnywhere = false;
+};
+
+TEST_F(TextMenuSendingTest, EachRoadKeysOrHidesTheText) {
+    const std::string test = "- . ... -";
+    const std::string code = installation().accessCode;
+    const struct {
+        const char* what;
+        std::string keys;  // up to the sending
+        std::string masterViewKey;
+        bool keyed;
+        bool shown;
+    } cases[] = {
+        {"1: a loaded text", "1\r", "", true, true},
+        {"5: a coded text", "5\r", "", true, false},
+        {"M with a wrong code", "M\r000000\r", "", true, false},
+        {"M with the right code, then a key", "M\r" + code + "\r", "y", true, true},
+        {"M with the right code, then Esc", "M\r" + code + "\r", "\x1B", false, true},
+    };
+    for (const auto& c : cases) {
+        startFresh();
+        m.typeKeys(c.keys, 1);
+        m.typeKeys(c.masterViewKey, 1000);
+        m.typeKeys("x", afterSendingMs);  // the closing prompt
+        m.pressKey(keyEsc, 2 * afterSendingMs);
+        watchForText();
+        showTextMenu();
+        m.onTimeAdvanced = nullptr;
+        const std::string morse = keyedMorse(settings.dotUnit);
+        EXPECT_EQ(morse.find(test) != std::string::npos, c.keyed) << c.what << ": " << morse;
+        EXPECT_EQ(shownAnywhere, c.shown) << c.what;
+        EXPECT_FALSE(hiddenText) << c.what;
+        EXPECT_EQ(masterMode, ' ') << c.what;
+        EXPECT_EQ(lastKey, ' ') << c.what;
+    }
 }

@@ -1,6 +1,8 @@
 #include "platform/real/audio_device.h"
 
 #include <portaudio.h>
+#include <pthread.h>
+#include <signal.h>
 #include <time.h>
 
 #include <algorithm>
@@ -77,9 +79,21 @@ bool waitUntilQueuedAtMost(std::uint64_t limit) {
     return true;
 }
 
+// Signals go to the program's own thread, not to the audio threads PortAudio starts.
+struct AudioThreadSignalMask {
+    sigset_t saved;
+    AudioThreadSignalMask() {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &saved);
+    }
+    ~AudioThreadSignalMask() { pthread_sigmask(SIG_SETMASK, &saved, nullptr); }
+};
+
 }  // namespace
 
 bool openAudioDevice() {
+    const AudioThreadSignalMask mask;
     if (Pa_Initialize() != paNoError) return false;
     const PaDeviceIndex device = Pa_GetDefaultOutputDevice();
     if (device == paNoDevice) {

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <initializer_list>
+#include <iterator>
 
 namespace {
 
@@ -18,6 +19,11 @@ bool modesSaved = false;
 constexpr char terminalReset[] =
     "\033[?1000l\033[?1002l\033[?1006l\033[?1049l\033[0m\033[?25h\033[?1l\033>\r\n";
 
+constexpr int crashSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// What handled a crash before us (the default action, or a sanitizer's report): it runs once
+// the terminal is restored.
+struct sigaction previousCrashActions[std::size(crashSignals)];
+
 void noteSignal(int sig) {
     pendingSignal = sig;
 }
@@ -26,16 +32,17 @@ void restoreAndDie(int sig) {
     if (modesSaved) tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
     const ssize_t ignored = write(STDOUT_FILENO, terminalReset, sizeof terminalReset - 1);
     (void)ignored;
-    signal(sig, SIG_DFL);
+    for (std::size_t i = 0; i < std::size(crashSignals); ++i)
+        if (crashSignals[i] == sig) sigaction(sig, &previousCrashActions[i], nullptr);
     raise(sig);
 }
 
-void install(int sig, void (*handler)(int)) {
+void install(int sig, void (*handler)(int), struct sigaction* previous = nullptr) {
     struct sigaction sa {};
     sa.sa_handler = handler;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = 0;  // no SA_RESTART: a wait in poll or sleep wakes up and sees the signal
-    sigaction(sig, &sa, nullptr);
+    sigaction(sig, &sa, previous);
 }
 
 }  // namespace
@@ -43,7 +50,8 @@ void install(int sig, void (*handler)(int)) {
 void installExitGuards() {
     modesSaved = tcgetattr(STDIN_FILENO, &savedModes) == 0;
     for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) install(sig, noteSignal);
-    for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) install(sig, restoreAndDie);
+    for (std::size_t i = 0; i < std::size(crashSignals); ++i)
+        install(crashSignals[i], restoreAndDie, &previousCrashActions[i]);
     signal(SIGPIPE, SIG_IGN);
 }
 

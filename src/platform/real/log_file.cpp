@@ -32,7 +32,7 @@ int openLog() {
     if (!dir.empty()) {
         makeDirectories(dir);
         const std::string path = dir + "/zam-morse.log";
-        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd >= 0) return fd;
     }
     return open("/dev/null", O_WRONLY | O_CLOEXEC);

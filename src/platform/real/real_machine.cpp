@@ -76,12 +76,12 @@ class RealMachine final : public Machine {
 
     int mousePressCount() override {
         takeInput();
-        return takeMousePresses();
+        return terminalMousePresses();
     }
 
     MouseState mouseState() override {
         takeInput();
-        return currentMouseState();
+        return terminalMouseState();
     }
 
     // The terminal draws its own pointer.

@@ -17,16 +17,22 @@
 
 #include "platform/cp437.h"
 #include "platform/real/key_map.h"
+#include "platform/real/mouse_tracker.h"
 
 namespace {
 
 // A lone Esc is delivered after this many milliseconds (curses waits for a sequence's rest).
 constexpr int escapeDelayMs = 25;
-constexpr int cellUnits = 8;  // the mouse driver's units per character cell
 constexpr int enlargeWaitMs = 100;
 
 // PC palette order (bit 0 blue, bit 2 red) to the curses order (bit 0 red, bit 2 blue).
 constexpr std::array<short, 16> pcToCurses = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+
+// The model's cursor is relative to its window; the terminal's counts from 0 on the screen.
+struct ScreenCursor {
+    int column = -1, row = -1;
+    bool operator==(const ScreenCursor&) const = default;
+};
 
 struct TerminalState {
     bool open = false;
@@ -34,12 +40,10 @@ struct TerminalState {
     bool gone = false;
     bool redrawNeeded = true;
     std::uint64_t drawnChanges = 0;
-    int drawnCursorX = 0, drawnCursorY = 0;
+    ScreenCursor drawnCursor;
     std::array<wchar_t, 256> glyphs{};
     std::deque<int> keys;
-    int presses = 0;
-    MouseState mouse;
-    int releaseAfterQuery = 0;  // buttons whose press and release came as one click
+    MouseTracker mouse;
 };
 
 TerminalState term;
@@ -105,10 +109,9 @@ void drawCell(int row, int column, const Cell& cell) {
     mvadd_wch(row, column, &cc);
 }
 
-void placeCursor(const ConsoleModel& m) {
-    const int column = std::min(m.window.left + m.cursorX - 1, screenColumns);
-    const int row = std::min(m.window.top + m.cursorY - 1, screenRows);
-    move(row - 1, column - 1);
+ScreenCursor screenCursorOf(const ConsoleModel& m) {
+    return {std::min(m.window.left + m.cursorX - 1, screenColumns) - 1,
+            std::min(m.window.top + m.cursorY - 1, screenRows) - 1};
 }
 
 void showEnlargeRequest() {
@@ -121,41 +124,7 @@ void showEnlargeRequest() {
 
 void takeMouseReport() {
     MEVENT ev;
-    if (getmouse(&ev) != OK) return;
-    struct ButtonBits {
-        mmask_t pressed, released, clicked, doubleClicked, tripleClicked;
-        int bit;
-        bool counted;  // only left presses are counted
-    };
-    static constexpr ButtonBits buttons[] = {
-        {BUTTON1_PRESSED, BUTTON1_RELEASED, BUTTON1_CLICKED, BUTTON1_DOUBLE_CLICKED,
-         BUTTON1_TRIPLE_CLICKED, mouseLeftButton, true},
-        {BUTTON2_PRESSED, BUTTON2_RELEASED, BUTTON2_CLICKED, BUTTON2_DOUBLE_CLICKED,
-         BUTTON2_TRIPLE_CLICKED, mouseMiddleButton, false},
-        {BUTTON3_PRESSED, BUTTON3_RELEASED, BUTTON3_CLICKED, BUTTON3_DOUBLE_CLICKED,
-         BUTTON3_TRIPLE_CLICKED, mouseRightButton, false},
-    };
-    for (const auto& b : buttons) {
-        int presses = 0;
-        if (ev.bstate & b.pressed) {
-            presses = 1;
-            term.mouse.buttons |= b.bit;
-        }
-        if (ev.bstate & b.released) term.mouse.buttons &= ~b.bit;
-        const int clicks = (ev.bstate & b.clicked)         ? 1
-                           : (ev.bstate & b.doubleClicked) ? 2
-                           : (ev.bstate & b.tripleClicked) ? 3
-                                                           : 0;
-        if (clicks > 0) {
-            // Press and release arrived together: the button reads down once, then up.
-            presses += clicks;
-            term.mouse.buttons |= b.bit;
-            term.releaseAfterQuery |= b.bit;
-        }
-        if (b.counted) term.presses += presses;
-    }
-    term.mouse.x = std::clamp(ev.x, 0, screenColumns - 1) * cellUnits;
-    term.mouse.y = std::clamp(ev.y, 0, screenRows - 1) * cellUnits;
+    if (getmouse(&ev) == OK) applyMouseReport(term.mouse, ev.bstate, ev.x, ev.y);
 }
 
 // Takes what curses has decoded; false when nothing was waiting.
@@ -222,9 +191,8 @@ void closeTerminal() {
 
 void presentScreen(const ConsoleModel& m) {
     if (!term.open || term.gone) return;
-    if (!term.redrawNeeded && m.changes == term.drawnChanges && m.cursorX == term.drawnCursorX &&
-        m.cursorY == term.drawnCursorY)
-        return;
+    const ScreenCursor cursor = screenCursorOf(m);
+    if (!term.redrawNeeded && m.changes == term.drawnChanges && cursor == term.drawnCursor) return;
     bool requestShown = false;
     while (!screenLargeEnough() && !term.gone) {
         if (!requestShown || term.redrawNeeded) showEnlargeRequest();
@@ -236,12 +204,11 @@ void presentScreen(const ConsoleModel& m) {
     if (term.redrawNeeded || requestShown) erase();
     for (int r = 0; r < screenRows; ++r)
         for (int c = 0; c < screenColumns; ++c) drawCell(r, c, m.cells[r][c]);
-    placeCursor(m);
+    move(cursor.row, cursor.column);
     refresh();
     term.redrawNeeded = false;
     term.drawnChanges = m.changes;
-    term.drawnCursorX = m.cursorX;
-    term.drawnCursorY = m.cursorY;
+    term.drawnCursor = cursor;
 }
 
 void readTerminalInput(int waitMs) {
@@ -261,17 +228,12 @@ int takeTerminalKey() {
     return code;
 }
 
-int takeMousePresses() {
-    const int n = term.presses;
-    term.presses = 0;
-    return n;
+int terminalMousePresses() {
+    return takeMousePresses(term.mouse);
 }
 
-MouseState currentMouseState() {
-    const MouseState state = term.mouse;
-    term.mouse.buttons &= ~term.releaseAfterQuery;
-    term.releaseAfterQuery = 0;
-    return state;
+MouseState terminalMouseState() {
+    return queryMouseState(term.mouse);
 }
 
 bool terminalGone() {
@@ -283,7 +245,8 @@ void printScreenRows(const ConsoleModel& m) {
     std::array<std::string, screenRows> rows;
     for (int r = 0; r < screenRows; ++r) {
         std::string bytes;
-        for (const Cell& c : m.cells[r]) bytes.push_back(static_cast<char>(c.character));
+        for (const Cell& c : m.cells[r])
+            bytes.push_back(c.character == 0 ? ' ' : static_cast<char>(c.character));
         const auto end = bytes.find_last_not_of(' ');
         if (end == std::string::npos) continue;
         rows[r] = cp437ToUtf8Glyphs(bytes.substr(0, end + 1));

@@ -20,8 +20,8 @@ void presentScreen(const ConsoleModel& model);
 void readTerminalInput(int waitMs);
 bool terminalKeyWaiting();
 int takeTerminalKey();  // the oldest queued code; call only when one is waiting
-int takeMousePresses();
-MouseState currentMouseState();
+int terminalMousePresses();
+MouseState terminalMouseState();
 
 // True once the terminal has gone away (hang-up or a read error on standard input).
 bool terminalGone();

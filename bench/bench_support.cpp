@@ -1,0 +1,199 @@
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "bench.h"
+#include "morse/morse_table.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/nearest.h"
+#include "platform/random.h"
+#include "shell/program_state.h"
+#include "shell/settings.h"
+
+#if ZAM_BENCH_REAL_SINK
+#include "platform/real/audio_output.h"
+#endif
+
+namespace {
+
+std::int64_t clockNs(clockid_t id) {
+    timespec t;
+    clock_gettime(id, &t);
+    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+bool sinkOpen = false;
+
+}  // namespace
+
+std::int64_t monotonicNs() {
+    return clockNs(CLOCK_MONOTONIC);
+}
+
+std::int64_t processCpuNs() {
+    return clockNs(CLOCK_PROCESS_CPUTIME_ID);
+}
+
+void BenchMachine::setTone(int hz) {
+    TestMachine::setTone(hz);
+#if ZAM_BENCH_REAL_SINK
+    if (toSink) audioSetTone(hz);
+#endif
+}
+
+void BenchMachine::delay(int ms) {
+    TestMachine::delay(ms);
+#if ZAM_BENCH_REAL_SINK
+    if (toSink) audioDelay(ms);
+#endif
+}
+
+MouseState BenchMachine::mouseState() {
+    MouseState state = TestMachine::mouseState();
+    const std::int64_t now = monotonicNs();
+    if (lastPollNs != 0) largestPollGapNs = std::max(largestPollGapNs, now - lastPollNs);
+    lastPollNs = now;
+    ++polls;
+    if (wallButtons) state.buttons = wallButtons(now);
+    return state;
+}
+
+void resetProgram(BenchMachine& m) {
+    setMachine(&m);
+    resetProgramState();
+    screen() = ConsoleModel{};
+    takeDiskError();
+    seedRandom(12345);
+    buildMorseTable();
+    applyStartDefaults();
+    loadDefaultLessons();
+    recomputeDotUnit();
+}
+
+bool openSink(const std::string& setting) {
+#if ZAM_BENCH_REAL_SINK
+    openAudio(setting);
+    sinkOpen = true;
+    return true;
+#else
+    (void)setting;
+    return false;
+#endif
+}
+
+void closeSink() {
+#if ZAM_BENCH_REAL_SINK
+    if (sinkOpen) closeAudio();
+#endif
+    sinkOpen = false;
+}
+
+std::string sinkName() {
+#if ZAM_BENCH_REAL_SINK
+    switch (audioSinkKind()) {
+        case SinkKind::device:
+            return "device";
+        case SinkKind::wavPaced:
+            return "wav";
+        case SinkKind::wavFast:
+            return "wav-fast";
+        case SinkKind::none:
+            return "none";
+    }
+#endif
+    return "not built";
+}
+
+QuietStderr::QuietStderr() {
+    std::fflush(stderr);
+    saved = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+        dup2(null, STDERR_FILENO);
+        close(null);
+    }
+}
+
+QuietStderr::~QuietStderr() {
+    if (saved < 0) return;
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+}
+
+// The text sender's rules, written out once more from the timing they promise: every element
+// is followed by one unit, every keyed character by letterSpace - 1 more, the first space of
+// a run by 2 * (letterSpace - 1), further spaces by nothing.
+std::vector<NominalElement> nominalKeying(const std::string& line) {
+    const int unit = settings.dotUnit;
+    const int dotMs = nearest(unit / 100.0 * settings.dotWeight);
+    const int dashMs = nearest((3.0 * unit) / 100.0 * settings.dashWeight);
+    const int letterRest = (settings.letterSpace - 1) * unit;
+    const int wordRest = 2 * (settings.letterSpace - 1) * unit;
+    std::vector<NominalElement> elements;
+    bool lastWasSpace = false;
+    for (char raw : line) {
+        int c = static_cast<unsigned char>(raw);
+        if (c < 30 || c > 154) c = ' ';
+        if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
+        if (!hasMorseCode(static_cast<unsigned char>(c))) c = ' ';
+        if (c == ' ') {
+            if (!lastWasSpace && !elements.empty()) elements.back().gapMs += wordRest;
+            lastWasSpace = true;
+            continue;
+        }
+        lastWasSpace = false;
+        for (char e : lookupCode(static_cast<unsigned char>(c)))
+            elements.push_back({e == '-' ? dashMs : dotMs, unit});
+        if (!elements.empty()) elements.back().gapMs += letterRest;
+    }
+    return elements;
+}
+
+KeyingAccuracy compareKeying(const std::vector<Mark>& marks,
+                             const std::vector<NominalElement>& nominal, double samplesPerMs) {
+    KeyingAccuracy a;
+    a.marks = marks.size();
+    a.nominalTones = nominal.size();
+    a.matched = !marks.empty() && marks.size() == nominal.size();
+    if (!a.matched) return a;
+    double nominalTotal = 0;
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        a.worstTone =
+            std::max(a.worstTone, std::abs(marks[i].length() - nominal[i].toneMs * samplesPerMs));
+        nominalTotal += nominal[i].toneMs * samplesPerMs;
+        if (i + 1 < marks.size()) {
+            const double gap = marks[i + 1].start - marks[i].end;
+            a.worstGap = std::max(a.worstGap, std::abs(gap - nominal[i].gapMs * samplesPerMs));
+            nominalTotal += nominal[i].gapMs * samplesPerMs;
+        }
+        a.frequencyHz += marks[i].frequencyHz / double(marks.size());
+    }
+    a.totalError = (marks.back().end - marks.front().start) - nominalTotal;
+    return a;
+}
+
+void printSection(const std::string& title) {
+    std::printf("\n== %s\n", title.c_str());
+}
+
+void printFigure(const std::string& what, const std::string& value, const std::string& note) {
+    std::printf("  %-46s %-22s %s\n", what.c_str(), value.c_str(), note.c_str());
+    std::fflush(stdout);
+}
+
+void printNote(const std::string& text) {
+    std::printf("  (%s)\n", text.c_str());
+    std::fflush(stdout);
+}
+
+std::string fixed(double value, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}

@@ -1,0 +1,84 @@
+// zam_bench: prints the performance figures of the program. Figures only, never pass or fail:
+// the targets are printed beside them.
+//   zam_bench [--short] [--binary PATH] [NAME...]   NAME: keying pacing decoder program generator texts
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "bench.h"
+
+#ifndef ZAM_BINARY
+#define ZAM_BINARY ""
+#endif
+
+namespace {
+
+struct Benchmark {
+    const char* name;
+    void (*run)(const BenchOptions&);
+};
+
+constexpr Benchmark benchmarks[] = {
+    {"keying", benchKeying},   {"pacing", benchPacing},       {"decoder", benchDecoder},
+    {"program", benchProgram}, {"generator", benchGenerator},
+    {"texts", benchTextFiles},
+};
+
+std::string cpuModel() {
+    std::ifstream in("/proc/cpuinfo");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("model name", 0) == 0) return line.substr(line.find(':') + 2);
+    return "unknown";
+}
+
+void printMachine() {
+    utsname u{};
+    uname(&u);
+    std::printf("ZAM-Morse benchmarks\n");
+    std::printf("  machine: %ld cores (nproc), %s, %s %s\n", sysconf(_SC_NPROCESSORS_ONLN),
+                cpuModel().c_str(), u.sysname, u.release);
+}
+
+bool wanted(const BenchOptions& options, const char* name) {
+    if (options.only.empty()) return true;
+    for (const std::string& n : options.only)
+        if (n == name) return true;
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    BenchOptions options;
+    options.binary = ZAM_BINARY;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--short") == 0) {
+            options.shortRun = true;
+        } else if (std::strcmp(argv[i], "--binary") == 0 && i + 1 < argc) {
+            options.binary = argv[++i];
+        } else if (argv[i][0] == '-') {
+            std::fprintf(stderr, "usage: zam_bench [--short] [--binary PATH] [NAME...]\n");
+            return 2;
+        } else {
+            options.only.push_back(argv[i]);
+        }
+    }
+    std::string pattern = (std::filesystem::temp_directory_path() / "zam-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    options.workDir = pattern;
+    printMachine();
+    if (options.shortRun) std::printf("  --short: each benchmark briefly; the figures are rough\n");
+    for (const Benchmark& b : benchmarks)
+        if (wanted(options, b.name)) b.run(options);
+    std::error_code ignored;
+    std::filesystem::remove_all(options.workDir, ignored);
+    return 0;
+}

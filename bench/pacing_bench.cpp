@@ -1,0 +1,93 @@
+// Wall-clock pacing: a text of known nominal length keyed by sendText into a clock-paced sink,
+// its wall time against the sum of the waits it asked for.
+#include <unistd.h>
+#include <cstdio>
+
+#include "bench.h"
+#include "practice/text_sender.h"
+#include "shell/program_state.h"
+#include "shell/settings.h"
+
+namespace {
+
+struct PacingResult {
+    bool ran = false;
+    std::string sink;
+    double nominalMs = 0;
+    double wallMs = 0;
+};
+
+// Fills the text buffer word by word until its nominal keying reaches the wanted length.
+void fillText(double wantedMs) {
+    static const char* const words[] = {"PARIS ", "CQ ", "599 ", "73 ", "QRL? "};
+    double total = 0;
+    for (int line = 1, w = 0; line <= textBufferLines && total < wantedMs; ++line) {
+        std::string text;
+        while (text.size() + 6 <= 80 && total < wantedMs) {
+            const std::string word = words[w++ % 5];
+            text += word;
+            for (const NominalElement& e : nominalKeying(word)) total += e.toneMs + e.gapMs;
+        }
+        textBuffer[line] = text;
+    }
+}
+
+PacingResult pace(const std::string& setting, double wantedMs, int cpm) {
+    PacingResult r;
+    BenchMachine m;
+    resetProgram(m);
+    settings.speedCpm = static_cast<std::int16_t>(cpm);
+    settings.speedStep = 0;
+    recomputeDotUnit();
+    fillText(wantedMs);
+    sendColumn = 1;
+    sendRow = 1;
+    qsoSending = true;
+    const QuietStderr quiet;  // the sound library's chatter while it looks for a device
+    if (!openSink(setting)) return r;
+    r.sink = sinkName();
+    m.toSink = true;
+    const std::int64_t virtualStart = m.nowMs();
+    const std::int64_t wallStart = monotonicNs();
+    sendText();
+    r.wallMs = (monotonicNs() - wallStart) / 1e6;
+    r.nominalMs = double(m.nowMs() - virtualStart);
+    closeSink();
+    setMachine(nullptr);
+    r.ran = true;
+    return r;
+}
+
+void report(const std::string& label, const PacingResult& r) {
+    if (!r.ran) {
+        printFigure(label, "not built yet");
+        return;
+    }
+    const double off = (r.wallMs - r.nominalMs) / r.nominalMs * 100.0;
+    printFigure(label + " (sink in use: " + r.sink + ")",
+                fixed(r.wallMs / 1000, 3) + " s / " + fixed(r.nominalMs / 1000, 3) + " s",
+                (off >= 0 ? "+" : "") + fixed(off, 3) + " % = " + fixed(r.wallMs - r.nominalMs, 1) +
+                    " ms  (target within 0.1 %)");
+}
+
+}  // namespace
+
+void benchPacing(const BenchOptions& options) {
+    const double wantedMs = options.shortRun ? 2000 : 60000;
+    const int cpm = options.shortRun ? 300 : 60;
+    printSection("Wall-clock pacing (sendText at " + std::to_string(cpm) +
+                 " cpm, wall time / nominal length)");
+    printNote(
+        "sendText returns when its last sample is rendered, up to the sink's lead before it is "
+        "due");
+    report("null sink", pace("none", wantedMs, cpm));
+    const std::string wav = options.workDir + "/paced.wav";
+    report("paced WAV sink", pace("wav:" + wav, wantedMs, cpm));
+    unlink(wav.c_str());
+    const PacingResult device = pace("device", wantedMs, cpm);
+    if (device.ran && device.sink != "device")
+        printFigure("sound device", "none on this machine",
+                    "(the null sink took over; figure above)");
+    else
+        report("sound device", device);
+}

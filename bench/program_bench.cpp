@@ -1,0 +1,265 @@
+// The built program as a user runs it: start-up to the first drawn frame (on a pseudo
+// terminal), peak memory of a whole run and the CPU a menu costs while it waits for a key (in
+// a private tmux server), and the start sequence in-process up to its first frame.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <dirent.h>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "bench.h"
+#include "e2e/e2e_support.h"
+#include "shell/start.h"
+
+namespace {
+
+constexpr int burstQuietMs = 20;  // output that pauses this long has finished a frame
+
+// The environment the end-to-end harness gives the program, plus the sink.
+std::vector<std::string> programEnvironment(const std::string& dir) {
+    return {"TERM=xterm-256color",
+            "LANG=C.UTF-8",
+            "ZAM_MORSE_AUDIO=none",
+            "ZAM_MORSE_CONFIG=" + dir + "/none.conf",
+            "ZAM_MORSE_COM1=/nonexistent/com1",
+            "ZAM_MORSE_COM2=/nonexistent/com2",
+            "ZAM_MORSE_COM3=/nonexistent/com3",
+            "ZAM_MORSE_COM4=/nonexistent/com4",
+            "ZAM_MORSE_LPT1=/nonexistent/lpt1",
+            "ZAM_MORSE_LPT2=/nonexistent/lpt2",
+            "XDG_STATE_HOME=" + dir + "/state"};
+}
+
+struct StartTimes {
+    bool ran = false;
+    double firstOutputMs = 0;
+    double firstFrameMs = 0;  // the last byte of the first burst that clears the screen
+};
+
+// Starts the program on a pseudo terminal of 80 x 25 and times its output.
+StartTimes timeStart(const std::string& binary, const std::string& dir) {
+    StartTimes t;
+    winsize size{};
+    size.ws_col = 80;
+    size.ws_row = 25;
+    int master = -1;
+    const std::vector<std::string> env = programEnvironment(dir);
+    const std::int64_t start = monotonicNs();
+    const pid_t child = forkpty(&master, nullptr, nullptr, &size);
+    if (child < 0) return t;
+    if (child == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(127);
+        clearenv();
+        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+        execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::string output;
+    std::int64_t lastByte = 0;
+    bool cleared = false;
+    const std::int64_t deadline = start + 5'000'000'000LL;
+    while (monotonicNs() < deadline) {
+        pollfd p{master, POLLIN, 0};
+        const int ready = poll(&p, 1, burstQuietMs);
+        if (ready == 0 && cleared) break;  // the first frame's burst is over
+        if (ready <= 0) continue;
+        char buffer[8192];
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0) break;
+        lastByte = monotonicNs();
+        if (output.empty()) t.firstOutputMs = double(lastByte - start) / 1e6;
+        output.append(buffer, static_cast<std::size_t>(n));
+        cleared = cleared || output.find("\x1b[2J") != std::string::npos;
+    }
+    t.firstFrameMs = double(lastByte - start) / 1e6;
+    t.ran = cleared;
+    kill(child, SIGTERM);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(master);
+    return t;
+}
+
+// The program's process in a terminal: the one zam-morse whose working directory is the
+// terminal's own fresh directory.
+pid_t findProgram(const std::string& dir) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            const std::string name = entry.path().filename();
+            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+            std::error_code ec;
+            const auto cwd = std::filesystem::read_symlink(entry.path() / "cwd", ec);
+            if (ec || cwd != dir) continue;
+            std::ifstream comm(entry.path() / "comm");
+            std::string command;
+            std::getline(comm, command);
+            if (command == "zam-morse") return static_cast<pid_t>(std::stol(name));
+        }
+        sleepMs(20);
+    }
+    return -1;
+}
+
+// CPU time of a process in nanoseconds (scheduler statistics).
+std::int64_t cpuNsOf(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+    std::int64_t ns = -1;
+    in >> ns;
+    return ns;
+}
+
+// A field of /proc/<pid>/status, e.g. "VmHWM" (kB) or "voluntary_ctxt_switches".
+long statusField(pid_t pid, const std::string& field) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(field + ":", 0) == 0) return std::atol(line.c_str() + field.size() + 1);
+    return -1;
+}
+
+struct IdleFigures {
+    double cpuPercent = -1;
+    double wakeupsPerSecond = -1;
+};
+
+IdleFigures measureIdle(pid_t pid, int ms) {
+    IdleFigures f;
+    const std::int64_t cpu0 = cpuNsOf(pid), wall0 = monotonicNs();
+    const long switches0 = statusField(pid, "voluntary_ctxt_switches");
+    sleepMs(ms);
+    const std::int64_t cpu1 = cpuNsOf(pid), wall1 = monotonicNs();
+    const long switches1 = statusField(pid, "voluntary_ctxt_switches");
+    if (cpu0 < 0 || cpu1 < 0) return f;
+    f.cpuPercent = double(cpu1 - cpu0) / double(wall1 - wall0) * 100;
+    f.wakeupsPerSecond = double(switches1 - switches0) / (double(wall1 - wall0) / 1e9);
+    return f;
+}
+
+std::string describeIdle(const IdleFigures& f) {
+    if (f.cpuPercent < 0) return "not measured";
+    return fixed(f.cpuPercent, 3) + " % of a core";
+}
+
+// First start (the missing parameter file is reported), title, main menu, the setup and
+// practice menus, the keyer's decoding run, exit with 73. Measures the menus' idle cost and
+// the decoder's on the way; peak memory at the end.
+void wholeRun(const BenchOptions& options, const std::string& keepParameterFileIn) {
+    Terminal t(TerminalOptions{.audio = "none"});
+    t.start();
+    if (!t.waitFor("Dos ERROR Nr.: 2", std::chrono::seconds(10))) {
+        printFigure("the program", "did not start", "(no error report of the missing file)");
+        return;
+    }
+    const pid_t pid = findProgram(t.dir());
+    t.key("Enter");
+    const bool menu = t.waitFor("eXit   (exit programm)", std::chrono::seconds(30));
+    const int idleMs = options.shortRun ? 1000 : 5000;
+    if (menu && pid > 0) {
+        sleepMs(300);
+        const IdleFigures idle = measureIdle(pid, idleMs);
+        printFigure("main menu waiting for a key", describeIdle(idle),
+                    fixed(idle.wakeupsPerSecond, 1) + " wake-ups/s  (target 0 %)");
+    } else {
+        printFigure("main menu", "not reached");
+    }
+    // The practice menu and the keyer's decoding run, where they are built.
+    t.key("0");
+    if (t.waitFor("keyer", std::chrono::seconds(5)) && pid > 0) {
+        sleepMs(300);
+        const IdleFigures idle = measureIdle(pid, idleMs);
+        printFigure("practice menu waiting for a key", describeIdle(idle),
+                    fixed(idle.wakeupsPerSecond, 1) + " wake-ups/s  (target 0 %)");
+    }
+    t.key("Escape");
+    t.waitFor("eXit   (exit programm)", std::chrono::seconds(5));
+    const long peakBeforeExit = pid > 0 ? statusField(pid, "VmHWM") : -1;
+    t.key("X");
+    long peak = peakBeforeExit;
+    for (int i = 0; i < 200 && pid > 0; ++i) {  // the exit report keys 73, then the program ends
+        const long now = statusField(pid, "VmHWM");
+        if (now < 0) break;
+        peak = std::max(peak, now);
+        sleepMs(10);
+    }
+    const int code = t.waitForExit(std::chrono::seconds(30));
+    printFigure("peak memory of a whole run (VmHWM)",
+                peak < 0 ? std::string("not measured") : fixed(peak / 1024.0, 2) + " MiB",
+                "exit code " + std::to_string(code) + "  (target under 16 MB)");
+    std::error_code ignored;
+    std::filesystem::copy_file(t.path("vidarivo.par"), keepParameterFileIn + "/vidarivo.par",
+                               std::filesystem::copy_options::overwrite_existing, ignored);
+}
+
+// The start sequence in-process up to its first frame: settings, parameter file, Morse table.
+struct FirstFrame {};
+class FirstFrameMachine : public BenchMachine {
+  public:
+    std::int64_t firstPresentNs = 0;
+    void present(const ConsoleModel&) override {
+        firstPresentNs = monotonicNs();
+        throw FirstFrame{};
+    }
+};
+
+double inProcessStartMs() {
+    FirstFrameMachine m;
+    resetProgram(m);
+    const std::int64_t start = monotonicNs();
+    try {
+        runProgram();
+    } catch (const FirstFrame&) {
+    } catch (const ScriptExhausted&) {
+    }
+    setMachine(nullptr);
+    return m.firstPresentNs == 0 ? -1 : double(m.firstPresentNs - start) / 1e6;
+}
+
+}  // namespace
+
+void benchProgram(const BenchOptions& options) {
+    printSection("The built program (ZAM_MORSE_AUDIO=none)");
+    if (options.binary.empty() || access(options.binary.c_str(), X_OK) != 0) {
+        printFigure("zam-morse", "not found", options.binary);
+        return;
+    }
+    // Start-up is timed with the parameter file of the whole run in place.
+    const std::string dir = options.workDir + "/start";
+    std::filesystem::create_directories(dir);
+    wholeRun(options, dir);
+
+    const int runs = options.shortRun ? 2 : 10;
+    std::vector<double> output, frame;
+    for (int i = 0; i < runs; ++i) {
+        const StartTimes s = timeStart(options.binary, dir);
+        if (!s.ran) continue;
+        output.push_back(s.firstOutputMs);
+        frame.push_back(s.firstFrameMs);
+    }
+    if (frame.empty()) {
+        printFigure("start-up to the first frame", "no frame seen");
+    } else {
+        std::sort(output.begin(), output.end());
+        std::sort(frame.begin(), frame.end());
+        printFigure("start-up to the first output, median",
+                    fixed(output[output.size() / 2], 2) + " ms");
+        printFigure("start-up to the first drawn frame, median",
+                    fixed(frame[frame.size() / 2], 2) + " ms",
+                    "max " + fixed(frame.back(), 2) + " ms of " + std::to_string(frame.size()) +
+                        " starts  (target under 50 ms)");
+    }
+    const std::string cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    const double inProcess = inProcessStartMs();
+    std::filesystem::current_path(cwd);
+    printFigure("start sequence in-process to its first frame", fixed(inProcess, 3) + " ms",
+                "(settings, parameter file, Morse table)");
+}

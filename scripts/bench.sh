@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds the program and the benchmarks in Release and prints the performance figures:
+# keying accuracy to the sample (also beside ebook2cw), wall-clock pacing, the decoder's
+# side-tone latency and cost, idle CPU of a menu, start-up time, peak memory and the group
+# generator's time. Figures only: it never fails on a figure.
+#   scripts/bench.sh            every benchmark at full length (a few minutes)
+#   scripts/bench.sh --short    each benchmark briefly, only to see that they run
+#   scripts/bench.sh NAME...    some of: keying pacing decoder program generator
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/install-deps.sh" --tests
+build="$root/build/bench"
+# -O2: GCC 12 reports a false -Wrestrict inside std::string at -O3.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" >/dev/null
+cmake --build "$build" -j "$(nproc)" --target zam_bench zam-morse >/dev/null
+exec "$build/bench/zam_bench" "$@"

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "e2e/e2e_support.h"
+#include "support/wav_analysis.h"
+
+// A teacher codes a text file, the student hears it sent with key 5 (nothing of it on the
+// screen, the recording holds it in capitals) and has a copy with two errors verified.
+TEST(CodedTextE2e, CodeSendHiddenAndVerifyACopy) {
+    Terminal t;
+    writeFile(t.path("lesson.klr"), "Paris cq\r\n");
+    t.start();
+    ASSERT_TRUE(t.waitFor("Dos ERROR Nr.: 2  -  File not found")) << t.screenText();
+    t.key("Enter");
+    ASSERT_TRUE(t.waitFor("eXit   (exit programm)")) << t.screenText();
+    t.key("0");
+    ASSERT_TRUE(t.waitFor("3. Text               <Menu>")) << t.screenText();
+    t.key("3");
+    ASSERT_TRUE(t.waitFor("│  T E X T  -  M E N U  │")) << t.screenText();
+
+    // Coding: the chooser lists lesson.klr before out.wav.
+    t.key("4");
+    ASSERT_TRUE(t.waitFor("│  C O D I N G   A   T E X T    │")) << t.screenText();
+    ASSERT_TRUE(t.waitFor("===> lesson.klr")) << t.screenText();
+    EXPECT_NE(t.screenText().find("Path: " + t.dir() + "/*.*"), std::string::npos)
+        << t.screenText();
+    t.key("Enter");
+    ASSERT_TRUE(t.waitFor("The file \"lesson.klr\" called now \"lesson.COD\"")) << t.screenText();
+    t.key("x");
+    ASSERT_TRUE(t.waitFor("│  T E X T  -  M E N U  │")) << t.screenText();
+    EXPECT_EQ(readFile(t.path("lesson.COD")).size(), 2u * (19 + 8));
+
+    // Sending it hidden: the screen never shows the text.
+    t.key("5");
+    ASSERT_TRUE(t.waitFor("===> lesson.COD")) << t.screenText();
+    t.key("Enter");
+    ASSERT_TRUE(t.waitFor("Are you ready ???")) << t.screenText();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool prompted = false;
+    while (!prompted && std::chrono::steady_clock::now() < until) {
+        const std::string screen = t.screenText();
+        EXPECT_EQ(screen.find("PARIS"), std::string::npos) << screen;
+        EXPECT_EQ(screen.find("Paris"), std::string::npos) << screen;
+        prompted = screen.find("Press any key!") != std::string::npos;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(prompted) << t.screenText();
+    EXPECT_NE(t.screenText().find("7 characters in "), std::string::npos) << t.screenText();
+
+    WavAudio audio;
+    ASSERT_TRUE(readWav(t.wavPath(), audio));
+    std::string keyed;
+    for (const char c : morseToText(marksToMorse(findMarks(audio)))) {
+        if (c != ' ') keyed.push_back(c);
+    }
+    EXPECT_EQ(keyed, "VVV>PARISCQ<");
+
+    // The copy, with two errors; the second chooser lists copy.txt first.
+    writeFile(t.path("copy.txt"), "PARIZ CX\r\n");
+    t.key("x");
+    ASSERT_TRUE(t.waitFor("│  T E X T  -  M E N U  │")) << t.screenText();
+    t.key("6");
+    ASSERT_TRUE(t.waitFor("At first load the text with code!")) << t.screenText();
+    ASSERT_TRUE(t.waitFor("===> lesson.COD")) << t.screenText();
+    t.key("Enter");
+    ASSERT_TRUE(t.waitFor("And now the text to verify!")) << t.screenText();
+    ASSERT_TRUE(t.waitFor("===> copy.txt")) << t.screenText();
+    t.key("Enter");
+    ASSERT_TRUE(t.waitFor("Very good! There is only 2 errors in your text!")) << t.screenText();
+    EXPECT_NE(t.screenText().find("│   E R R O R   C H E C K I N G     │"), std::string::npos);
+    t.key("x");
+    ASSERT_TRUE(t.waitFor("│  T E X T  -  M E N U  │")) << t.screenText();
+}
