@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "morse/keying.h"
 #include "platform/console.h"
@@ -52,16 +53,24 @@ const Box& readyBox() {
 }
 
 struct PrinterMessage {
-    std::initializer_list<int> statusBytes;
+    int statusByte;
     const char* text;
 };
 
-const PrinterMessage printerMessages[] = {
-    {{16, 136, 160, 168, 176, 192, 200}, "Printer have no power!"},
-    {{40, 56, 184}, "Paper out!"},
-    {{0, 9, 24}, "Printer isn't ONLINE!"},
-    {{1, 48}, "Printercabel is disconnect!"},
-    {{201}, "The serial COM-Port isn't ready!"},
+constexpr const char* noPower = "Printer have no power!";
+constexpr const char* paperOut = "Paper out!";
+constexpr const char* notOnline = "Printer isn't ONLINE!";
+constexpr const char* cableDisconnected = "Printercabel is disconnect!";
+
+constexpr PrinterMessage printerMessages[] = {
+    {16, noPower},           {136, noPower},
+    {160, noPower},          {168, noPower},
+    {176, noPower},          {192, noPower},
+    {200, noPower},          {40, paperOut},
+    {56, paperOut},          {184, paperOut},
+    {0, notOnline},          {9, notOnline},
+    {24, notOnline},         {1, cableDisconnected},
+    {48, cableDisconnected}, {201, "The serial COM-Port isn't ready!"},
 };
 constexpr const char* otherPrinterMessage = "Printer isn't ready!";
 
@@ -118,6 +127,23 @@ void writePleaseWait() {
     writeText(text);
 }
 
+// The printer's message for a status byte that failed the ready test.
+std::string printerMessage(int statusByte) {
+    for (const PrinterMessage& m : printerMessages) {
+        if (m.statusByte == statusByte) return m.text;
+    }
+    return otherPrinterMessage;
+}
+
+// What a print sends: an empty line, then the text up to its last non-empty line.
+std::vector<std::string> printout() {
+    int last = textBufferLines;
+    while (last > 0 && textBuffer[last].empty()) --last;
+    std::vector<std::string> lines{""};
+    for (int i = 1; i <= last; ++i) lines.push_back(textBuffer[i].str());
+    return lines;
+}
+
 // Sends the text; nothing when it was printed, else the status byte that stopped it (which
 // may be 0).
 std::optional<int> printTextOnce() {
@@ -128,23 +154,6 @@ std::optional<int> printTextOnce() {
 }
 
 }  // namespace
-
-std::string printerMessage(int statusByte) {
-    for (const PrinterMessage& m : printerMessages) {
-        if (std::find(m.statusBytes.begin(), m.statusBytes.end(), statusByte) !=
-            m.statusBytes.end())
-            return m.text;
-    }
-    return otherPrinterMessage;
-}
-
-std::vector<std::string> printout() {
-    int last = textBufferLines;
-    while (last > 0 && textBuffer[last].empty()) --last;
-    std::vector<std::string> lines{""};
-    for (int i = 1; i <= last; ++i) lines.push_back(textBuffer[i].str());
-    return lines;
-}
 
 void afterTextOptions() {
     if (optionsRunning) {

@@ -2,9 +2,6 @@
 // prompt and its three choices, all working on the text buffer as it stands.
 #pragma once
 
-#include <string>
-#include <vector>
-
 // The box and its loop. A repeated text's closing prompt may ask for the box again; that
 // request is taken by the running loop, so the calls never nest deeper.
 void afterTextOptions();
@@ -12,8 +9,3 @@ void afterTextOptions();
 void printText();
 void saveText();
 void repeatText();
-
-// The printer's message for a status byte that failed the ready test.
-std::string printerMessage(int statusByte);
-// What a print sends: an empty line, then the text up to its last non-empty line.
-std::vector<std::string> printout();

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -81,13 +82,22 @@ void Terminal::start() {
                       " XDG_STATE_HOME=" +
                       shellQuote(dir_ + "/state");
     for (const std::string& e : options_.environment) env += " " + shellQuote(e);
-    const std::string program = "cd " + shellQuote(dir_) + " && env " + env + " " +
+    const std::string runAs =
+        options_.unprivileged ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    const std::string program = "cd " + shellQuote(dir_) + " && env " + env + " " + runAs +
                                 shellQuote(ZAM_BINARY) + "; echo $? > " +
                                 shellQuote(dir_ + "/exit-code");
     tmux("-f " + shellQuote(dir_ + "/tmux.conf") + " new-session -d -s zam -x " +
          std::to_string(options_.columns) + " -y " + std::to_string(options_.rows) + " " +
          shellQuote("sh -c " + shellQuote(program)));
     started_ = true;
+}
+
+int Terminal::programPid() const {
+    const std::string shellPid = tmux("display -p -t zam '#{pane_pid}'");
+    const std::string child =
+        runCommand("pgrep -P " + std::to_string(std::atoi(shellPid.c_str())) + " 2>/dev/null");
+    return std::atoi(child.c_str());
 }
 
 void Terminal::keys(const std::vector<std::string>& names) {
@@ -163,15 +173,6 @@ int Terminal::waitForExit(std::chrono::milliseconds timeout) {
     return -1;
 }
 
-int Terminal::programPid() const {
-    const std::string shell = paneFormat("#{pane_pid}");
-    if (shell.empty()) return 0;
-    std::istringstream children(readFile("/proc/" + shell + "/task/" + shell + "/children"));
-    int pid = 0;
-    children >> pid;
-    return pid;
-}
-
 std::string Terminal::paneFormat(const std::string& format) const {
     std::string value = tmux("display-message -p -t zam " + shellQuote(format));
     while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
@@ -181,4 +182,131 @@ std::string Terminal::paneFormat(const std::string& format) const {
 void Terminal::closeTerminal() {
     tmux("kill-server");
     started_ = false;
+}
+
+int terminalColorOf(int pcColor) {
+    static constexpr int pcToTerminal[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+    return pcToTerminal[pcColor & 15];
+}
+
+namespace {
+
+void applySgr(const std::vector<int>& codes, TerminalCell& pen) {
+    if (codes.empty()) pen = {};
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        const int c = codes[i];
+        if (c == 0) {
+            pen = {};
+        } else if (c == 1) {
+            pen.bold = true;
+        } else if (c == 5) {
+            pen.blink = true;
+        } else if (c == 22) {
+            pen.bold = false;
+        } else if (c == 25) {
+            pen.blink = false;
+        } else if (c >= 30 && c <= 37) {
+            pen.foreground = c - 30;
+        } else if (c == 39) {
+            pen.foreground = -1;
+        } else if (c >= 40 && c <= 47) {
+            pen.background = c - 40;
+        } else if (c == 49) {
+            pen.background = -1;
+        } else if (c >= 90 && c <= 97) {
+            pen.foreground = c - 90 + 8;
+        } else if (c >= 100 && c <= 107) {
+            pen.background = c - 100 + 8;
+        } else if ((c == 38 || c == 48) && i + 2 < codes.size() && codes[i + 1] == 5) {
+            (c == 38 ? pen.foreground : pen.background) = codes[i + 2];
+            i += 2;
+        }
+    }
+}
+
+}  // namespace
+
+TerminalGrid parseCapture(const std::string& capture) {
+    TerminalGrid grid(1);
+    TerminalCell pen;
+    for (std::size_t i = 0; i < capture.size();) {
+        const unsigned char c = static_cast<unsigned char>(capture[i]);
+        if (c == '\n') {
+            grid.emplace_back();
+            ++i;
+        } else if (c == 0x1b && i + 1 < capture.size() && capture[i + 1] == '[') {
+            std::size_t j = i + 2;
+            std::vector<int> codes;
+            int value = -1;
+            while (j < capture.size() &&
+                   (std::isdigit(static_cast<unsigned char>(capture[j])) || capture[j] == ';')) {
+                if (capture[j] == ';') {
+                    codes.push_back(value < 0 ? 0 : value);
+                    value = -1;
+                } else {
+                    value = (value < 0 ? 0 : value * 10) + (capture[j] - '0');
+                }
+                ++j;
+            }
+            if (value >= 0) codes.push_back(value);
+            if (j < capture.size() && capture[j] == 'm') applySgr(codes, pen);
+            i = j + 1;
+        } else {
+            const std::size_t len = c < 0x80             ? 1
+                                    : (c & 0xE0) == 0xC0 ? 2
+                                    : (c & 0xF0) == 0xE0 ? 3
+                                                         : 4;
+            TerminalCell cell = pen;
+            cell.glyph = capture.substr(i, len);
+            grid.back().push_back(cell);
+            i += len;
+        }
+    }
+    return grid;
+}
+
+void writeParameterFile(const std::string& path, const StoredSettings& s) {
+    std::vector<int> words = {360,
+                              s.speedCpm,
+                              s.toneHz,
+                              3,
+                              s.groupCharCount,
+                              6000,
+                              1,
+                              10,
+                              2,
+                              11,
+                              s.keyerPort,
+                              s.digitGroupLimit,
+                              s.digitGroups ? 1 : 0,
+                              1,
+                              0,
+                              0,
+                              0,
+                              s.keyerQsoMode ? 1 : 0,
+                              1,
+                              s.groupNumbers ? 1 : 0,
+                              0,
+                              0,
+                              100,
+                              0,
+                              11,
+                              12,
+                              32,
+                              18,
+                              33};
+    const std::string punctuation = ".,/?(=-_\"';:";
+    words.push_back(static_cast<int>(punctuation.size()));
+    for (char c : punctuation) words.push_back(c);
+    for (const char* lesson :
+         {"ANRGW", "UDVB", "LFZC", "QYPX", "ESTOK", "IMHJ", "", "64275", "19380"}) {
+        words.push_back(static_cast<int>(std::string(lesson).size()));
+        for (const char* c = lesson; *c; ++c) words.push_back(*c);
+    }
+    std::string bytes;
+    for (int w : words) {
+        bytes.push_back(static_cast<char>(w & 0xFF));
+        bytes.push_back(static_cast<char>((w >> 8) & 0xFF));
+    }
+    writeFile(path, bytes);
 }

@@ -11,6 +11,7 @@ struct TerminalOptions {
     int rows = 25;
     std::string audio = "wav";             // "wav" (paced, to wavPath), "wav-fast", "none"
     std::vector<std::string> environment;  // extra NAME=value pairs
+    bool unprivileged = false;  // run the program as nobody (access rights hold under root too)
 };
 
 class Terminal {
@@ -42,8 +43,6 @@ class Terminal {
     // Waits for the program to end; its exit code, or -1 after the timeout.
     int waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
-    // The program's process (the child of the pane's shell); 0 when it is not running.
-    int programPid() const;
     // The terminal goes away under the program: its tmux server is ended.
     void closeTerminal();
     // A tmux format evaluated for the pane, e.g. "#{alternate_on}".
@@ -52,6 +51,7 @@ class Terminal {
     const std::string& dir() const { return dir_; }
     std::string wavPath() const { return dir_ + "/out.wav"; }
     std::string path(const std::string& name) const { return dir_ + "/" + name; }
+    int programPid() const;  // the running zam-morse, 0 when none
 
   private:
     std::string tmux(const std::string& arguments) const;  // runs tmux on the private socket
@@ -60,6 +60,34 @@ class Terminal {
     std::string socket_;
     bool started_ = false;
 };
+
+// One cell of a captured screen with its colours as terminal colour numbers (0..15, -1 for the
+// terminal's default).
+struct TerminalCell {
+    std::string glyph;  // UTF-8
+    int foreground = -1;
+    int background = -1;
+    bool bold = false;
+    bool blink = false;
+};
+using TerminalGrid = std::vector<std::vector<TerminalCell>>;
+TerminalGrid parseCapture(const std::string& captureWithEscapes);
+// The terminal colour a PC palette colour (1 blue, 4 red, 6 brown ...) shows as.
+int terminalColorOf(int pcColor);
+
+// A parameter file of the current layout: the start values with some settings changed, so a
+// scenario starts at the speed and length it needs.
+struct StoredSettings {
+    int speedCpm = 75;
+    int toneHz = 800;
+    int groupCharCount = 180;
+    bool digitGroups = true;
+    int digitGroupLimit = 12;
+    bool groupNumbers = false;
+    int keyerPort = 0;
+    bool keyerQsoMode = false;
+};
+void writeParameterFile(const std::string& path, const StoredSettings& s);
 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);

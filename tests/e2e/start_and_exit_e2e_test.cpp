@@ -28,7 +28,7 @@ TEST(StartAndExit, FirstStartReportsTheMissingFileThenMenuF2AndExitKeysSeventyTh
     ASSERT_TRUE(t.waitFor("eXit   (exit programm)")) << t.screenText();
     const auto rows = t.screen();
     ASSERT_GE(rows.size(), 25u);
-    EXPECT_EQ(rows[0].substr(0, 15), " speed: 60+ 0 ║");
+    EXPECT_EQ(rows[0].substr(0, 17), " speed: 60+ 0 ║");
     EXPECT_EQ(rows[2].substr(18), "╔═══════════════════════════════════════════╗");
     const std::string screen = t.screenText();
     for (const std::string& row : mainMenuRows())

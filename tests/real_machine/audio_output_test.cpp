@@ -1,7 +1,9 @@
 #include "platform/real/audio_output.h"
 
 #include <gtest/gtest.h>
+
 #include <unistd.h>
+#include <filesystem>
 
 #include <chrono>
 #include <fstream>
@@ -16,9 +18,9 @@ namespace {
 class WavSinkTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char dir[] = "/tmp/zam-sink-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        dir_ = dir;
+        std::string pattern = (std::filesystem::temp_directory_path() / "zam-sink-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
         path_ = dir_ + "/out.wav";
     }
     void TearDown() override {

@@ -1,8 +1,10 @@
 #include "platform/installation.h"
 
 #include <gtest/gtest.h>
+
 #include <stdlib.h>
 #include <unistd.h>
+#include <filesystem>
 
 #include <fstream>
 #include <string>
@@ -23,9 +25,9 @@ class InstallationTest : public ::testing::Test {
             if (const char* old = getenv(v)) saved_.emplace_back(v, old);
             unsetenv(v);
         }
-        char dir[] = "/tmp/zam-conf-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        dir_ = dir;
+        std::string pattern = (std::filesystem::temp_directory_path() / "zam-conf-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
     }
     void TearDown() override {
         for (const char* v : variables) unsetenv(v);

@@ -1,7 +1,9 @@
 #include "platform/real/wav_file.h"
 
 #include <gtest/gtest.h>
+
 #include <unistd.h>
+#include <filesystem>
 
 #include <cstdlib>
 #include <fstream>
@@ -43,9 +45,9 @@ void expectValid(const std::vector<std::uint8_t>& f, std::uint32_t samples) {
 class WavFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char dir[] = "/tmp/zam-wav-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        dir_ = dir;
+        std::string pattern = (std::filesystem::temp_directory_path() / "zam-wav-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
         path_ = dir_ + "/out.wav";
     }
     void TearDown() override {

@@ -1,0 +1,169 @@
+// The practice roads as a student takes them: random groups with Zif, letters of your choice,
+// keyboard sending, a text file under the column ruler, and the options after a text.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+
+#include "e2e/e2e_support.h"
+#include "support/wav_analysis.h"
+
+namespace {
+
+constexpr int samplesPerMs = 48;
+
+// Starts the program with a parameter file and gets to the main menu.
+void startAtMainMenu(Terminal& t, const StoredSettings& stored) {
+    writeParameterFile(t.path("vidarivo.par"), stored);
+    t.start();
+    ASSERT_TRUE(t.waitFor("eXit   (exit programm)", std::chrono::seconds(30))) << t.screenText();
+}
+
+void leaveProgram(Terminal& t, int escapes) {
+    for (int i = 0; i < escapes; ++i) t.key("Escape");
+    ASSERT_TRUE(t.waitFor("eXit   (exit programm)")) << t.screenText();
+    t.key("x");
+    EXPECT_EQ(t.waitForExit(), 0);
+}
+
+std::vector<Mark> recordedMarks(const Terminal& t) {
+    WavAudio audio;
+    EXPECT_TRUE(readWav(t.wavPath(), audio));
+    return findMarks(audio);
+}
+
+// The text keyed after the call-up V V V KA and before the end signal AR.
+std::string keyedBody(const std::vector<Mark>& marks) {
+    const std::string text = morseToText(marksToMorse(marks));
+    const auto start = text.find('>');
+    const auto end = text.rfind('<');
+    if (start == std::string::npos || end == std::string::npos || end < start) return text;
+    std::string body = text.substr(start + 1, end - start - 1);
+    body.erase(std::remove(body.begin(), body.end(), ' '), body.end());
+    return body;
+}
+
+void expectElementsNominal(const std::vector<Mark>& marks, int dotUnitMs) {
+    const double dot = dotUnitMs * samplesPerMs;
+    for (const Mark& m : marks) {
+        const double nominal = m.length() < 2 * dot ? dot : 3 * dot;
+        EXPECT_NEAR(m.length(), nominal, 1.0);
+    }
+}
+
+std::string row(const Terminal& t, int screenRow) {
+    const auto rows = t.screen();
+    return screenRow - 1 < static_cast<int>(rows.size()) ? rows[screenRow - 1] : "";
+}
+
+}  // namespace
+
+TEST(PracticeRoads, RandomGroupsWithZifKeepEveryGroupDigitsOrLetters) {
+    Terminal t;
+    StoredSettings stored;
+    stored.speedCpm = 150;
+    stored.groupCharCount = 20;
+    stored.groupNumbers = true;
+    stored.digitGroupLimit = 2;
+    startAtMainMenu(t, stored);
+    t.key("0");
+    ASSERT_TRUE(t.waitFor("5'er groups, text and send with keyer")) << t.screenText();
+    EXPECT_TRUE(t.waitFor("b) Numbers    : on")) << t.screenText();
+    t.key("1");
+    ASSERT_TRUE(t.waitFor("Are you ready ???")) << t.screenText();
+    ASSERT_TRUE(
+        t.waitFor("Press any key or press \"O\" for other options", std::chrono::seconds(60)))
+        << t.screenText();
+    EXPECT_EQ(row(t, 3).substr(4, 12), "0           ");
+    const std::string line = row(t, 6).substr(5);
+    std::istringstream groups(line);
+    int digitGroups = 0, count = 0;
+    for (std::string g; groups >> g; ++count) {
+        const bool digits =
+            std::all_of(g.begin(), g.end(), [](char c) { return c >= '0' && c <= '9'; });
+        const bool letters =
+            std::all_of(g.begin(), g.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+        EXPECT_TRUE(digits || letters) << g;
+        digitGroups += digits ? 1 : 0;
+    }
+    EXPECT_EQ(count, 4) << line;
+    EXPECT_LE(digitGroups, 2);
+    t.key("Enter");
+    const auto marks = recordedMarks(t);
+    std::string shown = line;
+    shown.erase(std::remove(shown.begin(), shown.end(), ' '), shown.end());
+    EXPECT_EQ(keyedBody(marks), shown);
+    expectElementsNominal(marks, 40);
+    leaveProgram(t, 1);
+}
+
+TEST(PracticeRoads, LettersOfYourChoiceAndKeyboardSending) {
+    Terminal t;
+    StoredSettings stored;
+    stored.speedCpm = 150;
+    stored.groupCharCount = 10;
+    startAtMainMenu(t, stored);
+    t.key("0");
+    ASSERT_TRUE(t.waitFor("2. Send letters of your chois")) << t.screenText();
+    t.key("2");
+    ASSERT_TRUE(t.waitFor("Send letters of your choise")) << t.screenText();
+    t.type("et#");
+    t.key("Enter");
+    ASSERT_TRUE(t.waitFor("Whith your choise:")) << t.screenText();
+    ASSERT_TRUE(t.waitFor("Press any key or press", std::chrono::seconds(60))) << t.screenText();
+    const std::string line = row(t, 6);
+    EXPECT_EQ(line.find_first_not_of("ET ", 5), std::string::npos) << line;
+    t.key("Enter");
+    ASSERT_TRUE(t.waitFor("5. Send with keyboard")) << t.screenText();
+    const std::size_t marksBefore = recordedMarks(t).size();
+
+    t.key("5");
+    ASSERT_TRUE(t.waitFor("Now press any key (Exit whith Esc):")) << t.screenText();
+    t.type("sos");
+    sleepMs(2500);
+    t.key("Enter");
+    ASSERT_TRUE(t.waitFor("5. Send with keyboard")) << t.screenText();
+    sleepMs(500);
+    const auto marks = recordedMarks(t);
+    ASSERT_GE(marks.size(), marksBefore + 9);
+    const std::vector<Mark> typed(marks.begin() + static_cast<long>(marksBefore), marks.end());
+    EXPECT_EQ(morseToText(marksToMorse(typed)), "SOS");
+    expectElementsNominal(typed, 40);
+    leaveProgram(t, 1);
+}
+
+TEST(PracticeRoads, TextFileUnderTheColumnRulerThenSaveAndRepeat) {
+    Terminal t;
+    StoredSettings stored;
+    stored.speedCpm = 200;
+    writeFile(t.path("greeting.klr"), "cq de test\r\nparis 73\r\n");
+    startAtMainMenu(t, stored);
+    t.key("0");
+    ASSERT_TRUE(t.waitFor("3. Text")) << t.screenText();
+    t.key("3");
+    ASSERT_TRUE(t.waitFor("T E X T  -  M E N U")) << t.screenText();
+    t.key("2");
+    ASSERT_TRUE(t.waitFor("greeting.klr")) << t.screenText();
+    t.key("Enter");
+    ASSERT_TRUE(t.waitFor("Are you ready ???")) << t.screenText();
+    ASSERT_TRUE(t.waitFor("Press any key or press", std::chrono::seconds(60))) << t.screenText();
+    EXPECT_EQ(row(t, 3),
+              "1        10        20        30        40        50        60        70        8");
+    EXPECT_EQ(row(t, 4).substr(0, 3), "╓");
+    EXPECT_EQ(row(t, 6).substr(0, 10), "CQ DE TEST");
+    EXPECT_EQ(row(t, 7).substr(0, 8), "PARIS 73");
+    EXPECT_EQ(keyedBody(recordedMarks(t)), "CQDETESTPARIS73");
+
+    t.key("o");
+    ASSERT_TRUE(t.waitFor("\"S\"  SAVE   TEXT")) << t.screenText();
+    t.key("s");
+    ASSERT_TRUE(t.waitFor("Please input the filename (phat):")) << t.screenText();
+    t.type("copy.txt");
+    t.key("Enter");
+    ASSERT_TRUE(t.waitFor("Text saved!")) << t.screenText();
+    t.key("Enter");
+    const std::string saved = readFile(t.path("copy.txt"));
+    EXPECT_EQ(saved, "cq de test\nparis 73\n" + std::string(13, '\n'));
+    leaveProgram(t, 2);
+}

@@ -1,0 +1,85 @@
+// The program stays usable when something is missing: sound device, write access, room.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "e2e/e2e_support.h"
+
+namespace {
+
+// Gets past the missing-file report and the title to the main menu.
+void reachMainMenu(Terminal& t, bool expectMissingFile = true) {
+    if (expectMissingFile) {
+        ASSERT_TRUE(t.waitFor("Dos ERROR Nr.: 2  -  File not found")) << t.screenText();
+        t.key("Enter");
+    }
+    ASSERT_TRUE(t.waitFor("eXit   (exit programm)")) << t.screenText();
+}
+
+}  // namespace
+
+TEST(Robustness, NoSoundDeviceRunsSilentlyWithoutMessages) {
+    TerminalOptions options;
+    options.audio = "device";  // this machine has no sound card
+    Terminal t(options);
+    t.start();
+    reachMainMenu(t);
+    const std::string screen = t.screenText();
+    for (const char* chatter : {"ALSA", "PortAudio", "jack", "pulse"})
+        EXPECT_EQ(screen.find(chatter), std::string::npos) << chatter;
+    t.key("x");
+    EXPECT_EQ(t.waitForExit(), 0);
+}
+
+TEST(Robustness, SecondStartReadsTheSavedSettings) {
+    TerminalOptions options;
+    options.audio = "none";
+    Terminal t(options);
+    t.start();
+    reachMainMenu(t);
+    t.keys({"F2", "F2", "F4"});
+    ASSERT_TRUE(t.waitFor(" speed: 70+ 0 ║ tone: 810")) << t.screenText();
+    t.key("x");
+    ASSERT_EQ(t.waitForExit(), 0);
+
+    Terminal again(options);
+    writeFile(again.path("vidarivo.par"), readFile(t.path("vidarivo.par")));
+    again.start();
+    reachMainMenu(again, false);
+    EXPECT_NE(again.screenText().find(" speed: 70+ 0 ║ tone: 810"), std::string::npos)
+        << again.screenText();
+    again.key("x");
+    EXPECT_EQ(again.waitForExit(), 0);
+}
+
+TEST(Robustness, ReadOnlyDirectoryReportsTheFailedSaveAndStillEndsWithZero) {
+    TerminalOptions options;
+    options.audio = "none";
+    options.unprivileged = true;
+    Terminal t(options);
+    ASSERT_EQ(chmod(t.dir().c_str(), 0555), 0);
+    t.start();
+    reachMainMenu(t);
+    t.key("x");
+    ASSERT_TRUE(t.waitFor("Dos ERROR Nr.: 5  -  Zugriff verweigert")) << t.screenText();
+    t.key("Enter");
+    EXPECT_EQ(t.waitForExit(), 0);
+    EXPECT_NE(t.screenText().find("You have learnd 0 minutes effectiv!"), std::string::npos)
+        << t.screenText();
+    chmod(t.dir().c_str(), 0755);
+}
+
+TEST(Robustness, SmallTerminalAsksToEnlargeThenShowsTheScreen) {
+    TerminalOptions options;
+    options.audio = "none";
+    options.columns = 79;
+    options.rows = 24;
+    Terminal t(options);
+    t.start();
+    sleepMs(1500);
+    EXPECT_EQ(t.screenText().find("eXit"), std::string::npos) << t.screenText();
+    EXPECT_TRUE(t.waitFor("80")) << t.screenText();  // the request names the size it needs
+    t.resize(80, 25);
+    reachMainMenu(t);
+    t.key("x");
+    EXPECT_EQ(t.waitForExit(), 0);
+}
