@@ -4,6 +4,7 @@
 #include <string>
 
 #include "keyer/decoder.h"
+#include "keyer/keyer_screen.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "shell/number_entry.h"

@@ -1,4 +1,5 @@
 #include "keyer/decoder.h"
+#include "keyer/keyer_screen.h"
 
 #include <algorithm>
 #include <string>
