@@ -17,3 +17,6 @@ ctest --test-dir "$root/build/sanitize" --output-on-failure -j "$jobs" -L unit
 
 # The benchmarks, briefly: only to see that they run (they print figures and never fail on one).
 "$root/scripts/bench.sh" --short
+
+# A short run of every fuzz target (clang, address and undefined-behaviour sanitizers).
+"$root/scripts/fuzz.sh" 10
