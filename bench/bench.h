@@ -36,12 +36,20 @@ class BenchMachine : public TestMachine {
     std::function<int(std::int64_t wallNs)> wallButtons;  // mouse buttons at a monotonic time
     std::int64_t lastPollNs = 0;
     std::int64_t largestPollGapNs = 0;
+    std::int64_t longPollGaps = 0;  // gaps above 2 ms
     std::int64_t polls = 0;
 
     void setTone(int hz) override;
     void delay(int ms) override;
     MouseState mouseState() override;
 };
+
+// The machine's own floor: a bare loop sleeping to 1 ms deadlines, as the sample loop does.
+struct SleepLoopGaps {
+    std::int64_t largestNs = 0;
+    std::int64_t above2ms = 0;
+};
+SleepLoopGaps bareSleepLoop(std::int64_t lengthMs);
 
 // A fresh program state with start values and the Morse table, on the given machine.
 void resetProgram(BenchMachine& m);

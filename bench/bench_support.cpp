@@ -56,11 +56,32 @@ void BenchMachine::delay(int ms) {
 MouseState BenchMachine::mouseState() {
     MouseState state = TestMachine::mouseState();
     const std::int64_t now = monotonicNs();
-    if (lastPollNs != 0) largestPollGapNs = std::max(largestPollGapNs, now - lastPollNs);
+    if (lastPollNs != 0) {
+        largestPollGapNs = std::max(largestPollGapNs, now - lastPollNs);
+        if (now - lastPollNs > 2'000'000) ++longPollGaps;
+    }
     lastPollNs = now;
     ++polls;
     if (wallButtons) state.buttons = wallButtons(now);
     return state;
+}
+
+SleepLoopGaps bareSleepLoop(std::int64_t lengthMs) {
+    SleepLoopGaps g;
+    const std::int64_t start = monotonicNs();
+    std::int64_t last = start;
+    for (std::int64_t i = 1; i <= lengthMs; ++i) {
+        const std::int64_t deadline = start + i * 1'000'000;
+        const timespec t{static_cast<time_t>(deadline / 1'000'000'000),
+                         static_cast<long>(deadline % 1'000'000'000)};
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) != 0) {
+        }
+        const std::int64_t now = monotonicNs();
+        g.largestNs = std::max(g.largestNs, now - last);
+        if (now - last > 2'000'000) ++g.above2ms;
+        last = now;
+    }
+    return g;
 }
 
 void resetProgram(BenchMachine& m) {

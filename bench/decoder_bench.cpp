@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 
 #include "bench.h"
 #include "platform/sound.h"
@@ -58,6 +59,7 @@ struct DecoderRun {
     double wallS = 0;
     double cpuS = 0;
     double largestGapMs = 0;
+    std::int64_t gapsAbove2ms = 0;
     std::int64_t polls = 0;
     std::vector<double> seenMs;  // per edge: wall time until a sample saw it
     KeyScript script;
@@ -100,6 +102,7 @@ DecoderRun runDecoder(const std::string& setting, std::int64_t lengthMs) {
     closeSink();
     setMachine(nullptr);
     r.largestGapMs = double(m.largestPollGapNs) / nsPerMs;
+    r.gapsAbove2ms = m.longPollGaps;
     r.polls = m.polls;
     r.ran = true;
 #else
@@ -159,8 +162,17 @@ void latency(const BenchOptions& options) {
                 "(the renderer's; measured lengths above include it)");
 }
 
+std::string loadAverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string one;
+    in >> one;
+    return one;
+}
+
 void cost(const BenchOptions& options) {
-    const DecoderRun r = runDecoder("none", options.shortRun ? 1000 : 10000);
+    const std::int64_t lengthMs = options.shortRun ? 1000 : 10000;
+    const std::string loadBefore = loadAverage();
+    const DecoderRun r = runDecoder("none", lengthMs);
     if (!r.ran) {
         printFigure("decoder or sink", "not built yet");
         return;
@@ -171,7 +183,12 @@ void cost(const BenchOptions& options) {
     printFigure("CPU per second of decoding", fixed(r.cpuS / r.wallS * 100, 2) + " % of a core",
                 "(target under 3 %)");
     printFigure("largest gap between two samples", fixed(r.largestGapMs, 3) + " ms",
-                "(target at most 2)");
+                std::to_string(r.gapsAbove2ms) + " gaps above 2 ms  (target: none)");
+    const SleepLoopGaps bare = bareSleepLoop(lengthMs);
+    printFigure("the same machine, bare 1 ms sleep loop",
+                fixed(double(bare.largestNs) / nsPerMs, 3) + " ms largest",
+                std::to_string(bare.above2ms) + " gaps above 2 ms  (load average " + loadBefore +
+                    ", " + std::to_string(sysconf(_SC_NPROCESSORS_ONLN)) + " cores)");
 }
 
 }  // namespace

@@ -23,7 +23,8 @@
 
 namespace {
 
-constexpr int burstQuietMs = 20;  // output that pauses this long has finished a frame
+// A frame is written in one burst; the title animation draws its next step 10 ms later.
+constexpr int burstQuietMs = 3;
 
 // The environment the end-to-end harness gives the program, plus the sink.
 std::vector<std::string> programEnvironment(const std::string& dir) {
@@ -144,6 +145,40 @@ IdleFigures measureIdle(pid_t pid, int ms) {
     return f;
 }
 
+// How long a text stays on the screen, from its first to its last sighting (to about 10 ms).
+double secondsShown(Terminal& t, const std::string& text) {
+    const std::int64_t deadline = monotonicNs() + 20'000'000'000LL;
+    std::int64_t first = 0, last = 0;
+    while (monotonicNs() < deadline) {
+        const bool shown = t.screenText().find(text) != std::string::npos;
+        if (shown) last = monotonicNs();
+        if (shown && first == 0) first = last;
+        if (!shown && first != 0) return double(last - first) / 1e9;
+    }
+    return -1;
+}
+
+// The same while the left mouse button goes down and up every 100 ms in the work window.
+IdleFigures measureKeyed(Terminal& t, pid_t pid, int ms) {
+    IdleFigures f;
+    const std::int64_t cpu0 = cpuNsOf(pid), wall0 = monotonicNs();
+    const long switches0 = statusField(pid, "voluntary_ctxt_switches");
+    for (std::int64_t next = wall0; monotonicNs() - wall0 < std::int64_t(ms) * 1'000'000;) {
+        t.mousePress(40, 12);
+        next += 100'000'000;  // a dot, then a pause that ends the character
+        sleepMs(static_cast<int>(std::max<std::int64_t>(0, next - monotonicNs()) / 1'000'000));
+        t.mouseRelease(40, 12);
+        next += 300'000'000;
+        sleepMs(static_cast<int>(std::max<std::int64_t>(0, next - monotonicNs()) / 1'000'000));
+    }
+    const std::int64_t cpu1 = cpuNsOf(pid), wall1 = monotonicNs();
+    const long switches1 = statusField(pid, "voluntary_ctxt_switches");
+    if (cpu0 < 0 || cpu1 < 0) return f;
+    f.cpuPercent = double(cpu1 - cpu0) / double(wall1 - wall0) * 100;
+    f.wakeupsPerSecond = double(switches1 - switches0) / (double(wall1 - wall0) / 1e9);
+    return f;
+}
+
 std::string describeIdle(const IdleFigures& f) {
     if (f.cpuPercent < 0) return "not measured";
     return fixed(f.cpuPercent, 3) + " % of a core";
@@ -171,13 +206,48 @@ void wholeRun(const BenchOptions& options, const std::string& keepParameterFileI
     } else {
         printFigure("main menu", "not reached");
     }
-    // The practice menu and the keyer's decoding run, where they are built.
+    // 900 characters of random groups: the setup's entry, then the practice menu's "1".
+    t.key("S");
+    if (t.waitFor("What do you want change", std::chrono::seconds(5))) {
+        t.key("3");
+        t.waitFor("Please input the new No. of char", std::chrono::seconds(5));
+        t.type("900");
+        t.key("Enter");
+        t.waitFor("no. of char (900", std::chrono::seconds(5));
+        t.key("Escape");
+        t.waitFor("eXit   (exit programm)", std::chrono::seconds(5));
+    }
+    // The practice menu, random groups, then the keyer's decoding run: idle, and keyed with
+    // the mouse.
     t.key("0");
     if (t.waitFor("keyer", std::chrono::seconds(5)) && pid > 0) {
         sleepMs(300);
         const IdleFigures idle = measureIdle(pid, idleMs);
         printFigure("practice menu waiting for a key", describeIdle(idle),
                     fixed(idle.wakeupsPerSecond, 1) + " wake-ups/s  (target 0 %)");
+        t.key("1");
+        const double shown = secondsShown(t, "Are you ready ???");
+        printFigure("900 random characters: \"Are you ready ???\" shown",
+                    shown < 0 ? std::string("not seen") : fixed(shown, 2) + " s",
+                    "(4 s by design; more: the generation took longer)");
+        t.key("x");  // any key stops the sending after the current character
+        if (t.waitFor("Press any key", std::chrono::seconds(10))) t.key("x");
+        t.waitFor("keyer", std::chrono::seconds(5));
+        t.key("4");
+        if (t.waitFor("B. BEGIN", std::chrono::seconds(5))) {
+            t.key("B");
+            t.waitForGone("B. BEGIN", std::chrono::seconds(5));
+            sleepMs(300);
+            const IdleFigures decoding = measureIdle(pid, idleMs);
+            printFigure("decoding run, key up", describeIdle(decoding),
+                        fixed(decoding.wakeupsPerSecond, 1) + " wake-ups/s  (target under 3 %)");
+            const IdleFigures keyed = measureKeyed(t, pid, idleMs);
+            printFigure("decoding run, mouse key: dots 100 ms apart 300", describeIdle(keyed),
+                        fixed(keyed.wakeupsPerSecond, 1) + " wake-ups/s  (target under 3 %)");
+            t.key("x");
+            t.waitFor("B. BEGIN", std::chrono::seconds(5));
+            t.key("Escape");
+        }
     }
     t.key("Escape");
     t.waitFor("eXit   (exit programm)", std::chrono::seconds(5));

@@ -20,7 +20,6 @@ namespace {
 constexpr std::int64_t longestRunMs = 6LL * 3600 * 1000;
 // A poll of the keyboard or a port takes this long on the virtual clock.
 constexpr std::int64_t pollMs = 1;
-constexpr std::int64_t startOfDayMs = 10LL * 3600 * 1000;
 
 }  // namespace
 
@@ -32,6 +31,9 @@ FuzzMachine& fuzzMachine() {
 void FuzzMachine::reset(std::string_view keys) {
     keys_.assign(keys.begin(), keys.end());
     now_ = 0;
+    keysFromMs = 0;
+    stopAtMs = longestRunMs;
+    startOfDayMs = 10LL * 3600 * 1000;
     keyDownAt = nullptr;
     setMachine(this);
     resetProgramState();
@@ -46,16 +48,17 @@ void FuzzMachine::reset(std::string_view keys) {
 
 void FuzzMachine::advance(std::int64_t ms) {
     now_ += ms;
-    if (now_ > longestRunMs) throw FuzzStop{};
+    if (now_ > stopAtMs) throw FuzzStop{};
 }
 
 bool FuzzMachine::keyAvailable() {
     advance(pollMs);
-    return !keys_.empty();
+    return !keys_.empty() && now_ >= keysFromMs;
 }
 
 int FuzzMachine::readKey() {
     if (keys_.empty()) throw FuzzStop{};
+    if (now_ < keysFromMs) now_ = keysFromMs;
     const int key = static_cast<unsigned char>(keys_.front());
     keys_.pop_front();
     return key;
@@ -67,7 +70,8 @@ void FuzzMachine::delay(int ms) {
 
 TimeOfDay FuzzMachine::timeOfDay() {
     advance(pollMs);
-    const std::int64_t hundredths = (startOfDayMs + now_) / 10;
+    constexpr std::int64_t dayMs = 24LL * 3600 * 1000;
+    const std::int64_t hundredths = (startOfDayMs + now_) % dayMs / 10;
     TimeOfDay t;
     t.hundredths = static_cast<int>(hundredths % 100);
     t.seconds = static_cast<int>(hundredths / 100 % 60);
@@ -93,8 +97,11 @@ void removeTemporaryDirectory() {
 
 InTemporaryDirectory::InTemporaryDirectory() : startDirectory(open(".", O_RDONLY | O_DIRECTORY)) {
     if (temporaryDirectory.empty()) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "zam-fuzz-XXXXXX").string();
+        // Memory-backed where there is such a place: every save syncs its file.
+        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
+                                               ? std::filesystem::path("/dev/shm")
+                                               : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "zam-fuzz-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) std::abort();
         temporaryDirectory = pattern;
         std::atexit(removeTemporaryDirectory);

@@ -21,6 +21,12 @@ class FuzzMachine : public Machine {
     void reset(std::string_view keys = "    ");
 
     std::int64_t nowMs() const { return now_; }
+    // The script's keys become available from this time on (the decoder runs until a key).
+    std::int64_t keysFromMs = 0;
+    // A run still going at this time is taken as endless and stopped.
+    std::int64_t stopAtMs = 0;
+    // The time of day when the run starts.
+    std::int64_t startOfDayMs = 10LL * 3600 * 1000;
     // The key line as the printer port and the modem status register report it (down = true).
     std::function<bool(std::int64_t)> keyDownAt;
 

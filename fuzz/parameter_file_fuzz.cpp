@@ -20,7 +20,8 @@ std::string fileBytes(const char* name) {
 void checkSettingsSound() {
     FUZZ_CHECK(settings.formatVersion == currentFormatVersion);
     FUZZ_CHECK(settings.speedCpm >= minSpeedCpm && settings.speedCpm <= maxSpeedCpm);
-    FUZZ_CHECK(settings.timingFactor >= minTimingFactor && settings.timingFactor <= maxTimingFactor);
+    FUZZ_CHECK(settings.timingFactor >= minTimingFactor &&
+               settings.timingFactor <= maxTimingFactor);
     recomputeDotUnit();
     FUZZ_CHECK(settings.dotUnit >= 0);  // 0 where the editors allow it too (factor 100, 300 cpm)
 }

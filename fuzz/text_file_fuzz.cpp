@@ -8,10 +8,12 @@
 
 #include "fuzz_machine.h"
 #include "platform/files.h"
+#include "shell/program_state.h"
+#include "texts/text_loader.h"
 
 namespace {
 
-constexpr const char* fileName = "text.klr";
+constexpr const char* textFile = "text.klr";
 constexpr int endOfFileCharacter = 26;
 constexpr std::size_t lineLengths[] = {80, 1, 0, 15, 255};
 
@@ -47,9 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const InTemporaryDirectory inTemporaryDirectory;
     try {
         fuzzMachine().reset();
-        writeBytes(fileName, data + 1, size - 1);
+        writeBytes(textFile, data + 1, size - 1);
         TextFile file;
-        openTextFile(file, fileName);
+        openTextFile(file, textFile);
         std::vector<std::string> lines;
         while (!textFileAtEnd(file)) {
             lines.push_back(readTextLine(file, maxLength));
@@ -60,6 +62,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(!diskErrorPending());
         std::vector<std::string> expected;
         if (plainLines(bytes, maxLength, expected)) FUZZ_CHECK(lines == expected);
+
+        // The text loader holds the first 15 lines, each cut to 80 characters.
+        openTextFile(file, textFile);
+        readTextLines(file);
+        closeTextFile(file);
+        const bool rejected = takeDiskError() != 0;  // a file holding character 0 is no text
+        for (int i = 1; i <= textBufferLines; ++i) {
+            FUZZ_CHECK(textBuffer[i].size() <= textLineLength);
+            if (rejected || maxLength != textLineLength) continue;
+            const std::size_t index = static_cast<std::size_t>(i - 1);
+            FUZZ_CHECK(textBuffer[i] == (index < lines.size() ? lines[index] : std::string()));
+        }
     } catch (const FuzzStop&) {
     }
     return 0;

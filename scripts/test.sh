@@ -17,5 +17,13 @@ cmake -S "$root" -B "$root/build/sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZ
 cmake --build "$root/build/sanitize" -j "$jobs"
 ctest --test-dir "$root/build/sanitize" --output-on-failure -j "$jobs" -L unit
 
+# The serial receive thread against the program under the thread sanitizer: one test, built alone.
+cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZAM_TSAN=ON >/dev/null
+cmake --build "$root/build/tsan" -j "$jobs" --target zam_race_tests
+"$root/build/tsan/tests/zam_race_tests"
+
 # The benchmarks, briefly: only to see that they run (they print figures and never fail on one).
 "$root/scripts/bench.sh" --short
+
+# A short run of every fuzz target (clang, address and undefined-behaviour sanitizers).
+"$root/scripts/fuzz.sh" 10

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "keyer/keyer_screen.h"
 #include "keyer/serial_port.h"
 #include "keyer/uart_registers.h"
 #include "morse/keying.h"
@@ -9,7 +10,6 @@
 #include "platform/bounded_string.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/nearest.h"
@@ -20,18 +20,16 @@
 #include "shell/program_state.h"
 #include "shell/settings.h"
 
-// One sample of the loop, every millisecond (the delay at its end paces it):
+// The sample loop, one sample a millisecond (the 1 ms delay that ends a sample paces it):
 //
-//            key down: side tone, lastEdge := now
-//          +-------------------------+
-//          v                         |
-//   [ key up ] --- pause > letter ---> character shown, lastEdge := now
-//       |  ^                                 |
-//       |  +-- release: classify . - *       +-- further pause > word --> word space
-//       |                                    +-- pause > 5 s (QSO mode) --> partner answers
-//       +-- key in the keyboard buffer or middle button --> end of the run
+//   key down          -> side tone on, lastEdge := now (downStart at the first down sample)
+//   release           -> side tone silent-running; the period becomes . - * or is ignored
+//   pause > letter, a pattern waiting               -> character shown, lastEdge := now
+//   pause > word, nothing waiting, no space yet     -> word space
+//   pause > 5 s, QSO mode, over 2 characters came   -> the partner station answers
+//   a key in the keyboard buffer, the middle button -> end of the run
 //
-// A pause counts from lastEdge, so the word space counts from the end of the character.
+// Pauses count from lastEdge, so the word space counts from the end of the character.
 
 namespace {
 
@@ -81,9 +79,6 @@ std::int32_t readSeconds() {
 
 std::string number(int n) {
     return std::to_string(n);
-}
-std::string onOff(bool on) {
-    return on ? "on" : "off";
 }
 
 void addPracticeSeconds(int seconds) {
@@ -333,22 +328,6 @@ int dotWeight(int dots) {
     return nearest(dots / 1.2);
 }
 
-std::string keyerStatusStart() {
-    return " dot  : " + number(settings.keyerDotMin) + "-" + number(settings.keyerDotMax);
-}
-
-std::string keyerStatusEnd() {
-    return " ║ letter: "_cp + number(settings.keyerLetterGap) + " ║ word: "_cp +
-           number(settings.keyerWordGap) + " ║ Port: "_cp + number(settings.keyerPort) +
-           " ║ Autom:"_cp;
-}
-
-void selectFullScreenInfoColours() {
-    setWindow(1, 1, screenColumns, screenRows);
-    setTextColor(settings.infoTextColor);
-    setTextBackground(settings.infoBackColor);
-}
-
 }  // namespace
 
 KeyElement classifyElement(int d) {
@@ -385,36 +364,6 @@ bool adaptKeyerTiming(ElementStats& stats) {
     }
     refreshKeyerStatus();
     return true;
-}
-
-std::string keyerStatusText() {
-    return keyerStatusStart() + " ║ dash  : "_cp + number(settings.keyerDashMin) + "-" +
-           number(settings.keyerDashMax) + keyerStatusEnd() +
-           (settings.keyerAutoSpeed ? "on " : "off");
-}
-
-std::string keyerRefreshStatusText() {
-    std::string s = keyerStatusStart();
-    if (settings.keyerDotMax < 10) s += " ";
-    s += " ║ dash  : "_cp + number(settings.keyerDashMin);
-    if (settings.keyerDashMin < 10) s += " ";
-    s += "-" + number(settings.keyerDashMax) + keyerStatusEnd() + onOff(settings.keyerAutoSpeed);
-    return s;
-}
-
-void drawKeyerScreen() {
-    selectFullScreenInfoColours();
-    clearWindow();
-    writeAt(1, 1, keyerStatusText());
-    writeAt(1, screenRows, "VERSION 3.60E");
-    selectWorkWindow();
-    clearWindow();
-}
-
-void refreshKeyerStatus() {
-    selectFullScreenInfoColours();
-    writeAt(1, 1, keyerRefreshStatusText());
-    selectWorkWindow();
 }
 
 void runKeyerDecoding() {

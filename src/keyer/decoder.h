@@ -23,8 +23,3 @@ KeyElement classifyElement(int durationHundredths);
 bool adaptKeyerTiming(ElementStats& stats);
 
 void runKeyerDecoding();
-void drawKeyerScreen();     // status line, version row, empty work window
-void refreshKeyerStatus();  // the keyer status line only
-
-std::string keyerStatusText();         // CP437, as drawKeyerScreen writes it
-std::string keyerRefreshStatusText();  // CP437, as refreshKeyerStatus writes it

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "keyer/decoder.h"
+#include "keyer/keyer_screen.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "shell/number_entry.h"
@@ -70,7 +71,7 @@ void drawMenu() {
     qsoPartnerReady = false;
 }
 
-// An entry and its acceptance rule; a rejected value becomes the one before the item.
+// Writes an entry's prompt and reads its number; the caller applies the acceptance rule.
 void enterValue(std::int16_t& field, const char* prompt, int row, int inputColumn,
                 int clearColumn) {
     writeAt(promptColumn, row, prompt);

@@ -173,6 +173,17 @@ int Terminal::waitForExit(std::chrono::milliseconds timeout) {
     return -1;
 }
 
+std::string Terminal::paneFormat(const std::string& format) const {
+    std::string value = tmux("display-message -p -t zam " + shellQuote(format));
+    while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
+    return value;
+}
+
+void Terminal::closeTerminal() {
+    tmux("kill-server");
+    started_ = false;
+}
+
 int terminalColorOf(int pcColor) {
     static constexpr int pcToTerminal[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
     return pcToTerminal[pcColor & 15];

@@ -43,6 +43,11 @@ class Terminal {
     // Waits for the program to end; its exit code, or -1 after the timeout.
     int waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
+    // The terminal goes away under the program: its tmux server is ended.
+    void closeTerminal();
+    // A tmux format evaluated for the pane, e.g. "#{alternate_on}".
+    std::string paneFormat(const std::string& format) const;
+
     const std::string& dir() const { return dir_; }
     std::string wavPath() const { return dir_ + "/out.wav"; }
     std::string path(const std::string& name) const { return dir_ + "/" + name; }

@@ -1,4 +1,5 @@
 #include "keyer/decoder.h"
+#include "keyer/keyer_screen.h"
 
 #include <algorithm>
 #include <string>
@@ -283,13 +284,26 @@ TEST_F(KeyerTest, DoubleScreenShowsPatternsBesideTheTextAndCutsALongOne) {
     EXPECT_EQ(workText(2), " ." + std::string(58, ' ') + "E");
 }
 
-TEST_F(KeyerTest, SingleScreenClearsTheWindowAfterRow21) {
-    m.timeLimitMs = 30 * 60 * 1000;
-    for (int i = 0; i < 78 * 21; ++i) press(30, 200);
-    keyPattern("-");
-    decodeUntil(lastRelease + characterShownMs + 10);
-    EXPECT_EQ(workText(1), "T");
-    EXPECT_EQ(workText(2), "");
+TEST_F(KeyerTest, TheWindowIsClearedWhenTheTextPassesItsLastRow) {
+    struct Case {
+        bool doubleScreen;
+        int charactersToFill;  // single: rows 1..21 of 78; double: rows 1..22 of 18 (61..78)
+        const char* firstRow;
+    };
+    const Case cases[] = {
+        {false, 78 * 21, "T"},
+        {true, 18 * 22, " -                                                          T"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.doubleScreen);
+        settings.keyerDoubleScreen = c.doubleScreen;
+        m.timeLimitMs = m.nowMs() + 30 * 60 * 1000;
+        for (int i = 0; i < c.charactersToFill; ++i) press(30, 200);
+        keyPattern("-");
+        decodeUntil(lastRelease + characterShownMs + 10);
+        EXPECT_EQ(workText(1), c.firstRow);
+        EXPECT_EQ(workText(2), "");
+        nextCase();
+    }
 }
 
 TEST_F(KeyerTest, AutomaticSpeedAdaptsAfterEveryNinthElement) {

@@ -1,6 +1,7 @@
 #include "keyer/keyer_menu.h"
 
 #include "keyer/decoder.h"
+#include "keyer/keyer_screen.h"
 #include "keyer/serial_port.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"

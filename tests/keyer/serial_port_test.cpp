@@ -177,6 +177,14 @@ TEST_F(SerialPortTest, XonXoffAsksTheSenderToStopFromThe3840thStoredByteOn) {
     EXPECT_EQ(std::count(sent.begin(), sent.end(), xoffChar), 4);
 }
 
+TEST_F(SerialPortTest, AUartThatVanishesWhileOpenDoesNotHangTheHandler) {
+    serialOpen(1, 1200, 8, "K", 1, "K");
+    bus.com[1].present = false;  // every register now reads 0xFF, "data ready" included
+    bus.receive(1, 'a');
+    EXPECT_EQ(bus.interruptsRun, 1);
+    EXPECT_EQ(serialPort.count, 0);
+}
+
 TEST_F(SerialPortTest, PassedFlowCharactersAreStored) {
     serialOpen(1, 1200, 8, "K", 1, "S");
     serialPort.passFlowChars = true;

@@ -129,3 +129,23 @@ TEST_F(CalibrationTest, ParisTestLeavesSixtyAndThree) {
     EXPECT_TRUE(textBuffer[5].empty());
     EXPECT_EQ(lastKey, keySpace);
 }
+
+TEST_F(CalibrationTest, ParisTestKeysTwelveParisInOneMinute) {
+    m.typeKeys(" ", 200000);  // the sender's closing prompt, long after the text
+    run(parisTest);
+    std::string paris = ".--. .- .-. .. ...";
+    for (int i = 1; i < 12; ++i) paris += " / .--. .- .-. .. ...";
+    EXPECT_NE(keyedMorse(100).find("-.-.- / " + paris + " / .-.-."), std::string::npos)
+        << keyedMorse(100);
+    std::vector<ToneSegment> marks;
+    for (const ToneSegment& t : m.toneSegments()) {
+        if (t.hz == settings.toneHz) marks.push_back(t);
+    }
+    // After V V V and KA (17 marks) come 12 x 14 marks; 12 x 43 + 11 x 7 units of 100 ms.
+    ASSERT_GE(marks.size(), 17u + 168u);
+    const ToneSegment& first = marks[17];
+    const ToneSegment& last = marks[17 + 167];
+    EXPECT_EQ(last.startMs + last.lengthMs - first.startMs, 59300);
+    EXPECT_EQ(settings.speedCpm, 60);
+    EXPECT_EQ(settings.letterSpace, 3);
+}

@@ -15,8 +15,12 @@
 namespace {
 
 constexpr int chunkSamples = 10 * samplesPerMs;  // rendered and written in 10 ms pieces
-constexpr std::int64_t leadNs = 20'000'000;      // how far the program may run ahead of the clock
+// How far the program may run ahead of the clock. The decoder's side tone sounds this much
+// after the key moves (plus half an edge), so it stays well inside 15 ms; screen work between
+// two characters takes far less, so the paced sinks never fall behind.
+constexpr std::int64_t leadNs = 10'000'000;
 constexpr std::int64_t nsPerSecond = 1'000'000'000;
+constexpr std::int64_t idleSilenceSamples = 250 * samplesPerMs;
 
 struct AudioOutput {
     SinkKind kind = SinkKind::none;
@@ -72,14 +76,15 @@ void writeToSink(std::span<const std::int16_t> samples) {
 
 // When the program comes back after a wait longer than the lead, the speaker has played
 // silence meanwhile: a paced sink records that silence, and the next tone starts with an edge.
-void catchUpWithClock() {
+// While the program waits for input, the silence is written in pieces of at least `least`.
+void catchUpWithClock(std::int64_t least = 0) {
     if (out.kind == SinkKind::device) {
         if (audioDeviceStarved()) interruptTone(out.renderer);
         return;
     }
     if (!clockPaced()) return;
     const std::int64_t wallSample = (monotonicNs() - out.startNs) * sampleRate / nsPerSecond;
-    if (wallSample <= out.timeline) return;
+    if (wallSample - out.timeline <= least) return;
     interruptTone(out.renderer);
     if (out.kind == SinkKind::wavPaced) {
         static const std::array<std::int16_t, chunkSamples> silence{};

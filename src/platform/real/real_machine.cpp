@@ -16,11 +16,13 @@
 
 namespace {
 
-// Input queries in a row without a delay, a tone change or a key read: the program idles, and
-// each further query waits a little for terminal input, so a polling menu costs no CPU.
+// Key queries in a row without a delay, a tone change or a key read: the program idles, and
+// each further key query blocks until terminal input arrives (a signal or a resize ends the
+// wait too), so a polling menu costs no CPU. Mouse queries never wait: the program asks them
+// between the steps of its work (a click stops the group generator after any character).
 constexpr int queriesBeforeIdle = 8;
-constexpr int idleWaitMs = 5;
-constexpr int keyWaitSliceMs = 50;
+constexpr int idleWaitMs = 1000;
+constexpr int keyWaitSliceMs = 1000;
 
 bool isPrinterPortRegister(std::uint16_t port) {
     return (port >= 0x378 && port <= 0x37A) || (port >= 0x278 && port <= 0x27A);
@@ -37,7 +39,7 @@ class RealMachine final : public Machine {
     }
 
     bool keyAvailable() override {
-        takeInput();
+        takeInput(true);
         if (!terminalKeyWaiting()) return false;
         queriesInRow_ = 0;
         return true;
@@ -75,12 +77,12 @@ class RealMachine final : public Machine {
     }
 
     int mousePressCount() override {
-        takeInput();
+        takeInput(false);
         return terminalMousePresses();
     }
 
     MouseState mouseState() override {
-        takeInput();
+        takeInput(false);
         return terminalMouseState();
     }
 
@@ -115,10 +117,11 @@ class RealMachine final : public Machine {
     }
 
   private:
-    // One input query: takes what the terminal sent; an idling program waits a little first.
-    void takeInput() {
+    // One input query: takes what the terminal sent; an idling program waits for it first.
+    void takeInput(bool keyQuery) {
         honourExitSignals();
-        const bool idling = ++queriesInRow_ > queriesBeforeIdle && !terminalKeyWaiting();
+        const bool idling =
+            keyQuery && ++queriesInRow_ > queriesBeforeIdle && !terminalKeyWaiting();
         if (idling) audioIdle();
         readTerminalInput(idling ? idleWaitMs : 0);
     }

@@ -1,0 +1,11 @@
+// The keyer's screen frame: its own status line with the six windows, the port and the
+// automatic speed setting on row 1, the version row and the work window.
+#pragma once
+
+#include <string>
+
+void drawKeyerScreen();     // status line, version row, empty work window
+void refreshKeyerStatus();  // the keyer status line only, over what it showed before
+
+std::string keyerStatusText();         // CP437, as drawKeyerScreen writes it
+std::string keyerRefreshStatusText();  // CP437, as refreshKeyerStatus writes it

@@ -1,0 +1,102 @@
+// The terminal is given back whichever way the program is ended from outside: termination,
+// hang-up, a crash signal, or the terminal itself going away. The WAV sink stays a valid file.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "e2e/e2e_support.h"
+#include "support/wav_analysis.h"
+
+namespace {
+
+// Gone, or a zombie waiting to be reaped by whoever adopted it.
+bool processGone(int pid, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+        const auto state = stat.find(") ");
+        if (stat.empty() || (state != std::string::npos && stat[state + 2] == 'Z')) return true;
+        sleepMs(50);
+    }
+    return false;
+}
+
+std::uint32_t le32(const std::string& bytes, std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+}
+
+// The pane after the program ended: the normal screen, no mouse reports. (A dead pane keeps
+// these modes as the program left them; its cursor flag always reads 0, so it tells nothing.)
+void expectTerminalRestored(const Terminal& t) {
+    EXPECT_EQ(t.paneFormat("#{alternate_on}"), "0");
+    EXPECT_EQ(t.paneFormat("#{mouse_any_flag}#{mouse_button_flag}#{mouse_standard_flag}"), "000");
+    EXPECT_EQ(t.paneFormat("#{mouse_sgr_flag}"), "0");
+}
+
+int startAtTheMainMenu(Terminal& t) {
+    t.start();
+    if (!t.waitFor("Dos ERROR Nr.: 2")) return 0;
+    t.key("Enter");
+    if (!t.waitFor("eXit   (exit programm)")) return 0;
+    EXPECT_EQ(t.paneFormat("#{alternate_on}"), "1");  // so that the restore shows
+    return t.programPid();
+}
+
+}  // namespace
+
+TEST(Signals, EachEndingSignalGivesTheTerminalBack) {
+    struct Case {
+        int signal;
+        const char* name;
+    };
+    for (const Case c : {Case{SIGTERM, "SIGTERM"}, Case{SIGHUP, "SIGHUP"}, Case{SIGSEGV, "SIGSEGV"},
+                         Case{SIGABRT, "SIGABRT"}}) {
+        SCOPED_TRACE(c.name);
+        Terminal t(TerminalOptions{.audio = "none"});
+        const int pid = startAtTheMainMenu(t);
+        ASSERT_GT(pid, 0) << t.screenText();
+        ASSERT_EQ(kill(pid, c.signal), 0);
+        // The program dies of the signal itself, so the shell sees 128 + its number.
+        EXPECT_EQ(t.waitForExit(), 128 + c.signal) << t.screenText();
+        expectTerminalRestored(t);
+    }
+}
+
+TEST(Signals, TermDuringTheClosingSeventyThreeLeavesAValidWav) {
+    Terminal t;
+    const int pid = startAtTheMainMenu(t);
+    ASSERT_GT(pid, 0) << t.screenText();
+    t.key("X");
+    ASSERT_TRUE(t.waitFor("73 de QX0TRM...")) << t.screenText();
+    sleepMs(300);  // inside the first dash
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    EXPECT_EQ(t.waitForExit(), 128 + SIGTERM);
+    expectTerminalRestored(t);
+    // The header tells the length the file has, and the first dash of the 73 is in it.
+    const std::string wav = readFile(t.wavPath());
+    ASSERT_GE(wav.size(), 44u);
+    ASSERT_EQ(wav.substr(36, 4), "data");
+    EXPECT_EQ(le32(wav, 4), wav.size() - 8);
+    EXPECT_EQ(le32(wav, 40), wav.size() - 44);
+    WavAudio audio;
+    ASSERT_TRUE(readWav(t.wavPath(), audio));
+    EXPECT_FALSE(findMarks(audio).empty());
+    // The settings were saved before the 73, so they survive the signal.
+    struct stat info {};
+    EXPECT_EQ(stat(t.path("vidarivo.par").c_str(), &info), 0);
+    EXPECT_EQ(info.st_size, 174);
+}
+
+TEST(Signals, TerminalGoneEndsTheProgram) {
+    Terminal t(TerminalOptions{.audio = "none"});
+    const int pid = startAtTheMainMenu(t);
+    ASSERT_GT(pid, 0) << t.screenText();
+    t.closeTerminal();
+    EXPECT_TRUE(processGone(pid, std::chrono::seconds(10)));
+}
