@@ -9,7 +9,9 @@ jobs="$(nproc)"
 
 cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$root/build/test" -j "$jobs"
-ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs"
+ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs" -L unit
+# The end-to-end tests mostly wait on real time (announcements, keying): run more at once.
+ctest --test-dir "$root/build/test" --output-on-failure -j "$((jobs * 3 > 6 ? jobs * 3 : 6))" -L e2e
 
 cmake -S "$root" -B "$root/build/sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZAM_SANITIZE=ON >/dev/null
 cmake --build "$root/build/sanitize" -j "$jobs"
