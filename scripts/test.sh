@@ -9,11 +9,18 @@ jobs="$(nproc)"
 
 cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$root/build/test" -j "$jobs"
-ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs"
+ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs" -L unit
+# The end-to-end tests mostly wait on real time (announcements, keying): run more at once.
+ctest --test-dir "$root/build/test" --output-on-failure -j "$((jobs * 3 > 6 ? jobs * 3 : 6))" -L e2e
 
 cmake -S "$root" -B "$root/build/sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZAM_SANITIZE=ON >/dev/null
 cmake --build "$root/build/sanitize" -j "$jobs"
 ctest --test-dir "$root/build/sanitize" --output-on-failure -j "$jobs" -L unit
+
+# The serial receive thread against the program under the thread sanitizer: one test, built alone.
+cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZAM_TSAN=ON >/dev/null
+cmake --build "$root/build/tsan" -j "$jobs" --target zam_race_tests
+"$root/build/tsan/tests/zam_race_tests"
 
 # The benchmarks, briefly: only to see that they run (they print figures and never fail on one).
 "$root/scripts/bench.sh" --short

@@ -71,7 +71,7 @@ void drawMenu() {
     qsoPartnerReady = false;
 }
 
-// An entry and its acceptance rule; a rejected value becomes the one before the item.
+// Writes an entry's prompt and reads its number; the caller applies the acceptance rule.
 void enterValue(std::int16_t& field, const char* prompt, int row, int inputColumn,
                 int clearColumn) {
     writeAt(promptColumn, row, prompt);

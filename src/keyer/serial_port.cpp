@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "keyer/uart_registers.h"
+#include "platform/keyboard.h"
 #include "platform/nearest.h"
 #include "platform/ports.h"
 
@@ -60,11 +61,8 @@ void sendEndOfInterrupt() {
     }
 }
 
-char upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
 char firstLetter(const char* s) {
-    return s && *s ? upper(*s) : ' ';
+    return s && *s ? static_cast<char>(upperCase(static_cast<unsigned char>(*s))) : ' ';
 }
 
 std::uint16_t divisorFor(double baud) {
@@ -323,8 +321,8 @@ bool serialFindDriver() {
     for (int v = firstDriverVector; v <= lastDriverVector; ++v) {
         bool match = true;
         for (int i = 0; i < 4 && match; ++i) {
-            const char c = static_cast<char>(readHandlerCodeByte(v, driverSignatureOffset + i));
-            match = upper(c) == driverSignature[i];
+            const int c = readHandlerCodeByte(v, driverSignatureOffset + i);
+            match = upperCase(c) == driverSignature[i];
         }
         if (match) {
             serialPort.driverInterrupt = v;

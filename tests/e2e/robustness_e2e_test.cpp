@@ -62,9 +62,8 @@ TEST(Robustness, ReadOnlyDirectoryReportsTheFailedSaveAndStillEndsWithZero) {
     t.key("x");
     ASSERT_TRUE(t.waitFor("Dos ERROR Nr.: 5  -  Zugriff verweigert")) << t.screenText();
     t.key("Enter");
+    EXPECT_TRUE(t.waitFor("You have learnd 0 minutes effectiv!")) << t.screenText();
     EXPECT_EQ(t.waitForExit(), 0);
-    EXPECT_NE(t.screenText().find("You have learnd 0 minutes effectiv!"), std::string::npos)
-        << t.screenText();
     chmod(t.dir().c_str(), 0755);
 }
 

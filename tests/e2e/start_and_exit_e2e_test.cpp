@@ -38,8 +38,9 @@ TEST(StartAndExit, FirstStartReportsTheMissingFileThenMenuF2AndExitKeysSeventyTh
     t.key("F2");
     ASSERT_TRUE(t.waitFor(" speed: 65+ 0")) << t.screenText();
     t.key("X");
+    EXPECT_TRUE(t.waitFor("73 de QX0TRM...")) << t.screenText();
+    EXPECT_TRUE(t.waitFor("You have learnd 0 minutes effectiv!")) << t.screenText();
     EXPECT_EQ(t.waitForExit(), 0);
-    EXPECT_NE(t.screenText().find("73 de QX0TRM..."), std::string::npos) << t.screenText();
 
     struct stat info {};
     ASSERT_EQ(stat(t.path("vidarivo.par").c_str(), &info), 0);

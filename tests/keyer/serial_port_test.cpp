@@ -129,6 +129,34 @@ TEST_F(SerialPortTest, APortThatFailsTheProbeStaysClosedAndIsNotTheActivePort) {
     EXPECT_FALSE(serialPort.portOpen);
 }
 
+TEST_F(SerialPortTest, TheResidentDriverIsFoundByItsSignatureAndSendsWithAh3) {
+    constexpr int driverVector = 0x7A;
+    m.handlerCodeReader = [](int vector, int offset) -> std::uint8_t {
+        if (vector != driverVector || offset < 3 || offset > 6) return 0;
+        return static_cast<std::uint8_t>("qK4v"[offset - 3]);  // compared in capitals
+    };
+    serialOpen(residentDriverPort, 1200, 8, "K", 1, "s");
+    ASSERT_TRUE(serialPort.portOpen);
+    EXPECT_EQ(serialPort.driverInterrupt, driverVector);
+    EXPECT_TRUE(serialPort.xonXoffMode);
+    EXPECT_TRUE(m.portWrites.empty());
+
+    serialSendChar('A');
+    ASSERT_EQ(m.softwareInterrupts.size(), 1u);
+    EXPECT_EQ(m.softwareInterrupts[0].first, driverVector);
+    EXPECT_EQ(m.softwareInterrupts[0].second.ax, 0x0341);
+    serialPort.txAllowed = false;
+    serialSendChar('B');
+    EXPECT_EQ(m.softwareInterrupts.size(), 1u);
+    EXPECT_EQ(serialDsr(), 0);
+
+    serialClose();
+    EXPECT_FALSE(serialPort.portOpen);
+    serialPort.txAllowed = true;
+    serialDriverSend('C');  // nothing once closed
+    EXPECT_EQ(m.softwareInterrupts.size(), 1u);
+}
+
 TEST_F(SerialPortTest, TheRingKeepsTheNewest4096BytesAndEachByteIsAcknowledged) {
     serialOpen(1, 1200, 8, "K", 1, "K");
     for (int i = 1; i <= serialBufferSize; ++i) bus.receive(1, static_cast<std::uint8_t>(i));

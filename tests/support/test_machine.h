@@ -76,6 +76,9 @@ class TestMachine : public Machine {
     std::vector<std::pair<std::uint16_t, std::uint8_t>> portWrites;
     std::map<int, InterruptHandler> vectors;
     bool interruptsEnabled = true;
+    // A resident driver's code bytes (default: none, all 0) and the software interrupts called.
+    std::function<std::uint8_t(int vector, int offset)> handlerCodeReader;
+    std::vector<std::pair<int, CpuRegisters>> softwareInterrupts;
     // Extra action run whenever the clock advances (the keyer's scripted key line).
     std::function<void(std::int64_t)> onTimeAdvanced;
     // Virtual time past which the run counts as hung (ScriptExhausted); -1 = no limit. For
@@ -99,6 +102,12 @@ class TestMachine : public Machine {
     InterruptHandler interruptVector(int number) override;
     void setInterruptVector(int number, InterruptHandler handler) override;
     void setInterruptsEnabled(bool enabled) override { interruptsEnabled = enabled; }
+    std::uint8_t readHandlerCodeByte(int vector, int offset) override {
+        return handlerCodeReader ? handlerCodeReader(vector, offset) : 0;
+    }
+    void softwareInterrupt(int number, CpuRegisters& registers) override {
+        softwareInterrupts.emplace_back(number, registers);
+    }
     [[noreturn]] void exitProgram(int code) override;
 
     bool pointerVisible = false;

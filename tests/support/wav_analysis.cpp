@@ -163,7 +163,7 @@ std::string marksToMorse(const std::vector<Mark>& marks) {
     return morse;
 }
 
-std::string morseToText(const std::string& morse) {
+const std::map<std::string, char>& morseCodes() {
     static const std::map<std::string, char> codes = {
         {".-", 'A'},    {"-...", 'B'},   {"-.-.", 'C'},   {"-..", 'D'},    {".", 'E'},
         {"..-.", 'F'},  {"--.", 'G'},    {"....", 'H'},   {"..", 'I'},     {".---", 'J'},
@@ -174,6 +174,25 @@ std::string morseToText(const std::string& morse) {
         {"....-", '4'}, {".....", '5'},  {"-....", '6'},  {"--...", '7'},  {"---..", '8'},
         {"----.", '9'}, {".-.-.", '<'},  {"-.-.-", '>'},  {"...-.-", '+'}, {"-...-", '='},
         {"-..-.", '/'}, {"..--..", '?'}, {".-.-.-", '.'}, {"--..--", ','}, {"-....-", '-'}};
+    return codes;
+}
+
+std::string textToMorse(const std::string& text) {
+    std::string morse;
+    for (char c : text) {
+        if (c == ' ') {
+            morse += " /";
+            continue;
+        }
+        for (const auto& [code, letter] : morseCodes()) {
+            if (letter == c) morse += (morse.empty() ? "" : " ") + code;
+        }
+    }
+    return morse;
+}
+
+std::string morseToText(const std::string& morse) {
+    const auto& codes = morseCodes();
     std::string text;
     std::istringstream words(morse);
     std::string token;

@@ -28,5 +28,8 @@ std::vector<Mark> findMarks(const WavAudio& audio);
 // the shortest mark as the dot length.
 std::string marksToMorse(const std::vector<Mark>& marks);
 
+// Morse elements for a text: ' ' between characters, " / " between words.
+std::string textToMorse(const std::string& text);
+
 // Text from Morse elements (letters, digits, the signals the trainer keys: <, >, +, =, /, ?).
 std::string morseToText(const std::string& morse);
