@@ -10,20 +10,35 @@
 
 namespace {
 
+constexpr std::size_t shortLine = 14;
+
 struct PacingResult {
     bool ran = false;
     std::string sink;
     double nominalMs = 0;
     double wallMs = 0;
+    std::vector<NominalElement> nominal;  // of the whole buffer, line gaps included
 };
 
-// Fills the text buffer word by word until its nominal keying reaches the wanted length.
+// The nominal keying of every line of the buffer; a further word gap between two lines.
+std::vector<NominalElement> nominalOfBuffer() {
+    std::vector<NominalElement> all;
+    for (int line = 1; line <= textBufferLines; ++line) {
+        if (textBuffer[line].empty()) continue;
+        if (!all.empty()) all.back().gapMs += 2 * (settings.letterSpace - 1) * settings.dotUnit;
+        for (const NominalElement& e : nominalKeying(textBuffer[line].str())) all.push_back(e);
+    }
+    return all;
+}
+
+// Fills the text buffer word by word until its nominal keying reaches the wanted length, in
+// short lines, so that the gaps between lines are keyed too.
 void fillText(double wantedMs) {
     static const char* const words[] = {"PARIS ", "CQ ", "599 ", "73 ", "QRL? "};
     double total = 0;
     for (int line = 1, w = 0; line <= textBufferLines && total < wantedMs; ++line) {
         std::string text;
-        while (text.size() + 6 <= 80 && total < wantedMs) {
+        while (text.size() + 6 <= shortLine && total < wantedMs) {
             const std::string word = words[w++ % 5];
             text += word;
             for (const NominalElement& e : nominalKeying(word)) total += e.toneMs + e.gapMs;
@@ -40,6 +55,7 @@ PacingResult pace(const std::string& setting, double wantedMs, int cpm) {
     settings.speedStep = 0;
     recomputeDotUnit();
     fillText(wantedMs);
+    r.nominal = nominalOfBuffer();
     sendColumn = 1;
     sendRow = 1;
     qsoSending = true;
@@ -82,7 +98,20 @@ void benchPacing(const BenchOptions& options) {
         "due");
     report("null sink", pace("none", wantedMs, cpm));
     const std::string wav = options.workDir + "/paced.wav";
-    report("paced WAV sink", pace("wav:" + wav, wantedMs, cpm));
+    const PacingResult paced = pace("wav:" + wav, wantedMs, cpm);
+    report("paced WAV sink", paced);
+    // The paced recording keyed in real time: a program that fell behind the clock by more
+    // than the sink's lead would show as a longer gap here.
+    WavAudio audio;
+    if (paced.ran && readWav(wav, audio)) {
+        const KeyingAccuracy a = compareKeying(findMarks(audio), paced.nominal, benchSamplesPerMs);
+        printFigure("  its keying, every tone and gap, real time",
+                    a.matched ? "tone " + fixed(a.worstTone, 2) + "  gap " + fixed(a.worstGap, 2) +
+                                    "  whole " + fixed(a.totalError, 2)
+                              : std::to_string(a.marks) + " marks for " +
+                                    std::to_string(a.nominalTones) + " tones",
+                    "samples  (target at most 1)");
+    }
     unlink(wav.c_str());
     const PacingResult device = pace("device", wantedMs, cpm);
     if (device.ran && device.sink != "device")
