@@ -19,90 +19,51 @@ constexpr int valueRow = 10;
 constexpr int promptRow = 12;
 constexpr int escRow = 15;
 constexpr int testToneMs = 300;
-constexpr double charactersPerWord = 5.0;
+constexpr double fiveCharacters = 5.0;
 
+// The first line is before, the value, middle, and for two editors the value in fives
+// (words of five characters, groups of five) followed by after.
 struct SettingEditor {
     std::int16_t Settings::*field;
-    std::string (*valueLine)(int value);
+    const char* before;
+    const char* middle;
+    const char* after;  // nullptr: no value in fives
     const char* prompt;
     int inputColumn;
     int digits;
     int minValue, maxValue;
-    bool setsDotUnit;
-    bool soundsTone;
+    bool setsDotUnit = false;
+    bool soundsTone = false;
 };
 
-std::string number(int value) {
-    return std::to_string(value);
-}
-std::string fives(int value) {
-    return number(nearest(value / charactersPerWord));
-}
-
+// clang-format off
 const SettingEditor speedEditor{&Settings::speedCpm,
-                                [](int v) {
-                                    return "The speed setting now: " + number(v) +
-                                           " character/min (" + fives(v) + " WPM)";
-                                },
-                                "Please input the new speed: ",
-                                38,
-                                3,
-                                minSpeedCpm,
-                                maxSpeedCpm,
-                                true,
-                                false};
-
-const SettingEditor letterSpaceEditor{
-    &Settings::letterSpace,
-    [](int v) { return "Space between letters is in this time " + number(v) + " dot's."; },
-    "Please input the new space: ",
-    38,
-    2,
-    minLetterSpaceEditor,
-    maxLetterSpace,
-    false,
-    false};
-
-const SettingEditor dashWeightEditor{
-    &Settings::dashWeight,
-    [](int v) {
-        return "The setting dot to dash is normaly 1:3 = 100% and now are " + number(v) + "%";
-    },
-    "Please input the new setting: ",
-    40,
-    3,
-    minDashWeight,
-    maxDashWeight,
-    false,
-    false};
-
+    "The speed setting now: ", " character/min (", " WPM)",
+    "Please input the new speed: ", 38, 3, minSpeedCpm, maxSpeedCpm, true};
+const SettingEditor letterSpaceEditor{&Settings::letterSpace,
+    "Space between letters is in this time ", " dot's.", nullptr,
+    "Please input the new space: ", 38, 2, minLetterSpaceEditor, maxLetterSpace};
+const SettingEditor dashWeightEditor{&Settings::dashWeight,
+    "The setting dot to dash is normaly 1:3 = 100% and now are ", "%", nullptr,
+    "Please input the new setting: ", 40, 3, minDashWeight, maxDashWeight};
 const SettingEditor groupCharCountEditor{&Settings::groupCharCount,
-                                         [](int v) {
-                                             return "The No. of character setting  " + number(v) +
-                                                    " . These are " + fives(v) + "  5'er group's.";
-                                         },
-                                         "Please input the new No. of char: ",
-                                         44,
-                                         4,
-                                         minGroupCharCount,
-                                         maxGroupCharCount,
-                                         false,
-                                         false};
-
+    "The No. of character setting  ", " . These are ", "  5'er group's.",
+    "Please input the new No. of char: ", 44, 4, minGroupCharCount, maxGroupCharCount};
 const SettingEditor toneEditor{&Settings::toneHz,
-                               [](int v) { return "Tone is setting at " + number(v) + " Hz ."; },
-                               "Please input the new frequency: ",
-                               41,
-                               4,
-                               minToneHz,
-                               maxToneHz,
-                               false,
-                               true};
+    "Tone is setting at ", " Hz .", nullptr,
+    "Please input the new frequency: ", 41, 4, minToneHz, maxToneHz, false, true};
+// clang-format on
+
+std::string valueLine(const SettingEditor& e, int value) {
+    std::string line = e.before + std::to_string(value) + e.middle;
+    if (e.after) line += std::to_string(nearest(value / fiveCharacters)) + e.after;
+    return line;
+}
 
 bool runEditor(const SettingEditor& e) {
     std::int16_t& field = settings.*e.field;
     clearWindow();
-    writeLineAt(textColumn, valueRow, e.valueLine(field));
+    writeLineAt(textColumn, valueRow, valueLine(e, field));
     writeAt(textColumn, promptRow, e.prompt);
     writeLineAt(textColumn, escRow, "Esc");
     gotoXY(e.inputColumn, promptRow);
