@@ -92,6 +92,11 @@ struct KeyingAccuracy {
 KeyingAccuracy compareKeying(const std::vector<Mark>& marks,
                              const std::vector<NominalElement>& nominal, double samplesPerMs);
 
+// How long a mark's rising (or falling) edge takes from 10 % to 90 % of its amplitude, in ms,
+// on the envelope taken as the largest sample within half a period either side. A switched,
+// unshaped tone shows a quarter period at most.
+double edgeMs(const WavAudio& audio, const Mark& mark, bool rising);
+
 // Output: a section heading and aligned figure lines.
 void printSection(const std::string& title);
 void printFigure(const std::string& what, const std::string& value, const std::string& note = {});

@@ -199,6 +199,35 @@ KeyingAccuracy compareKeying(const std::vector<Mark>& marks,
     return a;
 }
 
+double edgeMs(const WavAudio& audio, const Mark& mark, bool rising) {
+    const long n = static_cast<long>(audio.samples.size());
+    const long half =
+        std::max(1L, std::lround(audio.sampleRate / std::max(mark.frequencyHz, 100.0) / 2));
+    auto envelope = [&](long i) {
+        int peak = 0;
+        for (long j = std::max(0L, i - half); j <= std::min(n - 1, i + half); ++j)
+            peak = std::max(peak, std::abs(int(audio.samples[static_cast<std::size_t>(j)])));
+        return peak;
+    };
+    const long middle = std::lround((mark.start + mark.end) / 2);
+    const double full = envelope(middle);
+    const long span = audio.sampleRate / 100;  // 10 ms either side of the half-amplitude point
+    const long at = std::lround(rising ? mark.start : mark.end);
+    long low = -1, high = -1;
+    for (long i = std::max(0L, at - span); i < std::min(n, at + span); ++i) {
+        const int e = envelope(i);
+        if (rising) {
+            if (low < 0 && e >= 0.1 * full) low = i;
+            if (high < 0 && e >= 0.9 * full) high = i;
+        } else {
+            if (e >= 0.9 * full) high = i;
+            if (e >= 0.1 * full) low = i;
+        }
+    }
+    if (low < 0 || high < 0) return -1;
+    return std::abs(double(high - low)) * 1000.0 / audio.sampleRate;
+}
+
 void printSection(const std::string& title) {
     std::printf("\n== %s\n", title.c_str());
 }

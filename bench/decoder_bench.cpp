@@ -158,8 +158,17 @@ void latency(const BenchOptions& options) {
                 "(target at most 15)");
     printFigure("key up -> tone at half amplitude, ms", describe(spread(fall)),
                 "(target at most 15)");
-    printFigure("edges shaped", "raised cosine, half amplitude 2 ms into a 4 ms edge",
-                "(the renderer's; measured lengths above include it)");
+    printNote(
+        "on a sound device the tone follows by the device ring's lead (20 ms) plus the"
+        " device's own output latency; no device on this machine");
+    std::vector<double> riseMs, fallMs;
+    for (const Mark& mk : marks) {
+        riseMs.push_back(edgeMs(audio, mk, true));
+        fallMs.push_back(edgeMs(audio, mk, false));
+    }
+    printFigure("side-tone edges, 10-90 %, ms",
+                "rise " + describe(spread(riseMs)) + "; fall " + fixed(spread(fallMs).mean, 2),
+                "(shaped; a switched tone: a quarter period, 0.3 at 800 Hz)");
 }
 
 std::string loadAverage() {

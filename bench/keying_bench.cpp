@@ -158,7 +158,7 @@ void benchKeying(const BenchOptions& options) {
         printFigure("ebook2cw or sox", "not installed", "(scripts/install-deps.sh --tests)");
         return;
     }
-    printFigure("speed", "ours / ebook2cw, samples", "ratio ebook2cw : ours");
+    printFigure("speed", "ours / ebook2cw, samples", "ebook2cw error / ours; whole-text drift");
     for (int cpm : speeds) {
         if (options.shortRun && cpm != 60) continue;
         const std::string text = cpm <= 10 ? "CQ 5/9, OK? 73" : peerText;
@@ -173,9 +173,10 @@ void benchKeying(const BenchOptions& options) {
             (peer.accuracy.matched ? fixed(theirs, 2) : describe(peer.accuracy));
         std::string ratio = "-";
         if (peer.accuracy.matched && own.accuracy.matched)
-            ratio = fixed(theirs / std::max(ours, 0.01), 0) + " : 1" +
-                    (ours < 0.01 ? " (ours taken as 0.01)" : "") + "  drift " +
-                    fixed(own.accuracy.totalError, 1) + " / " + fixed(peer.accuracy.totalError, 1);
+            ratio = (ours < 0.01 ? "over " + fixed(theirs / 0.01, 0) + " (ours below 0.01)"
+                                 : fixed(theirs / ours, 1)) +
+                    "  drift " + fixed(own.accuracy.totalError, 1) + " / " +
+                    fixed(peer.accuracy.totalError, 1);
         printFigure(label, value, ratio);
     }
 }

@@ -225,11 +225,15 @@ void wholeRun(const BenchOptions& options, const std::string& keepParameterFileI
         const IdleFigures idle = measureIdle(pid, idleMs);
         printFigure("practice menu waiting for a key", describeIdle(idle),
                     fixed(idle.wakeupsPerSecond, 1) + " wake-ups/s  (target 0 %)");
+        const std::int64_t cpuBefore = cpuNsOf(pid);
         t.key("1");
         const double shown = secondsShown(t, "Are you ready ???");
+        const double cpuMs = double(cpuNsOf(pid) - cpuBefore) / 1e6;
         printFigure("900 random characters: \"Are you ready ???\" shown",
                     shown < 0 ? std::string("not seen") : fixed(shown, 2) + " s",
                     "(4 s by design; more: the generation took longer)");
+        printFigure("  CPU of the program meanwhile", fixed(cpuMs, 2) + " ms",
+                    "(generation, drawing and the 4 s wait: at most the generator's time)");
         t.key("x");  // any key stops the sending after the current character
         if (t.waitFor("Press any key", std::chrono::seconds(10))) t.key("x");
         t.waitFor("keyer", std::chrono::seconds(5));
