@@ -45,6 +45,19 @@ void raiseFromErrnoFor(const std::string& name) {
     raiseDiskError(dosErrorFromErrno(error));
 }
 
+// Opens an existing file unless an error is pending; a directory is refused like a
+// write-protected file.
+std::FILE* openExisting(const std::string& name, const char* mode) {
+    if (skip()) return nullptr;
+    if (isDirectory(name)) {
+        raiseDiskError(dosAccessDenied);
+        return nullptr;
+    }
+    std::FILE* handle = std::fopen(name.c_str(), mode);
+    if (handle == nullptr) raiseFromErrnoFor(name);
+    return handle;
+}
+
 // Cuts a trailing, incomplete UTF-8 sequence left by the byte limit.
 void dropIncompleteTail(std::string& raw) {
     std::size_t i = raw.size();
@@ -153,13 +166,7 @@ int dosErrorFromErrno(int error) {
 
 void openTextFile(TextFile& file, const std::string& name) {
     file = {};
-    if (skip()) return;
-    if (isDirectory(name)) {
-        raiseDiskError(dosAccessDenied);
-        return;
-    }
-    file.handle = std::fopen(name.c_str(), "rb");
-    if (file.handle == nullptr) raiseFromErrnoFor(name);
+    file.handle = openExisting(name, "rb");
 }
 
 void createTextFile(TextFile& file, const std::string& name) {
@@ -230,24 +237,12 @@ void closeTextFile(TextFile& file) {
 
 void openWordFile(WordFile& file, const std::string& name) {
     file = {};
-    if (skip()) return;
-    if (isDirectory(name)) {
-        raiseDiskError(dosAccessDenied);
-        return;
-    }
-    file.handle = std::fopen(name.c_str(), "r+b");
-    if (file.handle == nullptr) raiseFromErrnoFor(name);
+    file.handle = openExisting(name, "r+b");
 }
 
 void openWordFileForReading(WordFile& file, const std::string& name) {
     file = {};
-    if (skip()) return;
-    if (isDirectory(name)) {
-        raiseDiskError(dosAccessDenied);
-        return;
-    }
-    file.handle = std::fopen(name.c_str(), "rb");
-    if (file.handle == nullptr) raiseFromErrnoFor(name);
+    file.handle = openExisting(name, "rb");
 }
 
 namespace {

@@ -150,15 +150,8 @@ void lessonMenu(int lesson) {
     for (;;) {
         drawLessonScreen(lesson);
         waitForKey();
-        const int key = readKey();
-        if (key == keyExtended) {
-            applyKeyBarKey(readKey());
-            selectWorkWindow();
-            continue;
-        }
-        lastKey = key;
-        blankKeyBarGroupKeys();
-        selectWorkWindow();
+        const int key = readKeyBarChoice();
+        if (key == noKeyBarChoice) continue;
         switch (upperCase(key)) {
             case '1':
                 newCharacters(lesson);

@@ -230,21 +230,27 @@ void applyKeyBarKey(int scanCode) {
     applyFunctionKey(scanCode, FunctionKeyScope::all);
 }
 
+int readKeyBarChoice() {
+    const int key = readKey();
+    if (key == keyExtended) {
+        applyKeyBarKey(readKey());
+        selectWorkWindow();
+        return noKeyBarChoice;
+    }
+    lastKey = key;
+    blankKeyBarGroupKeys();
+    selectWorkWindow();
+    return key;
+}
+
 void practiceMenu() {
     entryActions();
     for (;;) {
         drawMenu();
         drawKeyBar("SOUND");
         waitForKeyThenPause();
-        const int key = readKey();
-        if (key == keyExtended) {
-            applyKeyBarKey(readKey());
-            selectWorkWindow();
-            continue;
-        }
-        lastKey = key;
-        blankKeyBarGroupKeys();
-        selectWorkWindow();
+        const int key = readKeyBarChoice();
+        if (key == noKeyBarChoice) continue;
         randomize();
         switch (upperCase(key)) {
             case '1':

@@ -11,3 +11,9 @@ void drawKeyBar(std::string_view label);
 void blankKeyBarGroupKeys();
 // Applies the second code of an extended key read at a menu that shows the bar.
 void applyKeyBarKey(int scanCode);
+
+// Reads a menu key under the key bar: an extended key is applied to the settings and gives
+// noKeyBarChoice; any other key blanks the bar's group keys, is kept in lastKey and returned.
+// The work window is the output area again afterwards.
+constexpr int noKeyBarChoice = -1;
+int readKeyBarChoice();

@@ -81,3 +81,26 @@ TEST(ParisTest, SetupItemNineKeysTwelveParisInOneMinute) {
     std::cout << "keyed " << keyedMs << " ms\n";
     EXPECT_NEAR(keyedMs, parisKeyedMs, 1.0);
 }
+
+TEST(ParisTest, CalibrationAgainstTheClockFindsTheFactorOfAnExactWait) {
+    TerminalOptions options;
+    options.audio = "none";
+    Terminal t(options);
+    writeParameterFile(t.path("vidarivo.par"), StoredSettings{});
+    t.start();
+    ASSERT_TRUE(t.waitFor("eXit   (exit programm)", std::chrono::seconds(30))) << t.screenText();
+    t.key("s");
+    ASSERT_TRUE(t.waitFor("8. CPU speed setting (6000)")) << t.screenText();
+    t.key("8");
+    ASSERT_TRUE(t.waitFor("DON'T PRESS ANY KEY")) << t.screenText();
+    // 5000 ms of the paced wait take 500 hundredths of the clock: 29700 / 500 = 59.4.
+    ASSERT_TRUE(t.waitFor("The new factor: 5900")) << t.screenText();
+    t.key("+");
+    ASSERT_TRUE(t.waitFor("The new factor: 6000")) << t.screenText();
+    t.key("Enter");
+    ASSERT_TRUE(t.waitFor("8. CPU speed setting (6000)")) << t.screenText();
+    t.key("Escape");
+    ASSERT_TRUE(t.waitFor("eXit   (exit programm)")) << t.screenText();
+    t.key("x");
+    EXPECT_EQ(t.waitForExit(), 0);
+}

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <sstream>
+#include <tuple>
 
 #include "e2e/e2e_support.h"
 #include "support/wav_analysis.h"
@@ -151,6 +152,17 @@ TEST(PracticeRoads, TextFileUnderTheColumnRulerThenSaveAndRepeat) {
     EXPECT_EQ(row(t, 3),
               "1        10        20        30        40        50        60        70        8");
     EXPECT_EQ(row(t, 4).substr(0, 3), "╓");
+    {
+        // The ruler and the text in the work window's colours, light green on blue.
+        const TerminalGrid grid = parseCapture(t.screenWithEscapes());
+        for (const auto& [column, rowNumber, glyph] :
+             {std::tuple{1, 4, "╓"}, std::tuple{80, 4, "╖"}, std::tuple{1, 6, "C"}}) {
+            const TerminalCell& cell = grid.at(rowNumber - 1).at(column - 1);
+            EXPECT_EQ(cell.glyph, glyph);
+            EXPECT_EQ(cell.foreground, terminalColorOf(10)) << glyph;
+            EXPECT_EQ(cell.background, terminalColorOf(1)) << glyph;
+        }
+    }
     EXPECT_EQ(row(t, 6).substr(0, 10), "CQ DE TEST");
     EXPECT_EQ(row(t, 7).substr(0, 8), "PARIS 73");
     EXPECT_EQ(keyedBody(recordedMarks(t)), "CQDETESTPARIS73");

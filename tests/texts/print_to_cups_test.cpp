@@ -22,178 +22,10 @@
 #include "practice/after_text.h"
 #include "shell/console.h"
 #include "shell/program_state.h"
+#include "support/private_cups.h"
 #include "support/program_fixture.h"
 
-extern char** environ;
-
 namespace {
-
-constexpr const char* queueName = "zamtextpr";
-
-void writeText(const std::string& path, const std::string& text, mode_t mode = 0644) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-    chmod(path.c_str(), mode);
-}
-
-std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Output of a command line (its standard error dropped).
-std::string commandOutput(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen((command + " 2>/dev/null").c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, p) != nullptr) out += buffer;
-        pclose(p);
-    }
-    return out;
-}
-
-bool runCommand(const std::string& command) {
-    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-bool onPath(const char* program) {
-    return !commandOutput(std::string("command -v ") + program).empty();
-}
-
-// One scheduler for the suite: its own directory, its own socket, ended by its process id.
-class PrivateCups {
-  public:
-    bool start(std::string& why) {
-        for (const char* tool : {"cupsd", "lpadmin", "lpstat", "cupsdisable", "cupsenable"}) {
-            if (!onPath(tool)) {
-                why = std::string(tool) + " is not installed";
-                return false;
-            }
-        }
-        std::string pattern = (std::filesystem::temp_directory_path() / "zam-cups-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            why = "no temporary directory";
-            return false;
-        }
-        dir_ = pattern;
-        chmod(dir_.c_str(), 0755);  // the filter runs as the user lp
-        for (const char* sub : {"etc", "spool", "spool/tmp", "cache", "log", "state", "out"}) {
-            std::filesystem::create_directories(dir_ + "/" + sub);
-        }
-        chmod((dir_ + "/out").c_str(), 01777);
-        writeConfiguration();
-        socket_ = dir_ + "/cups.sock";
-        setenv("CUPS_SERVER", socket_.c_str(), 1);  // libcups, lpadmin and lpstat all use it
-        if (!spawnScheduler()) {
-            why = "cupsd could not be started";
-            return false;
-        }
-        if (!waitUntilRunning()) {
-            why = "cupsd did not come up: " + readText(dir_ + "/log/cupsd.out");
-            return false;
-        }
-        if (!runCommand("lpadmin -p " + std::string(queueName) + " -E -v file://" + outputPath() +
-                        " -P " + dir_ + "/textfile.ppd") ||
-            !runCommand("lpadmin -d " + std::string(queueName))) {
-            why = "the file queue could not be set up";
-            return false;
-        }
-        return true;
-    }
-
-    void stop() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-            pid_ = -1;
-        }
-        if (!dir_.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(dir_, ignored);
-        }
-        unsetenv("CUPS_SERVER");
-    }
-
-    std::string outputPath() const { return dir_ + "/out/printed.txt"; }
-
-    // The file the queue printed into, once a job has written it.
-    std::string waitForPrintout() const {
-        for (int i = 0; i < 200; ++i) {
-            const std::string text = readText(outputPath());
-            if (!text.empty()) return text;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return {};
-    }
-
-  private:
-    void writeConfiguration() {
-        writeText(
-            dir_ + "/etc/cupsd.conf",
-            "LogLevel warn\nListen " + dir_ +
-                "/cups.sock\nBrowsing No\nWebInterface No\nDefaultAuthType None\n"
-                "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n"
-                "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
-        writeText(dir_ + "/etc/cups-files.conf",
-                  "FileDevice Yes\nServerRoot " + dir_ + "/etc\nRequestRoot " + dir_ +
-                      "/spool\nTempDir " + dir_ + "/spool/tmp\nCacheDir " + dir_ +
-                      "/cache\nStateDir " + dir_ + "/state\nAccessLog " + dir_ +
-                      "/log/access_log\nErrorLog " + dir_ + "/log/error_log\nPageLog " + dir_ +
-                      "/log/page_log\nSystemGroup root\nUser lp\nGroup lp\n");
-        writeText(dir_ + "/passthru", "#!/bin/sh\nexec cat \"${6:--}\"\n", 0755);
-        writeText(
-            dir_ + "/textfile.ppd",
-            "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
-            "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n"
-            "*PCFileName: \"TEXTFILE.PPD\"\n*Manufacturer: \"Test\"\n*Product: \"(Text to file)\"\n"
-            "*ModelName: \"Text to file\"\n*ShortNickName: \"Text to file\"\n"
-            "*NickName: \"Text to file\"\n*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n"
-            "*ColorDevice: False\n*DefaultColorSpace: Gray\n*FileSystem: False\n*Throughput: "
-            "\"1\"\n"
-            "*cupsVersion: 2.4\n*cupsFilter: \"text/plain 0 " +
-                dir_ +
-                "/passthru\"\n"
-                "*OpenUI *PageSize: PickOne\n*DefaultPageSize: A4\n"
-                "*PageSize A4: \"<</PageSize[595 842]>>setpagedevice\"\n*CloseUI: *PageSize\n"
-                "*DefaultImageableArea: A4\n*ImageableArea A4: \"0 0 595 842\"\n"
-                "*DefaultPaperDimension: A4\n*PaperDimension A4: \"595 842\"\n");
-    }
-
-    bool spawnScheduler() {
-        const std::string conf = dir_ + "/etc/cupsd.conf";
-        const std::string files = dir_ + "/etc/cups-files.conf";
-        const std::string log = dir_ + "/log/cupsd.out";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        std::vector<std::string> args = {"cupsd", "-f", "-c", conf, "-s", files};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const int result = posix_spawnp(&pid_, "cupsd", &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (result != 0) pid_ = -1;
-        return result == 0;
-    }
-
-    bool waitUntilRunning() {
-        for (int i = 0; i < 100; ++i) {
-            if (commandOutput("lpstat -r").find("scheduler is running") == 0) return true;
-            if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-                pid_ = -1;
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
-    }
-
-    std::string dir_;
-    std::string socket_;
-    pid_t pid_ = -1;
-};
 
 // The test machine with the real machine's printer.
 class CupsPrinterMachine : public TestMachine {
@@ -242,7 +74,7 @@ TEST_F(PrintToCupsTest, TheTextArrivesAsTheQueuePrintsIt) {
 }
 
 TEST_F(PrintToCupsTest, QueueStatesShowTheirMessages) {
-    const std::string queue = queueName;
+    const std::string queue = PrivateCups::queueName;
     const struct {
         const char* what;
         std::string spoil;  // a command run before printing, undone afterwards
@@ -260,7 +92,7 @@ TEST_F(PrintToCupsTest, QueueStatesShowTheirMessages) {
     textBuffer[1] = "ABC";
     for (const auto& c : cases) {
         if (!c.spoil.empty()) {
-            ASSERT_TRUE(runCommand(c.spoil)) << c.what;
+            ASSERT_TRUE(runQuietly(c.spoil)) << c.what;
         }
         printer.destination = c.destination;
         printer.typeKeys("x");
@@ -268,7 +100,7 @@ TEST_F(PrintToCupsTest, QueueStatesShowTheirMessages) {
         EXPECT_EQ(workText(21, 6), c.message) << c.what;
         EXPECT_EQ(workText(22, 6), "Press any key - \"R\" for repeat!") << c.what;
         if (!c.mend.empty()) {
-            ASSERT_TRUE(runCommand(c.mend)) << c.what;
+            ASSERT_TRUE(runQuietly(c.mend)) << c.what;
         }
     }
 }

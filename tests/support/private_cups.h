@@ -1,0 +1,32 @@
+// A private CUPS scheduler for tests: its own directory and socket, one queue that prints into
+// a file, ended by its process id. CUPS_SERVER points libcups and the lp tools at it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+class PrivateCups {
+  public:
+    static constexpr const char* queueName = "zamtextpr";
+    // Starts the scheduler and its queue; on failure says why.
+    bool start(std::string& why);
+    void stop();
+    const std::string& socketPath() const { return socket_; }
+    std::string outputPath() const { return dir_ + "/out/printed.txt"; }
+    // The file the queue printed into, once a job has written it (empty after 10 s).
+    std::string waitForPrintout() const;
+
+  private:
+    void writeConfiguration();
+    bool spawnScheduler();
+    bool waitUntilRunning();
+
+    std::string dir_;
+    std::string socket_;
+    pid_t pid_ = -1;
+};
+
+// Runs a command line; its output, its standard error dropped.
+std::string commandOutput(const std::string& command);
+bool runQuietly(const std::string& command);
