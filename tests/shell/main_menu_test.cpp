@@ -86,18 +86,30 @@ TEST_F(MainMenuTest, LowerCaseXExitsWithCodeZeroAndSavesTheSettings) {
     EXPECT_TRUE(fileExists("vidarivo.par"));
 }
 
-TEST_F(MainMenuTest, MouseRows) {
+TEST_F(MainMenuTest, MouseRowsChooseWhatTheyShow) {
     const struct {
         int screenRow;
-        bool exits;
-    } cases[] = {{7, false},  {15, false}, {17, false}, {20, false},
-                 {18, false}, {2, false},  {16, false}, {22, true}};
+        const char* shown;  // what the screen shows once the choice waits for a key
+    } cases[] = {
+        {7, "│   L E S S O N   1   │"},
+        {15, "│   L E S S O N   9   │"},
+        {17, "5'er groups, text and send with keyer"},
+        {20, "What do you want change:"},
+        {18, "║       send with a keyer       ║"},  // the rows that do nothing: still the menu
+        {16, "║       send with a keyer       ║"},
+        {2, "║       send with a keyer       ║"},
+        {3, "║       send with a keyer       ║"},
+    };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.screenRow);
         m.clickAt(m.nowMs() + 100, 40, c.screenRow);
-        int code = -2;
-        const bool waits = runUntilWaiting([&] { code = run([] { runMainMenu(); }); });
-        EXPECT_EQ(!waits && code == 0, c.exits) << "row " << c.screenRow;
+        ASSERT_TRUE(menuWaits());
+        EXPECT_TRUE(screenContains(c.shown)) << screenDump();
+        drawScreenFrame();
     }
+    m.clickAt(m.nowMs() + 100, 5, 22);
+    EXPECT_EQ(run([] { runMainMenu(); }), 0);
+    EXPECT_EQ(screenText(1), "73 de QX0TRM...");
 }
 
 TEST_F(MainMenuTest, LowerCaseSRunsSetupAndTheMenuComesBack) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "shell/program_state.h"
 #include "shell/settings.h"
 #include "storage/parameter_file.h"
@@ -42,6 +44,18 @@ TEST_F(StartTest, ParameterFileWithAnEmptyFirstLessonGivesTheStandardSettings) {
     EXPECT_EQ(fileStatus, 0);
     EXPECT_EQ(settings.speedCpm, 60);
     EXPECT_EQ(lessonTable[1], "ANRGW");
+}
+
+TEST_F(StartTest, ShortParameterFileReportsErrorHundredThenUsesTheStandardSettings) {
+    std::FILE* f = std::fopen(parameterFileName, "wb");
+    const unsigned char words[] = {0x68, 0x01, 200, 0};  // layout 360, speed 200, then nothing
+    std::fwrite(words, 1, sizeof words, f);
+    std::fclose(f);
+    m.typeKeys(" ");
+    ASSERT_TRUE(runUntilWaiting([] { runProgram(); }));
+    EXPECT_EQ(fileStatus, 100);
+    EXPECT_EQ(settings.speedCpm, 60);
+    EXPECT_FALSE(settings.digitGroups);
 }
 
 TEST_F(StartTest, SavedSettingsComeBack) {
