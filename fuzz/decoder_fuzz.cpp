@@ -8,6 +8,7 @@
 
 #include "fuzz_machine.h"
 #include "keyer/decoder.h"
+#include "keyer/keyer_screen.h"
 #include "qso/qso_generator.h"
 #include "shell/program_state.h"
 #include "shell/settings.h"

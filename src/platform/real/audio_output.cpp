@@ -20,7 +20,6 @@ constexpr int chunkSamples = 10 * samplesPerMs;  // rendered and written in 10 m
 // two characters takes far less, so the paced sinks never fall behind.
 constexpr std::int64_t leadNs = 10'000'000;
 constexpr std::int64_t nsPerSecond = 1'000'000'000;
-constexpr std::int64_t idleSilenceSamples = 250 * samplesPerMs;
 
 struct AudioOutput {
     SinkKind kind = SinkKind::none;

@@ -27,7 +27,6 @@ constexpr std::uint8_t initialLcr = 0x03;     // 8 data bits, no parity, 1 stop 
 constexpr std::uint16_t initialDivisor = 12;  // 9600 baud
 constexpr std::uint8_t allLinesMasked = 0xFF;
 constexpr std::uint8_t msrLines = uartMsrCts | uartMsrDsr | uartMsrRi | uartMsrDcd;
-constexpr std::uint8_t lsrErrors = uartLsrOe | uartLsrPe | uartLsrFe | uartLsrBi;
 
 struct ComPort {
     std::string device;
