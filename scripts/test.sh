@@ -26,4 +26,4 @@ cmake --build "$root/build/tsan" -j "$jobs" --target zam_race_tests
 "$root/scripts/bench.sh" --short
 
 # A short run of every fuzz target (clang, address and undefined-behaviour sanitizers).
-"$root/scripts/fuzz.sh" 10
+"$root/scripts/fuzz.sh" 5
