@@ -18,6 +18,7 @@ namespace {
 
 // A run that keeps the virtual clock going longer than this is taken as endless.
 constexpr std::int64_t longestRunMs = 6LL * 3600 * 1000;
+constexpr std::int64_t mostCalls = 5'000'000;
 // A poll of the keyboard or a port takes this long on the virtual clock.
 constexpr std::int64_t pollMs = 1;
 
@@ -33,6 +34,8 @@ void FuzzMachine::reset(std::string_view keys) {
     now_ = 0;
     keysFromMs = 0;
     stopAtMs = longestRunMs;
+    callBudget = mostCalls;
+    calls_ = 0;
     startOfDayMs = 10LL * 3600 * 1000;
     keyDownAt = nullptr;
     setMachine(this);
@@ -48,7 +51,7 @@ void FuzzMachine::reset(std::string_view keys) {
 
 void FuzzMachine::advance(std::int64_t ms) {
     now_ += ms;
-    if (now_ > stopAtMs) throw FuzzStop{};
+    if (now_ > stopAtMs || ++calls_ > callBudget) throw FuzzStop{};
 }
 
 bool FuzzMachine::keyAvailable() {

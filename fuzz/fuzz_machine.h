@@ -23,8 +23,10 @@ class FuzzMachine : public Machine {
     std::int64_t nowMs() const { return now_; }
     // The script's keys become available from this time on (the decoder runs until a key).
     std::int64_t keysFromMs = 0;
-    // A run still going at this time is taken as endless and stopped.
+    // A run still going at this time, or after this many machine calls, is taken as endless
+    // and stopped.
     std::int64_t stopAtMs = 0;
+    std::int64_t callBudget = 0;
     // The time of day when the run starts.
     std::int64_t startOfDayMs = 10LL * 3600 * 1000;
     // The key line as the printer port and the modem status register report it (down = true).
@@ -51,6 +53,7 @@ class FuzzMachine : public Machine {
     void advance(std::int64_t ms);
     std::deque<int> keys_;
     std::int64_t now_ = 0;
+    std::int64_t calls_ = 0;
 };
 
 FuzzMachine& fuzzMachine();

@@ -31,12 +31,26 @@ std::uint32_t le32(const std::string& bytes, std::size_t at) {
     return v;
 }
 
+// A pane mode as tmux shows it once it has taken in what the program wrote last.
+std::string settledPaneFormat(const Terminal& t, const std::string& format,
+                              const std::string& expected) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    std::string value = t.paneFormat(format);
+    while (value != expected && std::chrono::steady_clock::now() < deadline) {
+        sleepMs(50);
+        value = t.paneFormat(format);
+    }
+    return value;
+}
+
 // The pane after the program ended: the normal screen, no mouse reports. (A dead pane keeps
 // these modes as the program left them; its cursor flag always reads 0, so it tells nothing.)
 void expectTerminalRestored(const Terminal& t) {
-    EXPECT_EQ(t.paneFormat("#{alternate_on}"), "0");
-    EXPECT_EQ(t.paneFormat("#{mouse_any_flag}#{mouse_button_flag}#{mouse_standard_flag}"), "000");
-    EXPECT_EQ(t.paneFormat("#{mouse_sgr_flag}"), "0");
+    EXPECT_EQ(settledPaneFormat(t, "#{alternate_on}", "0"), "0");
+    EXPECT_EQ(
+        settledPaneFormat(t, "#{mouse_any_flag}#{mouse_button_flag}#{mouse_standard_flag}", "000"),
+        "000");
+    EXPECT_EQ(settledPaneFormat(t, "#{mouse_sgr_flag}", "0"), "0");
 }
 
 int startAtTheMainMenu(Terminal& t) {
@@ -74,7 +88,13 @@ TEST(Signals, TermDuringTheClosingSeventyThreeLeavesAValidWav) {
     ASSERT_GT(pid, 0) << t.screenText();
     t.key("X");
     ASSERT_TRUE(t.waitFor("73 de QX0TRM...")) << t.screenText();
-    sleepMs(300);  // inside the first dash
+    // Into the 73: the file holds a tone when the signal comes.
+    WavAudio audio;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((!readWav(t.wavPath(), audio) || findMarks(audio).empty()) &&
+           std::chrono::steady_clock::now() < deadline) {
+        sleepMs(50);
+    }
     ASSERT_EQ(kill(pid, SIGTERM), 0);
     EXPECT_EQ(t.waitForExit(), 128 + SIGTERM);
     expectTerminalRestored(t);
@@ -84,7 +104,6 @@ TEST(Signals, TermDuringTheClosingSeventyThreeLeavesAValidWav) {
     ASSERT_EQ(wav.substr(36, 4), "data");
     EXPECT_EQ(le32(wav, 4), wav.size() - 8);
     EXPECT_EQ(le32(wav, 40), wav.size() - 44);
-    WavAudio audio;
     ASSERT_TRUE(readWav(t.wavPath(), audio));
     EXPECT_FALSE(findMarks(audio).empty());
     // The settings were saved before the 73, so they survive the signal.
