@@ -30,6 +30,8 @@ constexpr int shortestRampedText = 15;
 constexpr int badWeightLowest = 76;
 constexpr int badWeightSpread = 50;
 
+constexpr int speedKeyStep = 5;  // F1/F2
+
 constexpr int pauseColumn = 32, pauseRow = 22;
 const char* const pauseText = "--- P A U S E ---";
 const std::string pauseBlank(17, ' ');
@@ -86,12 +88,14 @@ void advanceRamp(SenderState& s) {
     s.stepCounter = 0;
 }
 
-// F1..F6 while sending. The saved speed follows the speed key, so that the speed restored at
-// the end keeps the change; it stays within the speeds the keys allow.
+// F1..F6 while sending. The saved speed moves by the key's own step, so that the speed
+// restored at the end keeps the change, and stays within the speeds the keys allow. A speed
+// raised beyond the top by a short text's whole step falls back to the bound; the saved speed
+// still moves by five.
 void applySendingKey(SenderState& s, int scanCode) {
-    const int speedBefore = settings.speedCpm;
     if (!applyFunctionKey(scanCode, FunctionKeyScope::speedToneSpace)) return;
-    s.savedSpeed += settings.speedCpm - speedBefore;
+    if (scanCode == scanF1) s.savedSpeed -= speedKeyStep;
+    if (scanCode == scanF2) s.savedSpeed += speedKeyStep;
     if (s.savedSpeed < minSpeedCpm) s.savedSpeed = minSpeedCpm;
     if (s.savedSpeed > maxSpeedCpm) s.savedSpeed = maxSpeedCpm;
 }
@@ -113,8 +117,8 @@ void pause(SenderState& s) {
     setTextColor(settings.textColor + blinkColor);
     writeAt(pauseColumn, pauseRow, pauseText);
     lastKey = readWholeKey();  // Esc ends the sending after this character
-    setTextColor(settings.textColor);
     writeAt(pauseColumn, pauseRow, pauseBlank);
+    setTextColor(settings.textColor);
     s.startSeconds = secondsNow() - elapsedSoFar;
 }
 

@@ -82,3 +82,21 @@ TEST(Robustness, SmallTerminalAsksToEnlargeThenShowsTheScreen) {
     t.key("x");
     EXPECT_EQ(t.waitForExit(), 0);
 }
+
+// A terminal type without mouse reports and with eight colours (the Linux console). tmux
+// itself speaks xterm's key sequences, so only plain keys are typed here.
+TEST(Robustness, TerminalWithoutMouseReportsOrSixteenColours) {
+    TerminalOptions options;
+    options.audio = "none";
+    options.environment = {"TERM=linux"};
+    Terminal t(options);
+    t.start();
+    reachMainMenu(t);
+    t.key("s");
+    ASSERT_TRUE(t.waitFor("What do you want change:")) << t.screenText();
+    t.key("Escape");
+    ASSERT_TRUE(t.waitFor("eXit   (exit programm)")) << t.screenText();
+    t.key("x");
+    EXPECT_TRUE(t.waitFor("73 de QX0TRM...")) << t.screenText();
+    EXPECT_EQ(t.waitForExit(), 0);
+}

@@ -160,12 +160,17 @@ TEST_F(TextSenderTest, KeysDuringSending) {
         fillText({std::string(10, 'E')});
         for (auto [at, key] : c.keys) m.pressKey(key, at);
         answerPromptLater();
-        std::string pauseShown;
-        bool pauseBlinks = false;
+        std::string pauseShown, afterPause = "unseen";
+        bool pauseBlinks = false, blankBlinks = false, textBlinks = true;
         m.onTimeAdvanced = [&](std::int64_t now) {
-            if (now == c.keys.back().first && c.keys.front().second == ' ') {
+            if (c.keys.front().second != ' ') return;
+            if (now == c.keys.back().first) {
                 pauseShown = workText(22, 32);
                 pauseBlinks = blinkOf(screen().at(32, 23).attribute);
+            } else if (now > c.keys.back().first && afterPause == "unseen") {
+                afterPause = workText(22, 32);
+                blankBlinks = blinkOf(screen().at(32, 23).attribute);
+                textBlinks = blinkOf(screen().at(6, 5).attribute);
             }
         };
         sendText();
@@ -176,6 +181,10 @@ TEST_F(TextSenderTest, KeysDuringSending) {
         if (c.keys.front().second == ' ') {
             EXPECT_EQ(pauseShown, "--- P A U S E ---");
             EXPECT_TRUE(pauseBlinks);
+            // The message is blanked in its own blinking colour; only then the colour returns.
+            EXPECT_EQ(afterPause, "");
+            EXPECT_TRUE(blankBlinks);
+            EXPECT_FALSE(textBlinks);
         }
     }
 }
@@ -205,12 +214,25 @@ TEST_F(TextSenderTest, FunctionKeysChangeTheNextCharacter) {
 }
 
 TEST_F(TextSenderTest, SpeedKeyAtTheLimit) {
-    setSpeed(300);
-    fillText({"EEEE"});
-    m.pressExtended(scanF2, 0);
-    answerPromptLater();
-    sendText();
-    EXPECT_EQ(settings.speedCpm, 300);
+    // A short text is sent at speed + step throughout; the speed restored at the end is the
+    // entry speed moved by the key's five, whatever bound the raised speed met.
+    const struct {
+        int speed, step, scanCode, restored;
+    } cases[] = {
+        {300, 0, scanF2, 300},  {10, 0, scanF1, 10},  {290, 25, scanF2, 295},
+        {300, 25, scanF2, 300}, {10, 25, scanF1, 10},
+    };
+    for (const auto& c : cases) {
+        startFresh();
+        setSpeed(c.speed);
+        settings.speedStep = static_cast<std::int16_t>(c.step);
+        fillText({"EEEE"});
+        m.pressExtended(c.scanCode, 0);
+        answerPromptLater();
+        sendText();
+        EXPECT_EQ(settings.speedCpm, c.restored) << c.speed << "+" << c.step;
+        EXPECT_EQ(settings.dotUnit, nearest(6000.0 / c.restored)) << c.speed << "+" << c.step;
+    }
 }
 
 TEST_F(TextSenderTest, HiddenAndQsoVariants) {
