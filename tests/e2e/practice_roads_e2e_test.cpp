@@ -50,6 +50,7 @@ void expectElementsNominal(const std::vector<Mark>& marks, int dotUnitMs) {
     for (const Mark& m : marks) {
         const double nominal = m.length() < 2 * dot ? dot : 3 * dot;
         EXPECT_NEAR(m.length(), nominal, 1.0);
+        EXPECT_NEAR(m.frequencyHz, 800, 1.0);
     }
 }
 
@@ -134,8 +135,10 @@ TEST(PracticeRoads, LettersOfYourChoiceAndKeyboardSending) {
     leaveProgram(t, 1);
 }
 
-TEST(PracticeRoads, TextFileUnderTheColumnRulerThenSaveAndRepeat) {
-    Terminal t;
+TEST(PracticeRoads, TextFileUnderTheColumnRulerNoPrinterThenSave) {
+    TerminalOptions options;
+    options.environment = {"CUPS_SERVER=/nonexistent/cups.sock"};  // no print server here
+    Terminal t(options);
     StoredSettings stored;
     stored.speedCpm = 200;
     writeFile(t.path("greeting.klr"), "cq de test\r\nparis 73\r\n");
@@ -165,9 +168,17 @@ TEST(PracticeRoads, TextFileUnderTheColumnRulerThenSaveAndRepeat) {
     }
     EXPECT_EQ(row(t, 6).substr(0, 10), "CQ DE TEST");
     EXPECT_EQ(row(t, 7).substr(0, 8), "PARIS 73");
-    EXPECT_EQ(keyedBody(recordedMarks(t)), "CQDETESTPARIS73");
+    const auto marks = recordedMarks(t);
+    EXPECT_EQ(keyedBody(marks), "CQDETESTPARIS73");
+    expectElementsNominal(marks, 30);
 
     t.key("o");
+    ASSERT_TRUE(t.waitFor("\"P\"  PRINT  TEXT")) << t.screenText();
+    t.key("p");
+    ASSERT_TRUE(t.waitFor("Printer-error Code No.:48 - Printercabel is disconnect!"))
+        << t.screenText();
+    ASSERT_TRUE(t.waitFor("Press any key - \"R\" for repeat!")) << t.screenText();
+    t.key("Enter");
     ASSERT_TRUE(t.waitFor("\"S\"  SAVE   TEXT")) << t.screenText();
     t.key("s");
     ASSERT_TRUE(t.waitFor("Please input the filename (phat):")) << t.screenText();
