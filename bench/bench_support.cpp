@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "bench.h"
+
 #include "morse/morse_table.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -14,6 +15,7 @@
 #include "platform/random.h"
 #include "shell/program_state.h"
 #include "shell/settings.h"
+#include "support/fresh_program.h"
 
 #if ZAM_BENCH_REAL_SINK
 #include "platform/real/audio_output.h"
@@ -85,15 +87,7 @@ SleepLoopGaps bareSleepLoop(std::int64_t lengthMs) {
 }
 
 void resetProgram(BenchMachine& m) {
-    setMachine(&m);
-    resetProgramState();
-    screen() = ConsoleModel{};
-    takeDiskError();
-    seedRandom(12345);
-    buildMorseTable();
-    applyStartDefaults();
-    loadDefaultLessons();
-    recomputeDotUnit();
+    startFreshProgram(m);
 }
 
 bool openSink(const std::string& setting) {

@@ -1,5 +1,7 @@
 #include "support/program_fixture.h"
 
+#include "support/fresh_program.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -27,15 +29,7 @@ void ProgramTest::SetUp() {
     ASSERT_FALSE(tempDir.empty());
     ASSERT_EQ(chdir(tempDir.c_str()), 0);
 
-    setMachine(&m);
-    resetProgramState();
-    screen() = ConsoleModel{};
-    takeDiskError();
-    seedRandom(12345);
-    buildMorseTable();
-    applyStartDefaults();
-    loadDefaultLessons();
-    recomputeDotUnit();
+    startFreshProgram(m);
 }
 
 void ProgramTest::TearDown() {

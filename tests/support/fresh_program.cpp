@@ -1,0 +1,25 @@
+#include "support/fresh_program.h"
+
+#include "morse/morse_table.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/machine.h"
+#include "platform/random.h"
+#include "shell/program_state.h"
+#include "shell/settings.h"
+
+namespace {
+constexpr unsigned repeatableSeed = 12345;
+}
+
+void startFreshProgram(Machine& machine) {
+    setMachine(&machine);
+    resetProgramState();
+    screen() = ConsoleModel{};
+    takeDiskError();
+    seedRandom(repeatableSeed);
+    buildMorseTable();
+    applyStartDefaults();
+    loadDefaultLessons();
+    recomputeDotUnit();
+}
