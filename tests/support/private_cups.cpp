@@ -96,6 +96,7 @@ void PrivateCups::stop() {
     if (!dir_.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
+        dir_.clear();
     }
     unsetenv("CUPS_SERVER");
 }

@@ -9,6 +9,10 @@
 class PrivateCups {
   public:
     static constexpr const char* queueName = "zamtextpr";
+    PrivateCups() = default;
+    PrivateCups(const PrivateCups&) = delete;
+    PrivateCups& operator=(const PrivateCups&) = delete;
+    ~PrivateCups() { stop(); }  // a failed test still ends its scheduler
     // Starts the scheduler and its queue; on failure says why.
     bool start(std::string& why);
     void stop();
