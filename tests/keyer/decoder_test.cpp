@@ -15,13 +15,11 @@
 
 namespace {
 
-// Keying well inside the default windows: dot 6, dash 18 hundredths; a pause of 30 hundredths
-// between characters ends each of them, and 100 makes a word space.
-constexpr std::int64_t dotMs = 60;
-constexpr std::int64_t dashMs = 180;
-constexpr std::int64_t elementGapMs = 60;
-constexpr std::int64_t letterPauseMs = 300;
-constexpr std::int64_t wordPauseMs = 1000;
+constexpr std::int64_t dotMs = handDotMs;
+constexpr std::int64_t dashMs = handDashMs;
+constexpr std::int64_t elementGapMs = handElementGapMs;
+constexpr std::int64_t letterPauseMs = handLetterPauseMs;
+constexpr std::int64_t wordPauseMs = handWordPauseMs;
 // After a release: the character is shown 190 ms later, its word space 340 ms after that.
 constexpr std::int64_t characterShownMs = 190;
 
@@ -46,13 +44,9 @@ class KeyerTest : public ProgramTest {
         t = lastRelease + letterPauseMs;
     }
     void keyText(std::string_view text) {
-        for (char c : text) {
-            if (c == ' ') {
-                t += wordPauseMs;
-            } else {
-                keyPattern(lookupCode(c));
-            }
-        }
+        const KeyedText keyed = bus.key.keyText(text, t);
+        lastRelease = keyed.lastReleaseMs;
+        t = keyed.nextMs;
     }
     // Runs the decoder until a key arrives at the given time.
     void decodeUntil(std::int64_t endMs) {

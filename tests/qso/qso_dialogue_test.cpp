@@ -18,13 +18,6 @@
 
 namespace {
 
-// Keying well inside the default keyer windows (dot up to 11, dash 12 to 32, letter gap 18,
-// word gap 33 hundredths).
-constexpr std::int64_t dotMs = 60;
-constexpr std::int64_t dashMs = 180;
-constexpr std::int64_t elementGapMs = 60;
-constexpr std::int64_t letterPauseMs = 300;
-constexpr std::int64_t wordPauseMs = 1000;
 constexpr std::int64_t replySilenceMs = 5000;
 constexpr std::int64_t studentPauseMs = 1000;    // after a reply, before keying again
 constexpr std::int64_t afterClosingMs = 600000;  // well after the last reply has been keyed
@@ -76,21 +69,7 @@ class QsoDialogueTest : public ProgramTest {
 
     // Keys the text from the given time; returns the time of the last release.
     std::int64_t keyText(std::string_view text, std::int64_t fromMs) {
-        std::int64_t t = fromMs, lastRelease = fromMs;
-        for (char c : text) {
-            if (c == ' ') {
-                t += wordPauseMs;
-                continue;
-            }
-            for (char element : lookupCode(c)) {
-                const std::int64_t length = element == '-' ? dashMs : dotMs;
-                bus.key.press(t, length);
-                lastRelease = t + length;
-                t = lastRelease + elementGapMs;
-            }
-            t = lastRelease + letterPauseMs;
-        }
-        return lastRelease;
+        return bus.key.keyText(text, fromMs).lastReleaseMs;
     }
 
     // Plays the script: each transmission is keyed once the reply to the one before has been
@@ -114,7 +93,7 @@ class QsoDialogueTest : public ProgramTest {
                 fromMs += 2 * studentPauseMs;
             }
             lastRelease = keyText(t.keyed, fromMs);
-            clearTonesAt = lastRelease + elementGapMs;
+            clearTonesAt = lastRelease + handElementGapMs;
         };
         auto replyStarts = [&](std::int64_t now) {
             const Transmission& t = script[next];

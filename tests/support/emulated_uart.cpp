@@ -1,5 +1,7 @@
 #include "support/emulated_uart.h"
 
+#include "morse/morse_table.h"
+
 #include <algorithm>
 
 #include "keyer/uart_registers.h"
@@ -13,6 +15,24 @@ constexpr int uartRegisterCount = 8;
 void ScriptedKeyLine::press(std::int64_t fromMs, std::int64_t lengthMs) {
     const std::pair<std::int64_t, std::int64_t> period{fromMs, fromMs + lengthMs};
     downPeriods.insert(std::upper_bound(downPeriods.begin(), downPeriods.end(), period), period);
+}
+
+KeyedText ScriptedKeyLine::keyText(std::string_view text, std::int64_t fromMs) {
+    KeyedText keyed{fromMs, fromMs};
+    for (char c : text) {
+        if (c == ' ') {
+            keyed.nextMs += handWordPauseMs;
+            continue;
+        }
+        for (char element : lookupCode(c)) {
+            const std::int64_t length = element == '-' ? handDashMs : handDotMs;
+            press(keyed.nextMs, length);
+            keyed.lastReleaseMs = keyed.nextMs + length;
+            keyed.nextMs = keyed.lastReleaseMs + handElementGapMs;
+        }
+        keyed.nextMs = keyed.lastReleaseMs + handLetterPauseMs;
+    }
+    return keyed;
 }
 
 bool ScriptedKeyLine::downAt(std::int64_t ms) const {

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -26,12 +27,29 @@ struct EmulatedUart {
     std::uint16_t divisor() const { return static_cast<std::uint16_t>(dlm << 8 | dll); }
 };
 
+// A student keying well inside the default keyer windows (dot up to 11, dash 12 to 32
+// hundredths): a pause of 30 hundredths ends each character, a further second a word.
+constexpr std::int64_t handDotMs = 60;
+constexpr std::int64_t handDashMs = 180;
+constexpr std::int64_t handElementGapMs = 60;
+constexpr std::int64_t handLetterPauseMs = 300;
+constexpr std::int64_t handWordPauseMs = 1000;
+
+// Where keying a text ended: the last release, and when the next character may start.
+struct KeyedText {
+    std::int64_t lastReleaseMs;
+    std::int64_t nextMs;
+};
+
 // Key-down periods on a time line, in virtual milliseconds.
 struct ScriptedKeyLine {
     int keyerPort = 1;  // 1..4 COM1..COM4 (DSR), 5 LPT1, 6 LPT2 (status bit 6)
     std::vector<std::pair<std::int64_t, std::int64_t>> downPeriods;  // [from, to), in order
 
     void press(std::int64_t fromMs, std::int64_t lengthMs);
+    // Keys a text (letters, digits and signals of the Morse table, words between single
+    // spaces) at the timing above, from a time on.
+    KeyedText keyText(std::string_view text, std::int64_t fromMs);
     bool downAt(std::int64_t ms) const;
     std::int64_t lastEdgeMs() const;
 };
