@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -25,8 +26,14 @@ TEST(CodedTextE2e, CodeSendHiddenAndVerifyACopy) {
     t.key("4");
     ASSERT_TRUE(t.waitFor("│  C O D I N G   A   T E X T    │")) << t.screenText();
     ASSERT_TRUE(t.waitFor("===> lesson.klr")) << t.screenText();
-    EXPECT_NE(t.screenText().find("Path: " + t.dir() + "/*.*"), std::string::npos)
-        << t.screenText();
+    // A long temporary path is shown by its end; the working directory and the mask always are.
+    const std::string pathEnd = std::filesystem::path(t.dir()).filename().string() + "/*.*";
+    bool pathShown = false;
+    for (const std::string& row : t.screen()) {
+        const std::size_t at = row.find("Path: ");
+        if (at != std::string::npos) pathShown = row.find(pathEnd, at) != std::string::npos;
+    }
+    EXPECT_TRUE(pathShown) << t.screenText();
     t.key("Enter");
     ASSERT_TRUE(t.waitFor("The file \"lesson.klr\" called now \"lesson.COD\"")) << t.screenText();
     t.key("x");

@@ -1,9 +1,12 @@
 #include "e2e/e2e_support.h"
 
+#include "support/scratch_dir.h"
+
 #include <unistd.h>
 
 #include <array>
 #include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -33,7 +36,21 @@ std::string runCommand(const std::string& command) {
 
 int nextTerminalNumber = 0;
 
+// An SGR mouse report: 'M' a press, 'm' a release.
+std::string mouseReport(int column, int row, int button, char action) {
+    return "\x1b[<" + std::to_string(button) + ";" + std::to_string(column) + ";" +
+           std::to_string(row) + action;
+}
+
 }  // namespace
+
+bool nobodyCanEnter(const std::string& dir) {
+    // The directory itself is the test's to open up; the folders above it are not.
+    const std::string parent = std::filesystem::path(dir).parent_path().string();
+    return std::system(
+               ("setpriv --reuid=65534 --regid=65534 --clear-groups test -x " + shellQuote(parent))
+                   .c_str()) == 0;
+}
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -54,6 +71,7 @@ void sleepMs(int ms) {
 Terminal::Terminal(TerminalOptions options) : options_(std::move(options)) {
     std::string pattern = (std::filesystem::temp_directory_path() / "zam-e2e-XXXXXX").string();
     dir_ = mkdtemp(pattern.data()) ? pattern : "/nonexistent";
+    std::signal(SIGPIPE, SIG_IGN);  // a control client that went away is no reason to die
     socket_ = "zam-e2e-" + std::to_string(getpid()) + "-" + std::to_string(nextTerminalNumber++);
     writeFile(dir_ + "/tmux.conf",
               "set -g remain-on-exit on\nset -s escape-time 0\nset -g status off\n"
@@ -61,9 +79,9 @@ Terminal::Terminal(TerminalOptions options) : options_(std::move(options)) {
 }
 
 Terminal::~Terminal() {
+    endControl();
     if (started_) tmux("kill-server");
-    std::error_code ignored;
-    if (std::getenv("ZAM_E2E_KEEP") == nullptr) std::filesystem::remove_all(dir_, ignored);
+    if (std::getenv("ZAM_E2E_KEEP") == nullptr) removeScratchDir(dir_);
 }
 
 std::string Terminal::tmux(const std::string& arguments) const {
@@ -82,8 +100,10 @@ void Terminal::start() {
                       " XDG_STATE_HOME=" +
                       shellQuote(dir_ + "/state");
     for (const std::string& e : options_.environment) env += " " + shellQuote(e);
-    const std::string runAs =
-        options_.unprivileged ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    // Root passes every mode check, so a root run drops to nobody where rights matter.
+    const std::string runAs = options_.unprivileged && runningAsRoot()
+                                  ? "setpriv --reuid=65534 --regid=65534 --clear-groups "
+                                  : "";
     const std::string program = "cd " + shellQuote(dir_) + " && env " + env + " " + runAs +
                                 shellQuote(ZAM_BINARY) + "; echo $? > " +
                                 shellQuote(dir_ + "/exit-code");
@@ -114,16 +134,28 @@ void Terminal::type(const std::string& literal) {
     }
 }
 
+// Presses and releases are timed like a hand on a key: they go through one control client
+// that stays attached, not one tmux process each, whose start-up would stretch the elements.
+void Terminal::control(const std::string& command) {
+    if (control_ == nullptr) {
+        control_ = popen(("tmux -L " + socket_ + " -C attach -t zam >/dev/null 2>&1").c_str(), "w");
+        if (control_ == nullptr) return;
+    }
+    std::fputs((command + "\n").c_str(), control_);
+    std::fflush(control_);
+}
+
+void Terminal::endControl() {
+    if (control_ != nullptr) pclose(control_);
+    control_ = nullptr;
+}
+
 void Terminal::mousePress(int column, int row, int button) {
-    tmux("send-keys -t zam -l " +
-         shellQuote("\x1b[<" + std::to_string(button) + ";" + std::to_string(column) + ";" +
-                    std::to_string(row) + "M"));
+    control("send-keys -t zam -l " + shellQuote(mouseReport(column, row, button, 'M')));
 }
 
 void Terminal::mouseRelease(int column, int row, int button) {
-    tmux("send-keys -t zam -l " +
-         shellQuote("\x1b[<" + std::to_string(button) + ";" + std::to_string(column) + ";" +
-                    std::to_string(row) + "m"));
+    control("send-keys -t zam -l " + shellQuote(mouseReport(column, row, button, 'm')));
 }
 
 void Terminal::resize(int columns, int rows) {
@@ -180,6 +212,7 @@ std::string Terminal::paneFormat(const std::string& format) const {
 }
 
 void Terminal::closeTerminal() {
+    endControl();
     tmux("kill-server");
     started_ = false;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,7 @@ struct TerminalOptions {
     int rows = 25;
     std::string audio = "wav";             // "wav" (paced, to wavPath), "wav-fast", "none"
     std::vector<std::string> environment;  // extra NAME=value pairs
-    bool unprivileged = false;  // run the program as nobody (access rights hold under root too)
+    bool unprivileged = false;             // as root, run the program as nobody (so modes hold)
 };
 
 class Terminal {
@@ -55,10 +56,13 @@ class Terminal {
 
   private:
     std::string tmux(const std::string& arguments) const;  // runs tmux on the private socket
+    void control(const std::string& command);              // a tmux command, no waiting
+    void endControl();
     TerminalOptions options_;
     std::string dir_;
     std::string socket_;
     bool started_ = false;
+    FILE* control_ = nullptr;  // the attached control client, once keyed with the mouse
 };
 
 // One cell of a captured screen with its colours as terminal colour numbers (0..15, -1 for the
@@ -88,6 +92,9 @@ struct StoredSettings {
     bool keyerQsoMode = false;
 };
 void writeParameterFile(const std::string& path, const StoredSettings& s);
+
+// Whether the user nobody may enter a directory (every folder above it searchable).
+bool nobodyCanEnter(const std::string& dir);
 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);

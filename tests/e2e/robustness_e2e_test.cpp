@@ -1,8 +1,8 @@
 // The program stays usable when something is missing: sound device, write access, room.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "e2e/e2e_support.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -56,7 +56,10 @@ TEST(Robustness, ReadOnlyDirectoryReportsTheFailedSaveAndStillEndsWithZero) {
     options.audio = "none";
     options.unprivileged = true;
     Terminal t(options);
-    ASSERT_EQ(chmod(t.dir().c_str(), 0555), 0);
+    if (runningAsRoot() && !nobodyCanEnter(t.dir()))
+        GTEST_SKIP() << "the user nobody cannot reach the temporary directory " << t.dir();
+    const TemporaryMode readOnly(t.dir(), 0555);
+    ASSERT_TRUE(readOnly.applied());
     t.start();
     reachMainMenu(t);
     t.key("x");
@@ -64,7 +67,6 @@ TEST(Robustness, ReadOnlyDirectoryReportsTheFailedSaveAndStillEndsWithZero) {
     t.key("Enter");
     EXPECT_TRUE(t.waitFor("You have learnd 0 minutes effectiv!")) << t.screenText();
     EXPECT_EQ(t.waitForExit(), 0);
-    chmod(t.dir().c_str(), 0755);
 }
 
 TEST(Robustness, SmallTerminalAsksToEnlargeThenShowsTheScreen) {

@@ -1,6 +1,7 @@
 #include "support/program_fixture.h"
 
 #include "support/fresh_program.h"
+#include "support/scratch_dir.h"
 
 #include <unistd.h>
 
@@ -34,8 +35,7 @@ void ProgramTest::SetUp() {
 
 void ProgramTest::TearDown() {
     if (chdir(oldDir_.c_str()) != 0) ADD_FAILURE() << "cannot return to " << oldDir_;
-    std::error_code ignored;
-    std::filesystem::remove_all(tempDir, ignored);
+    removeScratchDir(tempDir);
     setMachine(nullptr);
 }
 
