@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -51,6 +52,16 @@ bool wanted(const BenchOptions& options, const char* name) {
     return false;
 }
 
+// The tools measured beside the program (ebook2cw keeps ~/.ebook2cw/, sound servers their
+// state) and the program itself write into a home of the run's own, never the user's.
+void useTemporaryHome(const std::string& home) {
+    std::filesystem::create_directories(home);
+    setenv("HOME", home.c_str(), 1);
+    for (const char* variable :
+         {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
+        unsetenv(variable);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -74,6 +85,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     options.workDir = pattern;
+    useTemporaryHome(options.workDir + "/home");
+    if (wanted(options, "program") && access(options.binary.c_str(), X_OK) != 0) {
+        std::fprintf(stderr, "zam_bench: the program to measure is missing: %s\n",
+                     options.binary.empty() ? "(no --binary)" : options.binary.c_str());
+        std::filesystem::remove_all(options.workDir);
+        return 1;
+    }
     printMachine();
     if (options.shortRun) std::printf("  --short: each benchmark briefly; the figures are rough\n");
     for (const Benchmark& b : benchmarks)

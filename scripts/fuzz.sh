@@ -14,18 +14,25 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Re
     -DZAM_FUZZ=ON -DZAM_TESTS=OFF >/dev/null
 cmake --build "$build" --target fuzz_targets -j "$(nproc)"
 
+# Every target that is built, named by its source fuzz/<target>_fuzz.cpp.
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-    for seeds in "$root"/fuzz/corpus/*/; do targets+=("$(basename "$seeds")"); done
+    for source in "$root"/fuzz/*_fuzz.cpp; do targets+=("$(basename "$source" _fuzz.cpp)"); done
 fi
 
 failed=0
 for target in "${targets[@]}"; do
     corpus="$build/corpus/$target"
     artifacts="$build/artifacts/$target"
+    seeds="$root/fuzz/corpus/$target"
+    if [ ! -x "$build/fuzz/${target}_fuzz" ] || [ ! -d "$seeds" ]; then
+        echo "fuzz $target FAILED: needs fuzz/${target}_fuzz.cpp and seeds in fuzz/corpus/$target/" >&2
+        failed=1
+        continue
+    fi
     mkdir -p "$corpus" "$artifacts"
     echo "fuzz $target: ${seconds}s"
-    if ! "$build/fuzz/${target}_fuzz" "$corpus" "$root/fuzz/corpus/$target" \
+    if ! "$build/fuzz/${target}_fuzz" "$corpus" "$seeds" \
         -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
         -artifact_prefix="$artifacts/" >"$build/$target.log" 2>&1; then
         echo "fuzz $target FAILED; see $build/$target.log and $artifacts/" >&2

@@ -2,49 +2,108 @@
 # Builds everything and runs every test: the unit and dialogue tests, the end-to-end tests in
 # tmux, the unit tests again under the address and undefined-behaviour sanitizers, the serial
 # receive-thread test under the thread sanitizer; then the benchmarks and every fuzz target
-# briefly. Ends with one line that counts the tests run.
-set -euo pipefail
+# briefly. Every stage runs even when an earlier one failed; the command fails when any stage
+# failed or ran nothing. The closing line counts the tests: those of ctest and GoogleTest as
+# they reported them, and the brief benchmark run and each build as one check each.
+set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/install-deps.sh" --tests
+"$root/scripts/install-deps.sh" --tests || exit 1
 jobs="$(nproc)"
 passed=0
 failed=0
+skipped=0
+failed_stages=()
 
-# ctest with its output kept, so the totals can be counted at the end.
+stage_failed() {
+    failed_stages+=("$1")
+}
+
+# One check that is not a test runner's: a build, the benchmarks.
+check() {
+    local name="$1"
+    shift
+    if "$@"; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+        stage_failed "$name"
+        return 1
+    fi
+}
+
+# build DIR TARGET CMAKE-OPTION...: an empty TARGET builds everything.
+build() {
+    local dir="$1" target="$2"
+    shift 2
+    cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null &&
+        cmake --build "$dir" -j "$jobs" ${target:+--target "$target"}
+}
+
+# ctest with its output kept: every test's own result line is counted, and a run that found no
+# test fails (--no-tests=error).
 run_ctest() {
+    local name="$1"
+    shift
     local log
     log="$(mktemp)"
     local status=0
-    ctest "$@" 2>&1 | tee "$log" || status=$?
-    local total bad
-    total="$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n 1)"
-    bad="$(sed -n 's/.*, \([0-9]*\) tests failed out of.*/\1/p' "$log" | tail -n 1)"
+    ctest --no-tests=error --output-on-failure "$@" 2>&1 | tee "$log" || status=$?
+    local results ok skip
+    results="$(grep -cE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: ' "$log")"
+    ok="$(grep -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: ' "$log" | grep -cE ' Passed +[0-9.]+ sec')"
+    skip="$(grep -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: ' "$log" | grep -cE '\*\*\*(Skipped|Not Run)')"
     rm -f "$log"
-    passed=$((passed + ${total:-0} - ${bad:-0}))
-    failed=$((failed + ${bad:-0}))
-    return "$status"
+    passed=$((passed + ok))
+    skipped=$((skipped + skip))
+    failed=$((failed + results - ok - skip))
+    if [ "$status" -ne 0 ] || [ "$results" -eq 0 ]; then stage_failed "$name"; fi
 }
 
-cmake -S "$root" -B "$root/build/test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$root/build/test" -j "$jobs"
-run_ctest --test-dir "$root/build/test" --output-on-failure -j "$jobs" -L unit
-# The end-to-end tests mostly wait on real time (announcements, keying): run more at once.
-run_ctest --test-dir "$root/build/test" --output-on-failure -j "$((jobs * 3 > 6 ? jobs * 3 : 6))" -L e2e
+# A GoogleTest program run directly: its own summary lines are counted.
+run_gtest() {
+    local name="$1"
+    shift
+    local log
+    log="$(mktemp)"
+    local status=0
+    "$@" 2>&1 | tee "$log" || status=$?
+    local ok bad skip
+    ok="$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\..*/\1/p' "$log" | tail -n 1)"
+    bad="$(sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\{0,1\}, listed below.*/\1/p' "$log" | tail -n 1)"
+    skip="$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\{0,1\}, listed below.*/\1/p' "$log" | tail -n 1)"
+    rm -f "$log"
+    passed=$((passed + ${ok:-0}))
+    skipped=$((skipped + ${skip:-0}))
+    if [ "$status" -ne 0 ] && [ -z "$bad" ]; then bad=1; fi  # crashed before its summary
+    failed=$((failed + ${bad:-0}))
+    if [ "$status" -ne 0 ] || [ -z "$ok$bad$skip" ]; then stage_failed "$name"; fi
+}
 
-cmake -S "$root" -B "$root/build/sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZAM_SANITIZE=ON >/dev/null
-cmake --build "$root/build/sanitize" -j "$jobs"
-run_ctest --test-dir "$root/build/sanitize" --output-on-failure -j "$jobs" -L unit
+if check "build" build "$root/build/test" "" -DCMAKE_BUILD_TYPE=RelWithDebInfo; then
+    run_ctest "unit tests" --test-dir "$root/build/test" -j "$jobs" -L unit
+    # The end-to-end tests mostly wait on real time (announcements, keying): run more at once.
+    run_ctest "end-to-end tests" --test-dir "$root/build/test" \
+        -j "$((jobs * 3 > 6 ? jobs * 3 : 6))" -L e2e
+fi
+
+if check "sanitizer build" build "$root/build/sanitize" "" -DCMAKE_BUILD_TYPE=Debug -DZAM_SANITIZE=ON; then
+    run_ctest "sanitized unit tests" --test-dir "$root/build/sanitize" -j "$jobs" -L unit
+fi
 
 # The serial receive thread against the program under the thread sanitizer: one test, built alone.
-cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZAM_TSAN=ON >/dev/null
-cmake --build "$root/build/tsan" -j "$jobs" --target zam_race_tests
-"$root/build/tsan/tests/zam_race_tests"
-passed=$((passed + 1))
+if check "thread-sanitizer build" build "$root/build/tsan" zam_race_tests \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZAM_TSAN=ON; then
+    run_gtest "thread-sanitized race test" "$root/build/tsan/tests/zam_race_tests"
+fi
 
 # The benchmarks, briefly: only to see that they run (they print figures and never fail on one).
-"$root/scripts/bench.sh" --short
+check "benchmarks" "$root/scripts/bench.sh" --short
 
 # A short run of every fuzz target (clang, address and undefined-behaviour sanitizers).
-"$root/scripts/fuzz.sh" 5
+check "fuzzing" "$root/scripts/fuzz.sh" 5
 
-echo "tests: $passed passed, $failed failed"
+if [ ${#failed_stages[@]} -gt 0 ]; then
+    printf 'failed stage: %s\n' "${failed_stages[@]}"
+fi
+echo "tests: $passed passed, $failed failed, $skipped skipped"
+[ ${#failed_stages[@]} -eq 0 ]
