@@ -166,6 +166,38 @@ TEST_F(KeyerTest, KeySources) {
     }
 }
 
+// The printer-port key is the acknowledge line, status bit 6, read low while the key is down:
+// whatever the other status lines show, and only that line.
+TEST_F(KeyerTest, ThePrinterPortKeyIsTheAcknowledgeLineLow) {
+    struct Case {
+        const char* name;
+        int keyerPort;
+        std::uint8_t statusAtRest;
+        std::uint8_t linesTheKeyPulls;
+        const char* received;
+    };
+    const Case cases[] = {
+        {"LPT1, a printer that is ready", 5, 0xDF, 0x40, "E"},
+        {"LPT1, every other line low", 5, 0x40, 0x40, "E"},
+        {"LPT1, every line high", 5, 0xFF, 0x40, "E"},
+        {"LPT2, every other line low", 6, 0x40, 0x40, "E"},
+        {"LPT1, every other line pulled, acknowledge high", 5, 0xFF, 0xBF, ""},
+        {"LPT2, busy pulled, acknowledge high", 6, 0xDF, 0x80, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        receivedText.clear();
+        settings.keyerPort = static_cast<std::int16_t>(c.keyerPort);
+        bus.key.keyerPort = c.keyerPort;
+        bus.printerStatusIdle = c.statusAtRest;
+        bus.printerLinesKeyPulls = c.linesTheKeyPulls;
+        press(dotMs);
+        decodeUntil(lastRelease + characterShownMs + 10);
+        EXPECT_EQ(receivedText.str(), c.received);
+        nextCase();
+    }
+}
+
 TEST_F(KeyerTest, TheComPortIsOpenDuringTheRunOnly) {
     bus.com[1].mcr = 0x00;
     bus.key.press(t, dotMs);

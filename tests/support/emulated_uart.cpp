@@ -139,7 +139,7 @@ std::uint8_t EmulatedPortBus::read(std::uint16_t port) {
     const int lpt = port == lpt1Status ? lpt1Port : port == lpt2Status ? lpt2Port : 0;
     if (lpt != 0) {
         const bool down = key.keyerPort == lpt && key.downAt(m_.nowMs());
-        return down ? static_cast<std::uint8_t>(printerStatusIdle & ~lptStatusAck)
+        return down ? static_cast<std::uint8_t>(printerStatusIdle & ~printerLinesKeyPulls)
                     : printerStatusIdle;
     }
     return uartLsrNoDevice;

@@ -62,6 +62,7 @@ class EmulatedPortBus {
     std::array<std::uint8_t, 2> picMask = {0xB8, 0xFF};    // master, slave
     std::array<std::vector<std::uint8_t>, 2> picCommands;  // OCW2 bytes written
     std::uint8_t printerStatusIdle = 0xDF;
+    std::uint8_t printerLinesKeyPulls = 0x40;  // the status lines a printer-port key grounds
     ScriptedKeyLine key;
 
     // A byte arrives on COM port n; its interrupt runs at once if it may.
