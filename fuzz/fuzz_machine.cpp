@@ -8,9 +8,9 @@
 #include <filesystem>
 
 #include "morse/morse_table.h"
-#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/random.h"
+#include "platform/text_console.h"
 #include "shell/program_state.h"
 #include "shell/settings.h"
 

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "morse/morse_table.h"
-#include "platform/console.h"
 #include "platform/files.h"
+#include "platform/text_console.h"
 #include "shell/program_state.h"
 #include "shell/settings.h"
 #include "storage/parameter_file.h"

@@ -5,8 +5,8 @@
 
 #include "keyer/decoder.h"
 #include "keyer/keyer_screen.h"
-#include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/text_console.h"
 #include "shell/number_entry.h"
 #include "shell/program_state.h"
 #include "shell/settings.h"

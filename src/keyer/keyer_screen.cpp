@@ -1,8 +1,8 @@
 #include "keyer/keyer_screen.h"
 
-#include "platform/console.h"
 #include "platform/cp437.h"
-#include "shell/console.h"
+#include "platform/text_console.h"
+#include "shell/screen_frame.h"
 #include "shell/settings.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/text_console.h"
 #include "practice/lesson_editor.h"
 #include "setup/calibration.h"
 #include "setup/colour_setup.h"

@@ -3,8 +3,8 @@
 #include "platform/cp437.h"
 #include "platform/nearest.h"
 #include "platform/sound.h"
-#include "shell/console.h"
 #include "shell/program_state.h"
+#include "shell/screen_frame.h"
 
 Settings settings;
 LessonTable lessonTable;

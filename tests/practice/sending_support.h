@@ -9,10 +9,10 @@
 
 #include "morse/keying.h"
 #include "morse/morse_table.h"
-#include "platform/console.h"
 #include "platform/random.h"
-#include "shell/console.h"
+#include "platform/text_console.h"
 #include "shell/program_state.h"
+#include "shell/screen_frame.h"
 #include "shell/settings.h"
 #include "support/program_fixture.h"
 
