@@ -57,10 +57,6 @@ bool escRead() {
     return lastKey == keyEsc;
 }
 
-void setDotUnitFor(int speedCpm) {
-    settings.dotUnit = static_cast<std::int16_t>(nearest(double(settings.timingFactor) / speedCpm));
-}
-
 int textLength() {
     int total = 0;
     for (int line = 1; line <= textBufferLines; ++line)
@@ -84,7 +80,7 @@ void advanceRamp(SenderState& s) {
     ++s.stepCounter;
     if (s.stepCounter != s.stepInterval || s.stepsDone == settings.speedStep) return;
     ++s.stepsDone;
-    setDotUnitFor(settings.speedCpm + s.stepsDone);
+    settings.dotUnit = dotUnitFor(settings.speedCpm + s.stepsDone);
     s.stepCounter = 0;
 }
 

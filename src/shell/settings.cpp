@@ -83,8 +83,12 @@ void applyStandardSettings() {
 }
 
 void recomputeDotUnit() {
-    // A damaged parameter file may hold a speed of 0 or less; the dot unit then follows the
-    // slowest speed the editors allow instead of dividing by it.
-    const int speed = settings.speedCpm > 0 ? settings.speedCpm : minSpeedCpm;
-    settings.dotUnit = static_cast<std::int16_t>(nearest(double(settings.timingFactor) / speed));
+    settings.dotUnit = dotUnitFor(settings.speedCpm);
+}
+
+std::int16_t dotUnitFor(int speedCpm) {
+    // A speed of 0 or less (a damaged parameter file) follows the slowest speed the editors
+    // allow instead of dividing by it.
+    const int speed = speedCpm > 0 ? speedCpm : minSpeedCpm;
+    return static_cast<std::int16_t>(nearest(double(settings.timingFactor) / speed));
 }

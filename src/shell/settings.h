@@ -68,4 +68,5 @@ constexpr int minDashWeight = 50, maxDashWeight = 200;
 void applyStartDefaults();
 void loadDefaultLessons();
 void applyStandardSettings();
-void recomputeDotUnit();
+void recomputeDotUnit();                // dotUnit for speedCpm
+std::int16_t dotUnitFor(int speedCpm);  // the dot unit at a momentary speed
