@@ -64,6 +64,7 @@ constexpr int minGroupCharCount = 5, maxGroupCharCount = 900;
 constexpr int minTimingFactor = 100, maxTimingFactor = 20000;
 constexpr int minDigitGroupLimit = 1, maxDigitGroupLimit = 12;
 constexpr int minDashWeight = 50, maxDashWeight = 200;
+constexpr int maxTextColor = 15, maxBackColor = 7;  // from 0, the PC text palette
 
 void applyStartDefaults();
 void loadDefaultLessons();
