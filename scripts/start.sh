@@ -28,7 +28,7 @@ if [ -x "$build/zam-morse" ]; then
     step "building what changed" cmake --build "$build" --target zam-morse
 else
     step "configuring" cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZAM_TESTS=OFF
-    step "building (the first build takes about a minute on two cores)" \
+    step "building (the first build takes under a minute on two cores)" \
         cmake --build "$build" --target zam-morse
 fi
 exec "$build/zam-morse" "$@"
