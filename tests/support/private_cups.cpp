@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -57,6 +59,9 @@ bool PrivateCups::start(std::string& why) {
         }
     }
     std::string pattern = (std::filesystem::temp_directory_path() / "zam-cups-XXXXXX").string();
+    // The scheduler's socket lies in this directory, and a socket's path has a short limit.
+    if (pattern.size() + std::string_view("/cups.sock").size() >= sizeof(sockaddr_un::sun_path))
+        pattern = "/tmp/zam-cups-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) {
         why = "no temporary directory";
         return false;
