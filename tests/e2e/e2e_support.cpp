@@ -44,6 +44,10 @@ std::string mouseReport(int column, int row, int button, char action) {
 
 }  // namespace
 
+std::string programPath() {
+    return ZAM_BINARY;
+}
+
 bool nobodyCanEnter(const std::string& dir) {
     // The directory itself is the test's to open up; the folders above it are not.
     const std::string parent = std::filesystem::path(dir).parent_path().string();

@@ -93,6 +93,8 @@ struct StoredSettings {
 };
 void writeParameterFile(const std::string& path, const StoredSettings& s);
 
+std::string programPath();  // the built zam-morse
+
 // Whether the user nobody may enter a directory (every folder above it searchable).
 bool nobodyCanEnter(const std::string& dir);
 

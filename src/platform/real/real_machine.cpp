@@ -155,7 +155,8 @@ std::unique_ptr<Machine> createRealMachine(const InstallationSettings& installat
     redirectErrorsToLog();
     if (!openTerminal()) {
         restoreErrors();
-        std::fputs("zam-morse needs a terminal (standard input and output).\n", stderr);
+        std::fputs("zam-morse needs a terminal (standard input and output) that terminfo knows.\n",
+                   stderr);
         return nullptr;
     }
     openAudio(installation.audio);

@@ -167,7 +167,9 @@ bool openTerminal() {
     chooseUtf8Locale();
     buildGlyphs();
     if (std::getenv("ESCDELAY") == nullptr) set_escdelay(escapeDelayMs);
-    if (initscr() == nullptr) return false;
+    // Not initscr(): for a terminal type that terminfo lacks it ends the program, with its
+    // message in the log that standard error points to while the program runs.
+    if (newterm(nullptr, stdout, stdin) == nullptr) return false;
     raw();  // Ctrl-C, Ctrl-Z and Ctrl-S are keys like any other
     noecho();
     nonl();
