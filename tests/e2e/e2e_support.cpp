@@ -85,7 +85,10 @@ Terminal::Terminal(TerminalOptions options) : options_(std::move(options)) {
 Terminal::~Terminal() {
     endControl();
     if (started_) tmux("kill-server");
-    if (std::getenv("ZAM_E2E_KEEP") == nullptr) removeScratchDir(dir_);
+    if (std::getenv("ZAM_E2E_KEEP") == nullptr) {
+        removeScratchDir(dir_);
+        std::remove(exitCodePath().c_str());
+    }
 }
 
 std::string Terminal::tmux(const std::string& arguments) const {
@@ -110,7 +113,7 @@ void Terminal::start() {
                                   : "";
     const std::string program = "cd " + shellQuote(dir_) + " && env " + env + " " + runAs +
                                 shellQuote(ZAM_BINARY) + "; echo $? > " +
-                                shellQuote(dir_ + "/exit-code");
+                                shellQuote(exitCodePath());
     tmux("-f " + shellQuote(dir_ + "/tmux.conf") + " new-session -d -s zam -x " +
          std::to_string(options_.columns) + " -y " + std::to_string(options_.rows) + " " +
          shellQuote("sh -c " + shellQuote(program)));
@@ -202,7 +205,7 @@ bool Terminal::waitForGone(const std::string& text, std::chrono::milliseconds ti
 int Terminal::waitForExit(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {
-        const std::string code = readFile(dir_ + "/exit-code");
+        const std::string code = readFile(exitCodePath());
         if (!code.empty()) return std::atoi(code.c_str());
         sleepMs(50);
     }

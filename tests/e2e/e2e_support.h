@@ -57,6 +57,8 @@ class Terminal {
   private:
     std::string tmux(const std::string& arguments) const;  // runs tmux on the private socket
     void control(const std::string& command);              // a tmux command, no waiting
+    // Beside the working directory, which a test may make read-only for the shell too.
+    std::string exitCodePath() const { return dir_ + ".exit-code"; }
     void endControl();
     TerminalOptions options_;
     std::string dir_;
