@@ -18,8 +18,8 @@ constexpr int lastStoredCharacter = 154;
 constexpr char storedSpace = ' ';
 
 // One word of the settings part: a number, held on loading to the range its keys and editors
-// keep (the status line shows the shown ones at their widest without wrapping, and the program
-// divides by the speed and the timing factor), or a flag (1 on, anything else off).
+// keep (so that the status line never wraps and nothing divides by a speed or timing factor of
+// 0), or a flag (1 on, anything else off).
 struct Field {
     std::int16_t Settings::*number = nullptr;
     bool Settings::*flag = nullptr;
@@ -69,14 +69,24 @@ constexpr std::array<Field, 28> layout360 = {
     numberField(&Settings::keyerWordGap),
 };
 
+constexpr std::size_t positionOf(std::int16_t Settings::*number) {
+    std::size_t i = 0;
+    while (layout360[i].number != number) ++i;
+    return i;
+}
+
 // The older layouts hold runs of layout 360's fields, in its order: [first, end) positions.
 struct FieldRun {
     std::size_t first, end;
 };
-constexpr FieldRun speedToZifNumber{0, 11};
-constexpr FieldRun speedToSpeedStep{0, 14};
-constexpr FieldRun keyerWindows{22, 28};
+constexpr FieldRun fieldsFromTo(std::int16_t Settings::*first, std::int16_t Settings::*last) {
+    return {positionOf(first), positionOf(last) + 1};
+}
 constexpr FieldRun allFields{0, layout360.size()};
+constexpr FieldRun middleLayoutSettings = fieldsFromTo(&Settings::speedCpm, &Settings::speedStep);
+constexpr FieldRun oldestLayoutSettings =
+    fieldsFromTo(&Settings::toneHz, &Settings::digitGroupLimit);  // after its first word
+constexpr FieldRun keyerWindows = fieldsFromTo(&Settings::keyerDotMin, &Settings::keyerWordGap);
 
 // Flag words are applied only once the whole file is read; a flag whose word was not read
 // keeps its value.
@@ -144,13 +154,14 @@ void writeString(WordFile& file, const BoundedString<Max>& s) {
 // The oldest layout has no number: its first word is already the speed.
 void readOldestLayout(WordFile& file, std::int16_t speedCpm, PendingFlags& flags) {
     settings.speedCpm = speedCpm;
-    readFields(file, {speedToZifNumber.first + 1, speedToZifNumber.end}, flags);
+    readFields(file, oldestLayoutSettings, flags);
     readFields(file, keyerWindows, flags);
 }
 
 void readNumberedLayout(WordFile& file, std::int16_t layout, PendingFlags& flags) {
-    if (layout < currentFormatVersion) {
-        readFields(file, speedToSpeedStep, flags);
+    if (layout < currentFormatVersion) {  // 352..359: two flags and no dash weight
+
+        readFields(file, middleLayoutSettings, flags);
         readFields(file, keyerWindows, flags);
     } else {
         readFields(file, allFields, flags);
