@@ -52,11 +52,17 @@ bool wanted(const BenchOptions& options, const char* name) {
     return false;
 }
 
-// The tools measured beside the program (ebook2cw keeps ~/.ebook2cw/, sound servers their
-// state) and the program itself write into a home of the run's own, never the user's.
-void useTemporaryHome(const std::string& home) {
+// The tools measured beside the program (ebook2cw keeps ~/.ebook2cw/) and the program itself
+// write into a home of the run's own, never the user's; a sound client without a runtime
+// folder would leave its pulse-* folder in TMPDIR.
+void useTemporaryHome(const std::string& workDir) {
+    const std::string home = workDir + "/home";
+    const std::string runtime = workDir + "/runtime";
     std::filesystem::create_directories(home);
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
     setenv("HOME", home.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     for (const char* variable :
          {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
         unsetenv(variable);
@@ -85,7 +91,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     options.workDir = pattern;
-    useTemporaryHome(options.workDir + "/home");
+    useTemporaryHome(options.workDir);
     if (wanted(options, "program") && access(options.binary.c_str(), X_OK) != 0) {
         std::fprintf(stderr, "zam_bench: the program to measure is missing: %s\n",
                      options.binary.empty() ? "(no --binary)" : options.binary.c_str());

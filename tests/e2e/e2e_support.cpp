@@ -83,8 +83,7 @@ Terminal::Terminal(TerminalOptions options) : options_(std::move(options)) {
 }
 
 Terminal::~Terminal() {
-    endControl();
-    if (started_) tmux("kill-server");
+    if (started_) closeTerminal();
     if (std::getenv("ZAM_E2E_KEEP") == nullptr) {
         removeScratchDir(dir_);
         std::remove(exitCodePath().c_str());
@@ -220,7 +219,10 @@ std::string Terminal::paneFormat(const std::string& format) const {
 
 void Terminal::closeTerminal() {
     endControl();
+    // tmux leaves its socket file behind when its server ends.
+    std::string socketPath = paneFormat("#{socket_path}");
     tmux("kill-server");
+    if (!socketPath.empty()) std::remove(socketPath.c_str());
     started_ = false;
 }
 
