@@ -1,0 +1,148 @@
+#include "keyer/speed_adaptation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "keyer/keyer_screen.h"
+#include "platform/nearest.h"
+#include "shell/settings.h"
+
+namespace {
+
+constexpr int adaptEvery = 9;  // elements from one adaptation to the next
+constexpr double textbookDashWeight = 3.0;
+constexpr double lightestDash = 2.0, heaviestDash = 5.0;  // dash weights believed
+// The long cluster's median is at least this many times the short one's, else the periods
+// are all dots or all dashes.
+constexpr double clusterRatio = 2.0;
+// Periods this far from the last unit are mistakes (a held key, a bounce), not elements.
+constexpr double shortestElementUnits = 0.25, longestElementUnits = 8.0;
+constexpr double newEstimateWeight = 0.5;  // smoothing from one adaptation to the next
+// Pauses from the release, in dot units: between the 1-unit element gap and the 3-unit
+// letter space, and between the letter space and the 7-unit word space. Each lies where a
+// fist that errs in proportion to the length is as likely to miss on either side.
+constexpr double letterEndUnits = 1.5;
+constexpr double wordSpaceUnits = 4.2;
+constexpr double longestDashWeights = 2.0;  // a press longer than two dashes is invalid
+
+// A window that counts whole hundredths on a clock of hundredths: a period of t reads as
+// floor(t) or ceil(t), so the count k splits periods at k + 0.5 on average.
+int windowAt(double hundredths) {
+    return nearest(hundredths - 0.5);
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The dot unit the current windows were made for, before anything is estimated in a run.
+double unitOfWindows() {
+    const double dotDashUnits = 2 * textbookDashWeight / (1 + textbookDashWeight);
+    return std::max(1.0, (settings.keyerDotMax + 0.5) / dotDashUnits);
+}
+
+std::vector<double> plausiblePeriods(const ElementStats& stats, double unit) {
+    const std::size_t n = std::min(stats.recorded, ElementStats::kept);
+    std::vector<double> all(stats.recent.begin(), stats.recent.begin() + n);
+    std::vector<double> kept;
+    for (double d : all)
+        if (d >= unit * shortestElementUnits && d <= unit * longestElementUnits) kept.push_back(d);
+    std::sort(kept.begin(), kept.end());
+    if (kept.size() < 3) std::sort(all.begin(), all.end());
+    return kept.size() < 3 ? all : kept;
+}
+
+// Sorted periods split where the two parts vary least in the logarithm (the lengths err in
+// proportion): the index of the first long period.
+std::size_t bestSplit(const std::vector<double>& sorted) {
+    std::vector<double> logs;
+    for (double d : sorted) logs.push_back(std::log(std::max(d, 0.5)));
+    auto spread = [&](std::size_t from, std::size_t to) {
+        double sum = 0, squares = 0;
+        for (std::size_t i = from; i < to; ++i) {
+            sum += logs[i];
+            squares += logs[i] * logs[i];
+        }
+        return squares - sum * sum / double(to - from);
+    };
+    std::size_t best = 1;
+    double least = INFINITY;
+    for (std::size_t k = 1; k < logs.size(); ++k) {
+        const double s = spread(0, k) + spread(k, logs.size());
+        if (s < least) {
+            least = s;
+            best = k;
+        }
+    }
+    return best;
+}
+
+struct UnitEstimate {
+    double dotUnit;
+    double dashWeight;
+};
+
+UnitEstimate estimate(const std::vector<double>& sorted, UnitEstimate before) {
+    const std::size_t k = bestSplit(sorted);
+    const std::vector<double> shorter(sorted.begin(), sorted.begin() + k);
+    const std::vector<double> longer(sorted.begin() + k, sorted.end());
+    const double shortMedian = median(shorter), longMedian = median(longer);
+    if (longMedian >= shortMedian * clusterRatio) {
+        const double weight = std::clamp(longMedian / shortMedian, lightestDash, heaviestDash);
+        std::vector<double> units = shorter;
+        for (double d : longer) units.push_back(d / weight);
+        return {median(units), weight};
+    }
+    // One cluster: dots or dashes, whichever the last estimate makes it nearer to.
+    const double m = median(sorted);
+    const bool dots = m <= before.dotUnit * std::sqrt(before.dashWeight);
+    return {dots ? m : m / before.dashWeight, before.dashWeight};
+}
+
+double blend(double before, double now) {
+    return std::exp((1 - newEstimateWeight) * std::log(before) + newEstimateWeight * std::log(now));
+}
+
+void set(std::int16_t& field, int value) {
+    field = static_cast<std::int16_t>(value);
+}
+
+void setWindows(double unit, double dashWeight) {
+    const double dotDash = unit * 2 * dashWeight / (1 + dashWeight);  // the harmonic mean
+    set(settings.keyerDotMax, std::max<int>(settings.keyerDotMin, windowAt(dotDash)));
+    set(settings.keyerDashMin, settings.keyerDotMax + 1);
+    set(settings.keyerDashMax,
+        std::max(settings.keyerDashMin + 1, windowAt(unit * dashWeight * longestDashWeights)));
+    // The character ends at the first sample past the letter window; the word space counts
+    // from there, one sample later still.
+    set(settings.keyerLetterGap, std::max(1, windowAt(unit * letterEndUnits)));
+    set(settings.keyerWordGap,
+        std::max(1, windowAt(unit * wordSpaceUnits - settings.keyerLetterGap - 1)));
+}
+
+}  // namespace
+
+void recordElement(ElementStats& stats, int durationHundredths) {
+    stats.recent[stats.recorded % ElementStats::kept] = durationHundredths;
+    stats.recorded += 1;
+    stats.sinceAdaptation += 1;
+}
+
+bool adaptKeyerTiming(ElementStats& stats) {
+    if (stats.sinceAdaptation < adaptEvery) return false;
+    stats.sinceAdaptation = 0;
+    const bool first = stats.dotUnit <= 0;
+    const UnitEstimate before =
+        first ? UnitEstimate{unitOfWindows(), textbookDashWeight}
+              : UnitEstimate{stats.dotUnit, stats.dashWeight};
+    const UnitEstimate now = estimate(plausiblePeriods(stats, before.dotUnit), before);
+    stats.dotUnit = first ? now.dotUnit : blend(before.dotUnit, now.dotUnit);
+    stats.dashWeight = first ? now.dashWeight : blend(before.dashWeight, now.dashWeight);
+    setWindows(stats.dotUnit, stats.dashWeight);
+    refreshKeyerStatus();
+    return true;
+}
