@@ -199,8 +199,8 @@ std::string decodeByLibcw(const Timeline& line, double startWpm) {
         cw_rec_mark_begin(rec, &tv);
         tv = at(release);
         cw_rec_mark_end(rec, &tv);
-        const std::int64_t nextPress = i + 1 < line.downs.size() ? line.downs[i + 1].first
-                                                                 : line.endMs;
+        const std::int64_t nextPress =
+            i + 1 < line.downs.size() ? line.downs[i + 1].first : line.endMs;
         bool shown = false;
         for (std::int64_t t = release + pollMs; t < nextPress; t += pollMs) {
             char representation[64] = {};
@@ -231,10 +231,10 @@ struct Decoders {
 Decoders measure(const std::string& text, const Fist& fist, Speed speed, double error) {
     const Timeline line = keyTimeline(text, fist, speed, error);
     Decoders r;
-    { const std::string d = decodeByProgram(line, false); if (getenv("FIST_DEBUG")) std::printf("SENT[%s]\nOFF[%s]\n", line.sent.c_str(), d.c_str()); r.off = characterErrorRate(line.sent, d); }
+    r.off = characterErrorRate(line.sent, decodeByProgram(line, false));
     r.on = characterErrorRate(line.sent, decodeByProgram(line, true));
 #ifdef ZAM_BENCH_LIBCW
-    { const std::string d = decodeByLibcw(line, speed.fromWpm); if (getenv("FIST_DEBUG")) std::printf("CW[%s]\n", d.c_str()); r.libcw = characterErrorRate(line.sent, d); }
+    r.libcw = characterErrorRate(line.sent, decodeByLibcw(line, speed.fromWpm));
 #endif
     return r;
 }
@@ -244,8 +244,8 @@ std::string percent(double rate) {
 }
 
 void printTable(const char* title, const std::vector<double>& speeds,
-                const std::vector<double>& errors,
-                const std::vector<std::vector<Decoders>>& cells, double Decoders::*which) {
+                const std::vector<double>& errors, const std::vector<std::vector<Decoders>>& cells,
+                double Decoders::*which) {
     std::printf("\n  %s, CER %% after the lock-in\n  %-10s", title, "error");
     for (double wpm : speeds) std::printf(" %7.0f WPM", wpm);
     std::printf("\n");

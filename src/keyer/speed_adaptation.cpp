@@ -14,17 +14,20 @@ namespace {
 constexpr int adaptEvery = 9;  // elements from one adaptation to the next
 constexpr double textbookDashWeight = 3.0;
 constexpr double lightestDash = 2.0, heaviestDash = 5.0;  // dash weights believed
-// The long cluster's median is at least this many times the short one's, else the periods
+// The long cluster's mean is at least this many times the short one's, else the periods
 // are all dots or all dashes.
 constexpr double clusterRatio = 2.0;
 // Periods this far from the last unit are mistakes (a held key, a bounce), not elements.
 constexpr double shortestElementUnits = 0.25, longestElementUnits = 8.0;
-constexpr double newEstimateWeight = 0.5;  // smoothing from one adaptation to the next
+constexpr double newEstimateWeight = 0.35;  // smoothing from one adaptation to the next
+// The split between dot and dash: a little above their harmonic mean, where a fist that errs
+// in proportion to the length misses as often on either side, for the clock's hundredths
+// add the same error to both, which weighs more on the dot.
+constexpr double dotDashAboveHarmonic = 1.05;
 // Pauses from the release, in dot units: between the 1-unit element gap and the 3-unit
-// letter space, and between the letter space and the 7-unit word space. Each lies where a
-// fist that errs in proportion to the length is as likely to miss on either side.
-constexpr double letterEndUnits = 1.5;
-constexpr double wordSpaceUnits = 4.2;
+// letter space (2.5 in a heavy fist), and between the letter space and the 7-unit word space.
+constexpr double letterEndUnits = 1.6;
+constexpr double wordSpaceUnits = 4.5;
 constexpr double longestDashWeights = 2.0;  // a press longer than two dashes is invalid
 
 // A window that counts whole hundredths on a clock of hundredths: a period of t reads as
@@ -33,16 +36,22 @@ int windowAt(double hundredths) {
     return nearest(hundredths - 0.5);
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+// A cluster's centre is its mean: a median of whole hundredths would fall on a whole
+// hundredth, a fault of a third of a dot at 35 WPM.
+double mean(const std::vector<double>& values) {
+    double sum = 0;
+    for (double v : values) sum += v;
+    return sum / double(values.size());
+}
+
+// Where the dot window ends, in dot units.
+double dotDashUnits(double dashWeight) {
+    return dotDashAboveHarmonic * 2 * dashWeight / (1 + dashWeight);
 }
 
 // The dot unit the current windows were made for, before anything is estimated in a run.
 double unitOfWindows() {
-    const double dotDashUnits = 2 * textbookDashWeight / (1 + textbookDashWeight);
-    return std::max(1.0, (settings.keyerDotMax + 0.5) / dotDashUnits);
+    return std::max(1.0, (settings.keyerDotMax + 0.5) / dotDashUnits(textbookDashWeight));
 }
 
 std::vector<double> plausiblePeriods(const ElementStats& stats, double unit) {
@@ -90,15 +99,15 @@ UnitEstimate estimate(const std::vector<double>& sorted, UnitEstimate before) {
     const std::size_t k = bestSplit(sorted);
     const std::vector<double> shorter(sorted.begin(), sorted.begin() + k);
     const std::vector<double> longer(sorted.begin() + k, sorted.end());
-    const double shortMedian = median(shorter), longMedian = median(longer);
-    if (longMedian >= shortMedian * clusterRatio) {
-        const double weight = std::clamp(longMedian / shortMedian, lightestDash, heaviestDash);
+    const double shortMean = mean(shorter), longMean = mean(longer);
+    if (longMean >= shortMean * clusterRatio) {
+        const double weight = std::clamp(longMean / shortMean, lightestDash, heaviestDash);
         std::vector<double> units = shorter;
         for (double d : longer) units.push_back(d / weight);
-        return {median(units), weight};
+        return {mean(units), weight};
     }
     // One cluster: dots or dashes, whichever the last estimate makes it nearer to.
-    const double m = median(sorted);
+    const double m = mean(sorted);
     const bool dots = m <= before.dotUnit * std::sqrt(before.dashWeight);
     return {dots ? m : m / before.dashWeight, before.dashWeight};
 }
@@ -112,8 +121,8 @@ void set(std::int16_t& field, int value) {
 }
 
 void setWindows(double unit, double dashWeight) {
-    const double dotDash = unit * 2 * dashWeight / (1 + dashWeight);  // the harmonic mean
-    set(settings.keyerDotMax, std::max<int>(settings.keyerDotMin, windowAt(dotDash)));
+    const int dotMax = windowAt(unit * dotDashUnits(dashWeight));
+    set(settings.keyerDotMax, std::max<int>(settings.keyerDotMin, dotMax));
     set(settings.keyerDashMin, settings.keyerDotMax + 1);
     set(settings.keyerDashMax,
         std::max(settings.keyerDashMin + 1, windowAt(unit * dashWeight * longestDashWeights)));
@@ -136,9 +145,8 @@ bool adaptKeyerTiming(ElementStats& stats) {
     if (stats.sinceAdaptation < adaptEvery) return false;
     stats.sinceAdaptation = 0;
     const bool first = stats.dotUnit <= 0;
-    const UnitEstimate before =
-        first ? UnitEstimate{unitOfWindows(), textbookDashWeight}
-              : UnitEstimate{stats.dotUnit, stats.dashWeight};
+    const UnitEstimate before = first ? UnitEstimate{unitOfWindows(), textbookDashWeight}
+                                      : UnitEstimate{stats.dotUnit, stats.dashWeight};
     const UnitEstimate now = estimate(plausiblePeriods(stats, before.dotUnit), before);
     stats.dotUnit = first ? now.dotUnit : blend(before.dotUnit, now.dotUnit);
     stats.dashWeight = first ? now.dashWeight : blend(before.dashWeight, now.dashWeight);
