@@ -101,10 +101,7 @@ UnitEstimate estimate(const std::vector<double>& sorted, UnitEstimate before) {
     const std::vector<double> longer(sorted.begin() + k, sorted.end());
     const double shortMean = mean(shorter), longMean = mean(longer);
     if (longMean >= shortMean * clusterRatio) {
-        const double weight = std::clamp(longMean / shortMean, lightestDash, heaviestDash);
-        std::vector<double> units = shorter;
-        for (double d : longer) units.push_back(d / weight);
-        return {mean(units), weight};
+        return {shortMean, std::clamp(longMean / shortMean, lightestDash, heaviestDash)};
     }
     // One cluster: dots or dashes, whichever the last estimate makes it nearer to.
     const double m = mean(sorted);
