@@ -76,11 +76,14 @@ struct Timeline {
 };
 
 // The speed at a character: constant, or from the first speed up to the second at half the
-// text and back (a student who speeds up and slows down again).
+// text and back (a student who speeds up and slows down again), or a step from the first to
+// the second at half the text.
 struct Speed {
     double fromWpm, toWpm;
+    bool step = false;
     double at(std::size_t i, std::size_t n) const {
         const double x = double(i) / double(std::max<std::size_t>(n, 1));
+        if (step) return x < 0.5 ? fromWpm : toWpm;
         return fromWpm + (toWpm - fromWpm) * (1 - std::fabs(2 * x - 1));
     }
 };
@@ -298,9 +301,16 @@ void benchFist(const BenchOptions& options) {
     fistTables(text, heavyFist, speeds,
                options.shortRun ? errors : std::vector<double>{0, 0.10, 0.15});
     std::printf("\n");
-    for (double error : {0.0, 0.10}) {
-        const Decoders r = measure(text, evenFist, {12, 18}, error);
-        printFigure("12 -> 18 -> 12 WPM, even fist, " + fixed(error * 100, 0) + " % error",
+    struct Change {
+        const char* what;
+        Speed speed;
+    };
+    const Change changes[] = {{"12 -> 18 -> 12 WPM, gradually", {12, 18}},
+                              {"12 -> 18 WPM at half the text", {12, 18, true}},
+                              {"18 -> 12 WPM at half the text", {18, 12, true}}};
+    for (const Change& change : changes) {
+        const Decoders r = measure(text, evenFist, change.speed, 0.10);
+        printFigure(std::string(change.what) + " (10 %)",
                     "off " + percent(r.off) + ", on " + percent(r.on),
                     "libcw " + percent(r.libcw) + "  (CER %)");
     }
