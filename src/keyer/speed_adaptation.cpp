@@ -19,7 +19,9 @@ constexpr double lightestDash = 2.0, heaviestDash = 5.0;  // dash weights believ
 constexpr double clusterRatio = 2.0;
 // Periods this far from the last unit are mistakes (a held key, a bounce), not elements.
 constexpr double shortestElementUnits = 0.25, longestElementUnits = 8.0;
-constexpr double newEstimateWeight = 0.35;  // smoothing from one adaptation to the next
+constexpr std::size_t leastPeriods = 3;  // an estimate needs this many measurable periods
+constexpr double fastestUnit = 2, slowestUnit = 60;  // hundredths: 60 and 2 WPM
+constexpr double newEstimateWeight = 0.35;           // smoothing from one adaptation to the next
 // The split between dot and dash: a little above their harmonic mean, where a fist that errs
 // in proportion to the length misses as often on either side, for the clock's hundredths
 // add the same error to both, which weighs more on the dot.
@@ -54,22 +56,26 @@ double unitOfWindows() {
     return std::max(1.0, (settings.keyerDotMax + 0.5) / dotDashUnits(textbookDashWeight));
 }
 
+// The periods to estimate from: those near the last unit, or every measurable one when the
+// student has changed speed beyond that.
 std::vector<double> plausiblePeriods(const ElementStats& stats, double unit) {
-    const std::size_t n = std::min(stats.recorded, ElementStats::kept);
-    std::vector<double> all(stats.recent.begin(), stats.recent.begin() + n);
-    std::vector<double> kept;
-    for (double d : all)
-        if (d >= unit * shortestElementUnits && d <= unit * longestElementUnits) kept.push_back(d);
-    std::sort(kept.begin(), kept.end());
-    if (kept.size() < 3) std::sort(all.begin(), all.end());
-    return kept.size() < 3 ? all : kept;
+    std::vector<double> measurable, near;
+    for (std::size_t i = 0; i < std::min(stats.recorded, ElementStats::kept); ++i) {
+        const double d = stats.recent[i];
+        if (d < 1) continue;  // shorter than the clock can tell
+        measurable.push_back(d);
+        if (d >= unit * shortestElementUnits && d <= unit * longestElementUnits) near.push_back(d);
+    }
+    std::vector<double>& chosen = near.size() >= leastPeriods ? near : measurable;
+    std::sort(chosen.begin(), chosen.end());
+    return chosen;
 }
 
 // Sorted periods split where the two parts vary least in the logarithm (the lengths err in
 // proportion): the index of the first long period.
 std::size_t bestSplit(const std::vector<double>& sorted) {
     std::vector<double> logs;
-    for (double d : sorted) logs.push_back(std::log(std::max(d, 0.5)));
+    for (double d : sorted) logs.push_back(std::log(d));
     auto spread = [&](std::size_t from, std::size_t to) {
         double sum = 0, squares = 0;
         for (std::size_t i = from; i < to; ++i) {
@@ -123,8 +129,8 @@ void setWindows(double unit, double dashWeight) {
     set(settings.keyerDashMin, settings.keyerDotMax + 1);
     set(settings.keyerDashMax,
         std::max(settings.keyerDashMin + 1, windowAt(unit * dashWeight * longestDashWeights)));
-    // The character ends at the first sample past the letter window; the word space counts
-    // from there, one sample later still.
+    // The character ends a hundredth past the letter window and the word window counts from
+    // there: the word space comes a hundredth past both together.
     set(settings.keyerLetterGap, std::max(1, windowAt(unit * letterEndUnits)));
     set(settings.keyerWordGap,
         std::max(1, windowAt(unit * wordSpaceUnits - settings.keyerLetterGap - 1)));
@@ -144,8 +150,11 @@ bool adaptKeyerTiming(ElementStats& stats) {
     const bool first = stats.dotUnit <= 0;
     const UnitEstimate before = first ? UnitEstimate{unitOfWindows(), textbookDashWeight}
                                       : UnitEstimate{stats.dotUnit, stats.dashWeight};
-    const UnitEstimate now = estimate(plausiblePeriods(stats, before.dotUnit), before);
-    stats.dotUnit = first ? now.dotUnit : blend(before.dotUnit, now.dotUnit);
+    const std::vector<double> periods = plausiblePeriods(stats, before.dotUnit);
+    if (periods.size() < leastPeriods) return false;
+    const UnitEstimate now = estimate(periods, before);
+    const double unit = std::clamp(now.dotUnit, fastestUnit, slowestUnit);
+    stats.dotUnit = first ? unit : blend(before.dotUnit, unit);
     stats.dashWeight = first ? now.dashWeight : blend(before.dashWeight, now.dashWeight);
     setWindows(stats.dotUnit, stats.dashWeight);
     refreshKeyerStatus();

@@ -353,22 +353,27 @@ TEST_F(KeyerTest, TheWindowsAfterNineElementsOfAFist) {
     };
     // P A R of PARIS at 12 WPM: a dot of 10 hundredths.
     const std::vector<int> par = {10, 30, 30, 10, 10, 30, 10, 30, 10};
-    std::vector<int> heavy = par, heldDot = par;
+    std::vector<int> heavy = par, heldDot = par, heldKey = par, bounces(7, 0);
     std::replace(heavy.begin(), heavy.end(), 30, 38);
     heldDot[3] = 18;
+    heldKey[1] = 400;
+    bounces.insert(bounces.end(), {10, 30});
     const Case cases[] = {
         {"textbook 12 WPM", par, {0, 15, 16, 60, 16, 28}},
         {"dashes of 3.8 dots", heavy, {0, 16, 17, 76, 16, 28}},
         {"one dot held for 1.8 dots", heldDot, {0, 15, 16, 55, 16, 28}},
+        {"the key held for 4 seconds once", heldKey, {0, 15, 16, 60, 16, 28}},
         {"nine dots of 11", std::vector<int>(9, 11), {0, 17, 18, 66, 17, 31}},
+        {"a bouncing contact: presses too short to time", bounces, defaultWindows},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fist);
         applyStartDefaults();
         ElementStats stats;
+        const bool adapts = c.expected != defaultWindows;
         for (std::size_t i = 0; i < c.periods.size(); ++i) {
             recordElement(stats, c.periods[i]);
-            EXPECT_EQ(adaptKeyerTiming(stats), i + 1 == c.periods.size());
+            EXPECT_EQ(adaptKeyerTiming(stats), adapts && i + 1 == c.periods.size());
         }
         EXPECT_EQ(currentWindows(), c.expected);
     }
