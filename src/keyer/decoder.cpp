@@ -4,6 +4,7 @@
 
 #include "keyer/keyer_screen.h"
 #include "keyer/serial_port.h"
+#include "keyer/speed_adaptation.h"
 #include "keyer/uart_registers.h"
 #include "morse/keying.h"
 #include "morse/morse_table.h"
@@ -245,9 +246,10 @@ void keyReleased(KeyerRun& run) {
         case KeyElement::ignored:
             break;
     }
-    if (element != KeyElement::ignored) recordElement(run.stats, duration);
-    if (element != KeyElement::ignored && settings.keyerAutoSpeed && adaptKeyerTiming(run.stats)) {
-        gotoXY(run.textCol, run.textRow);
+    if (element != KeyElement::ignored) {
+        recordElement(run.stats, duration);
+        if (settings.keyerAutoSpeed && adaptKeyerTiming(run.stats))
+            gotoXY(run.textCol, run.textRow);
     }
     run.downCount = 0;
 }

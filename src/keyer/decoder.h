@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <string>
 
-#include "keyer/speed_adaptation.h"
-
 enum class KeyElement { dot, dash, invalid, ignored };
 
 // A key-down period of the given hundredths by the keyer windows of the settings.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "keyer/serial_port.h"
+#include "keyer/speed_adaptation.h"
 #include "morse/keying.h"
 #include "morse/morse_table.h"
 #include "platform/text_console.h"
