@@ -64,10 +64,13 @@ struct Fist {
     const char* name;
     double dashFrom, dashTo;  // each dash drawn uniformly from this range
     double letterGap;         // from the last release of a character to the next press
+    double wordGap;
 };
-constexpr Fist evenFist{"even", 3.0, 3.0, 3.0};
-constexpr Fist heavyFist{"heavy", 3.5, 4.0, 2.5};
-constexpr double elementGapUnits = 1.0, wordGapUnits = 7.0;
+constexpr Fist evenFist{"even", 3.0, 3.0, 3.0, 7.0};
+constexpr Fist heavyFist{"heavy", 3.5, 4.0, 2.5, 7.0};
+// Letters at speed, spaces twice as long: a student who still looks for the next letter.
+constexpr Fist wideFist{"wide-spaced", 3.0, 3.0, 6.0, 14.0};
+constexpr double elementGapUnits = 1.0;
 
 struct Timeline {
     std::string sent;
@@ -115,7 +118,7 @@ Timeline keyTimeline(const std::string& text, const Fist& fist, Speed speed, dou
             if (e + 1 < code.size()) t += scaled(elementGapUnits, unitMs);
         }
         const bool wordEnds = i + 1 < text.size() && text[i + 1] == ' ';
-        t += scaled(wordEnds ? wordGapUnits : fist.letterGap, unitMs);
+        t += scaled(wordEnds ? fist.wordGap : fist.letterGap, unitMs);
     }
     line.endMs = static_cast<std::int64_t>(t) + 3000;
     return line;
@@ -298,8 +301,10 @@ void benchFist(const BenchOptions& options) {
                                            ? std::vector<double>{0.10}
                                            : std::vector<double>{0, 0.05, 0.10, 0.15, 0.20, 0.25};
     fistTables(text, evenFist, speeds, errors);
-    fistTables(text, heavyFist, speeds,
-               options.shortRun ? errors : std::vector<double>{0, 0.10, 0.15});
+    const std::vector<double> someErrors =
+        options.shortRun ? errors : std::vector<double>{0, 0.10, 0.15};
+    fistTables(text, heavyFist, speeds, someErrors);
+    fistTables(text, wideFist, speeds, someErrors);
     std::printf("\n");
     struct Change {
         const char* what;

@@ -61,6 +61,7 @@ struct KeyerRun {
     int downCount = 0;
     std::int32_t downStart = 0;
     std::int32_t lastEdge = 0;
+    std::int32_t lastRelease = -1;  // none yet in this run
     bool wordSpaceDone = true;
     bool timingActive = false;
     std::int32_t startSecond = 0;
@@ -230,6 +231,7 @@ void showCharacter(KeyerRun& run) {
 
 void keyReleased(KeyerRun& run) {
     run.lastEdge = readHundredths();
+    run.lastRelease = run.lastEdge;
     const int duration = run.lastEdge - run.downStart;
     sound(silentToneHz);
     const KeyElement element = classifyElement(duration);
@@ -258,7 +260,11 @@ void keyDown(KeyerRun& run, std::int32_t now) {
     if (run.downCount == 0) sound(settings.toneHz);
     run.downCount += 1;
     run.lastEdge = now;
-    if (run.downCount == 1) run.downStart = readHundredths();
+    if (run.downCount != 1) return;
+    run.downStart = readHundredths();
+    // A press after a character ended: the pause is a letter or a word space.
+    if (run.codeString.empty() && run.lastRelease >= 0)
+        recordPause(run.stats, run.downStart - run.lastRelease);
 }
 
 bool qsoReplyDue(const KeyerRun& run, std::int32_t gap) {

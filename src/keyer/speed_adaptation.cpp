@@ -26,10 +26,15 @@ constexpr double newEstimateWeight = 0.35;           // smoothing from one adapt
 // in proportion to the length misses as often on either side, for the clock's hundredths
 // add the same error to both, which weighs more on the dot.
 constexpr double dotDashAboveHarmonic = 1.05;
-// Pauses from the release, in dot units: between the 1-unit element gap and the 3-unit
-// letter space (2.5 in a heavy fist), and between the letter space and the 7-unit word space.
+// The pause from the release that ends a character, in dot units: between the 1-unit element
+// gap and the 3-unit letter space (2.5 in a heavy fist).
 constexpr double letterEndUnits = 1.6;
-constexpr double wordSpaceUnits = 4.5;
+// The word space comes after half as long again as the student's letter space: 4.5 units
+// for the textbook's 3 and 7; within these bounds in dot units.
+constexpr double wordSpaceLetterSpaces = 1.5;
+constexpr double textbookLetterSpace = 3.0;
+constexpr double shortestWordSpaceUnits = 2.5, longestWordSpaceUnits = 15.0;
+constexpr std::size_t leastPauses = 4;      // a letter-space estimate needs this many pauses
 constexpr double longestDashWeights = 2.0;  // a press longer than two dashes is invalid
 
 // A window that counts whole hundredths on a clock of hundredths: a period of t reads as
@@ -115,6 +120,21 @@ UnitEstimate estimate(const std::vector<double>& sorted, UnitEstimate before) {
     return {dots ? m : m / before.dashWeight, before.dashWeight};
 }
 
+// The pauses that ended a character are letter spaces and word spaces. The shortest third
+// are letter spaces however many words are short, and so are all pauses up to half as long
+// again: their mean is the student's letter space.
+double letterSpaceOf(const ElementStats& stats) {
+    const std::size_t n = std::min(stats.pausesRecorded, ElementStats::keptPauses);
+    if (n < leastPauses) return 0;
+    std::vector<double> sorted(stats.pauses.begin(), stats.pauses.begin() + n);
+    std::sort(sorted.begin(), sorted.end());
+    const double shortThird = sorted[n / 3];
+    std::vector<double> letterSpaces;
+    for (double d : sorted)
+        if (d <= shortThird * wordSpaceLetterSpaces) letterSpaces.push_back(d);
+    return mean(letterSpaces);
+}
+
 double blend(double before, double now) {
     return std::exp((1 - newEstimateWeight) * std::log(before) + newEstimateWeight * std::log(now));
 }
@@ -123,7 +143,7 @@ void set(std::int16_t& field, int value) {
     field = static_cast<std::int16_t>(value);
 }
 
-void setWindows(double unit, double dashWeight) {
+void setWindows(double unit, double dashWeight, double letterSpace) {
     const int dotMax = windowAt(unit * dotDashUnits(dashWeight));
     set(settings.keyerDotMax, std::max<int>(settings.keyerDotMin, dotMax));
     set(settings.keyerDashMin, settings.keyerDotMax + 1);
@@ -132,8 +152,10 @@ void setWindows(double unit, double dashWeight) {
     // The character ends a hundredth past the letter window and the word window counts from
     // there: the word space comes a hundredth past both together.
     set(settings.keyerLetterGap, std::max(1, windowAt(unit * letterEndUnits)));
-    set(settings.keyerWordGap,
-        std::max(1, windowAt(unit * wordSpaceUnits - settings.keyerLetterGap - 1)));
+    const double wordSpace =
+        std::clamp(letterSpace * wordSpaceLetterSpaces, unit * shortestWordSpaceUnits,
+                   unit * longestWordSpaceUnits);
+    set(settings.keyerWordGap, std::max(1, windowAt(wordSpace - settings.keyerLetterGap - 1)));
 }
 
 }  // namespace
@@ -142,6 +164,11 @@ void recordElement(ElementStats& stats, int durationHundredths) {
     stats.recent[stats.recorded % ElementStats::kept] = durationHundredths;
     stats.recorded += 1;
     stats.sinceAdaptation += 1;
+}
+
+void recordPause(ElementStats& stats, int pauseHundredths) {
+    stats.pauses[stats.pausesRecorded % ElementStats::keptPauses] = pauseHundredths;
+    stats.pausesRecorded += 1;
 }
 
 bool adaptKeyerTiming(ElementStats& stats) {
@@ -156,7 +183,13 @@ bool adaptKeyerTiming(ElementStats& stats) {
     const double unit = std::clamp(now.dotUnit, fastestUnit, slowestUnit);
     stats.dotUnit = first ? unit : blend(before.dotUnit, unit);
     stats.dashWeight = first ? now.dashWeight : blend(before.dashWeight, now.dashWeight);
-    setWindows(stats.dotUnit, stats.dashWeight);
+    const double letterSpace = letterSpaceOf(stats);
+    if (letterSpace > 0) {
+        stats.letterSpace =
+            stats.letterSpace > 0 ? blend(stats.letterSpace, letterSpace) : letterSpace;
+    }
+    setWindows(stats.dotUnit, stats.dashWeight,
+               stats.letterSpace > 0 ? stats.letterSpace : stats.dotUnit * textbookLetterSpace);
     refreshKeyerStatus();
     return true;
 }

@@ -345,12 +345,14 @@ TEST_F(KeyerTest, AutomaticSpeedAdaptsAfterEveryNinthElement) {
 
 // The windows after the first nine elements of a fist: the dot unit and the dash's weight
 // come from the two clusters of key-down periods, so that neither a heavy dash nor one wrong
-// element moves the dot window, nor the pauses that end a character and a word.
+// element moves the dot window, nor the pause that ends a character; the pauses after
+// characters, where there are a few, place the word space after the student's letter space.
 TEST_F(KeyerTest, TheWindowsAfterNineElementsOfAFist) {
     struct Case {
         const char* fist;
         std::vector<int> periods;  // hundredths
         Windows expected;
+        std::vector<int> pauses = {};
     };
     // P A R of PARIS at 12 WPM: a dot of 10 hundredths.
     const std::vector<int> par = {10, 30, 30, 10, 10, 30, 10, 30, 10};
@@ -366,11 +368,17 @@ TEST_F(KeyerTest, TheWindowsAfterNineElementsOfAFist) {
         {"the key held for 4 seconds once", heldKey, {0, 15, 16, 60, 16, 28}},
         {"nine dots of 11", std::vector<int>(9, 11), {0, 17, 18, 66, 17, 31}},
         {"a bouncing contact: presses too short to time", bounces, defaultWindows},
+        {"letter spaces of 6 dots", par, {0, 15, 16, 60, 16, 73}, {60, 60, 60, 60}},
+        {"as many word spaces as letter spaces",
+         par,
+         {0, 15, 16, 60, 16, 28},
+         {30, 70, 30, 70, 30, 70}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fist);
         applyStartDefaults();
         ElementStats stats;
+        for (int pause : c.pauses) recordPause(stats, pause);
         const bool adapts = c.expected != defaultWindows;
         for (std::size_t i = 0; i < c.periods.size(); ++i) {
             recordElement(stats, c.periods[i]);
@@ -381,16 +389,18 @@ TEST_F(KeyerTest, TheWindowsAfterNineElementsOfAFist) {
 }
 
 // Keying at one speed from the default windows: after the first two words, which the
-// adaptation needs to lock in, every character and word space reads right; with the setting
-// off the windows stay as they are.
+// adaptation needs to lock in, every character and word space reads right, also from a
+// student whose spaces are twice as long; with the setting off the windows stay as they are.
 TEST_F(KeyerTest, EvenKeyingReadsRightOnceAdapted) {
     struct Case {
         int wpm;
         bool autoSpeed;
+        int spacing;  // letter and word spaces are this many times 3 and 7 units
     };
     const std::string text = "CQ CQ DE DL1ABC = UR RST 599 5NN = NAME HANS QTH BERLIN = HW? <";
     const std::string afterLockIn = text.substr(std::string("CQ CQ ").size());
-    for (const Case c : {Case{12, true}, Case{25, true}, Case{25, false}}) {
+    for (const Case c :
+         {Case{12, true, 1}, Case{25, true, 1}, Case{18, true, 2}, Case{25, false, 1}}) {
         SCOPED_TRACE(c.wpm);
         applyStartDefaults();
         settings.keyerPort = 1;
@@ -399,13 +409,13 @@ TEST_F(KeyerTest, EvenKeyingReadsRightOnceAdapted) {
         const std::int64_t unitMs = 1200 / c.wpm;
         for (char ch : text) {
             if (ch == ' ') {
-                t += 4 * unitMs;  // seven units after the last release in all
+                t += 4 * unitMs * c.spacing;  // seven units after the last release in all
                 continue;
             }
             for (char element : lookupCode(ch)) press(element == '-' ? 3 * unitMs : unitMs, unitMs);
-            t = lastRelease + 3 * unitMs;
+            t = lastRelease + 3 * unitMs * c.spacing;
         }
-        decodeUntil(lastRelease + 1000);
+        decodeUntil(lastRelease + 2000);
         const std::string read = receivedText.str();
         if (c.autoSpeed) {
             ASSERT_GE(read.size(), afterLockIn.size());
