@@ -1,10 +1,12 @@
 // How well the hand-key decoder reads a human fist: key timelines of a QSO text, keyed by an
-// even fist (textbook lengths) and a heavy one (long dashes, short letter spaces), each mark
-// and gap off by its own random factor, are fed to the program's decoder on the test
-// machine's clock, with the automatic speed setting off and on. Beside them, on the same
-// timelines, Debian's libcw receiver in its adaptive mode serves as an independent instrument.
-// The figure is the character error rate after the lock-in (the first two words): the edit
-// distance between the sent and the decoded text over the sent length.
+// even fist (textbook lengths), a heavy one (long dashes, short letter spaces) and a
+// wide-spaced one, at one speed or changing speed, each mark and gap off by its own random
+// factor, are fed to the program's decoder (`runKeyerDecoding`, the key on COM1 of the
+// emulated port bus) on the test machine's clock, with the automatic speed setting off and
+// on. Beside them, on the same timelines, Debian's libcw receiver in its adaptive mode serves
+// as an independent instrument. The figure is the character error rate after the lock-in
+// (the first two words): the edit distance between the sent and the decoded text over the
+// sent length.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -36,7 +38,8 @@ constexpr std::int64_t startMs = 1000;
 constexpr int lockInWords = 2;
 constexpr unsigned seed = 20261223;
 
-// QSO phrases with digits, "/", "?", "=" and the procedure signs AR "<" and SK "+".
+// QSO phrases with digits, "/", "?", "=" and the procedure signs AR "<" and SK "+" (not KA,
+// whose stop-watch signal holds the decoder for 120 ms).
 constexpr const char* phrases[] = {
     "CQ CQ CQ DE DL1ABC DL1ABC PSE K",
     "DL1ABC DE G4XYZ/P G4XYZ/P KN",
