@@ -167,6 +167,7 @@ void recordElement(ElementStats& stats, int durationHundredths) {
 }
 
 void recordPause(ElementStats& stats, int pauseHundredths) {
+    if (pauseHundredths <= 0) return;  // across midnight
     stats.pauses[stats.pausesRecorded % ElementStats::keptPauses] = pauseHundredths;
     stats.pausesRecorded += 1;
 }

@@ -369,10 +369,7 @@ TEST_F(KeyerTest, TheWindowsAfterNineElementsOfAFist) {
         {"nine dots of 11", std::vector<int>(9, 11), {0, 17, 18, 66, 17, 31}},
         {"a bouncing contact: presses too short to time", bounces, defaultWindows},
         {"letter spaces of 6 dots", par, {0, 15, 16, 60, 16, 73}, {60, 60, 60, 60}},
-        {"as many word spaces as letter spaces",
-         par,
-         {0, 15, 16, 60, 16, 28},
-         {30, 70, 30, 70, 30, 70}},
+        {"half the pauses word spaces", par, {0, 15, 16, 60, 16, 28}, {30, 70, 30, 70, 30, 70}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fist);
