@@ -15,6 +15,7 @@
 #include "platform/nearest.h"
 #include "platform/ports.h"
 #include "platform/sound.h"
+#include "progress/history.h"
 #include "qso/qso_generator.h"
 #include "shell/console.h"
 #include "shell/program_state.h"
@@ -182,6 +183,7 @@ void startTiming(KeyerRun& run) {
 void stopTiming(KeyerRun& run) {
     const int elapsed = std::max(1, readSeconds() - run.startSecond - 1);
     addPracticeSeconds(elapsed);
+    recordKeyerTiming(elapsed, run.charCount, run.wrongCount);
     run.timingActive = false;
     writeLine();
     writeLine();
@@ -281,10 +283,10 @@ void startRun(KeyerRun& run) {
 }
 
 void endRun(KeyerRun& run) {
-    if (run.timingActive) {
-        addPracticeSeconds(readSeconds() - run.startSecond);
-        run.timingActive = false;
-    }
+    const int unfinishedTiming = run.timingActive ? readSeconds() - run.startSecond : 0;
+    addPracticeSeconds(unfinishedTiming);
+    recordKeyerRun(unfinishedTiming);
+    run.timingActive = false;
     discardOneKey();
     serialClose();
     hideMouse();

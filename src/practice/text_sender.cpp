@@ -11,6 +11,7 @@
 #include "platform/nearest.h"
 #include "platform/random.h"
 #include "practice/after_text.h"
+#include "progress/history.h"
 #include "shell/function_keys.h"
 #include "shell/program_state.h"
 #include "shell/settings.h"
@@ -195,6 +196,7 @@ void closeSending(const SenderState& s) {
     std::int32_t elapsed = secondsNow() - s.startSeconds;
     if (elapsed <= 0) elapsed = 1;  // also across midnight
     settings.practiceSeconds = static_cast<std::int16_t>(settings.practiceSeconds + elapsed);
+    recordSentText(sentChars, static_cast<int>(elapsed));
     if (!qsoSending) sendEndSignal();
     discardWaitingKeys();
     lastKey = 'y';

@@ -1,6 +1,7 @@
 #include "shell/program_state.h"
 
 #include "keyer/serial_port.h"
+#include "progress/history.h"
 #include "qso/qso_generator.h"
 #include "qso/qso_station.h"
 #include "shell/settings.h"
@@ -57,4 +58,5 @@ void resetProgramState() {
     qsoStation = {};
     topicUsed.fill(false);
     resetSerialPort();
+    resetHistory();
 }

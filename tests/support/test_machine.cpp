@@ -148,6 +148,10 @@ void TestMachine::delay(int ms) {
 
 TimeOfDay TestMachine::timeOfDay() {
     advanceTo(now_ + timeOfDayQueryMs);
+    return clockReading();
+}
+
+TimeOfDay TestMachine::clockReading() const {
     const std::int64_t ms = ((startOfDayMs_ + now_) % dayMs + dayMs) % dayMs;
     TimeOfDay t;
     t.hours = static_cast<int>(ms / 3600000);
@@ -155,6 +159,15 @@ TimeOfDay TestMachine::timeOfDay() {
     t.seconds = static_cast<int>(ms / 1000 % 60);
     t.hundredths = static_cast<int>(ms / 10 % 100);
     return t;
+}
+
+CalendarTime TestMachine::localTime() {
+    const TimeOfDay t = clockReading();
+    CalendarTime local = date;
+    local.hours = t.hours;
+    local.minutes = t.minutes;
+    local.seconds = t.seconds;
+    return local;
 }
 
 int TestMachine::mousePressCount() {

@@ -62,6 +62,8 @@ class TestMachine : public Machine {
 
     // --- set-up ------------------------------------------------------------------------
     void setTimeOfDay(int hours, int minutes, int seconds, int hundredths = 0);
+    // The date that localTime() gives with the virtual time of day (the zone is UTC).
+    CalendarTime date{2026, 1, 5};
     // Virtual milliseconds that pass per millisecond of delay (1.0 = exact).
     double delayRate = 1.0;
     // Virtual milliseconds that pass at every time-of-day query: a busy machine, on which the
@@ -92,6 +94,7 @@ class TestMachine : public Machine {
     void setTone(int hz) override;
     void delay(int ms) override;
     TimeOfDay timeOfDay() override;
+    CalendarTime localTime() override;
     int mousePressCount() override;
     MouseState mouseState() override;
     void setMousePointerVisible(bool visible) override { pointerVisible = visible; }
@@ -124,6 +127,7 @@ class TestMachine : public Machine {
     };
 
     void advanceTo(std::int64_t ms);
+    TimeOfDay clockReading() const;
     void applyMouseEvents();
     std::int64_t nextEventTime() const;  // -1 when the script holds nothing more
     std::int64_t keyTime(std::int64_t atMs) const;
