@@ -185,11 +185,11 @@ void sendLines(SenderState& s) {
 }
 
 void writeSpeedReport(int elapsed) {
-    const double cpm = 60.0 * sentChars / elapsed;
+    const SendingSpeed speed = sendingSpeed(sentChars, elapsed);
     gotoXY(reportColumn, reportRow);
     writeLine(std::to_string(sentChars) + " characters in " + std::to_string(elapsed) +
-              " seconds, this is speed " + std::to_string(nearest(cpm)) + " = " +
-              std::to_string(nearest(cpm / 5)) + " WPM");
+              " seconds, this is speed " + std::to_string(speed.cpm) + " = " +
+              std::to_string(speed.wpm) + " WPM");
 }
 
 void closeSending(const SenderState& s) {
@@ -214,6 +214,11 @@ void closeSending(const SenderState& s) {
 }
 
 }  // namespace
+
+SendingSpeed sendingSpeed(int characters, int seconds) {
+    const double cpm = 60.0 * characters / seconds;
+    return {nearest(cpm), nearest(cpm / 5)};
+}
 
 int sendableCode(unsigned char character) {
     int c = character >= firstSendableCode && character <= lastSendableCode ? character : spaceCode;

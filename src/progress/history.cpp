@@ -8,9 +8,9 @@
 
 #include "platform/clock.h"
 #include "platform/cp437.h"
-#include "platform/nearest.h"
 #include "platform/plain_file.h"
 #include "platform/standard_streams.h"
+#include "practice/text_sender.h"
 #include "shell/program_state.h"
 #include "shell/settings.h"
 
@@ -89,6 +89,12 @@ void appendEntry(HistoryEntry entry) {
 std::string fileDetail(std::string_view fileName) {
     const bool utf8 = utf8ToCp437(fileName).has_value();
     return fieldText(utf8 ? std::string(fileName) : cp437ToUtf8Glyphs(fileName));
+}
+
+void setSpeed(HistoryEntry& entry, int characters, int seconds) {
+    const SendingSpeed speed = sendingSpeed(characters, seconds);
+    entry.cpm = speed.cpm;
+    entry.wpm = speed.wpm;
 }
 
 HistoryEntry currentEntry() {
@@ -176,9 +182,7 @@ void recordSentText(int characters, int seconds) {
     }
     if (current.kind == ExerciseKind::none) return;
     HistoryEntry entry = currentEntry();
-    const double cpm = 60.0 * characters / seconds;
-    entry.cpm = nearest(cpm);
-    entry.wpm = nearest(cpm / 5);
+    setSpeed(entry, characters, seconds);
     entry.characters = characters;
     entry.seconds = seconds;
     appendEntry(entry);
@@ -205,9 +209,7 @@ void recordVerifiedCopy(std::string_view codeFileName, int characters, int error
 void recordKeyerTiming(int seconds, int characters, int mistakes) {
     HistoryEntry entry;
     entry.kind = ExerciseKind::keyerTiming;
-    const double cpm = 60.0 * characters / seconds;
-    entry.cpm = nearest(cpm);
-    entry.wpm = nearest(cpm / 5);
+    setSpeed(entry, characters, seconds);
     entry.characters = characters;
     entry.seconds = seconds;
     entry.errors = mistakes;
