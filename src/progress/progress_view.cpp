@@ -335,12 +335,12 @@ std::string totals(const ProgressFigures& f, const Painter& p) {
 std::string textView(const ProgressRequest& request, const ProgressFigures& f) {
     const Painter p{request.colour};
     if (f.total.exercises == 0) {
-        if (f.damaged > 0)
-            return "No readable practice in this folder's history: " +
-                   plural(f.damaged, "damaged line", "damaged lines") + " skipped.\n";
         if (request.sinceSet)
             return "No practice since " + dateText(dayNumber(request.since)) +
                    " in this folder's history.\n";
+        if (f.damaged > 0)
+            return "No readable practice in this folder's history: " +
+                   plural(f.damaged, "damaged line", "damaged lines") + " skipped.\n";
         return std::string(noHistory) + "\n";
     }
     return dayChart(f, dayNumber(request.today), p) + "\n" + weekTable(f, p) + "\n" +
