@@ -1,6 +1,9 @@
 #include "progress/history.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <sstream>
@@ -9,12 +12,16 @@
 
 #include "keyer/decoder.h"
 #include "keyer/keyer_screen.h"
+#include "platform/files.h"
 #include "platform/keyboard.h"
 #include "practice/lessons.h"
 #include "practice/practice_menu.h"
 #include "practice/sending_support.h"
 #include "setup/calibration.h"
+#include "shell/exit_report.h"
+#include "storage/parameter_file.h"
 #include "support/emulated_uart.h"
+#include "support/unprivileged.h"
 #include "texts/code_file.h"
 #include "texts/text_files_test.h"
 #include "texts/text_menu.h"
@@ -198,5 +205,66 @@ TEST_F(HistoryTest, EachExerciseWritesItsLineWithTheSecondsOfTheExitReport) {
             seconds += entry.seconds;
         }
         EXPECT_EQ(seconds, settings.practiceSeconds);
+    }
+}
+
+// A history that cannot be written loses only its lines: the exercises run as ever, no disk
+// error is left pending for the program's files, vidarivo.par is saved, the log says it once.
+TEST_F(HistoryTest, AnUnwritableHistoryLosesOnlyItsLines) {
+    const std::string earlier = "2026-01-04T10:00:00+00:00\trandom groups\t\t60\t12\t10\t10\t\t\n";
+    std::string history = std::string(historyHeader);
+    for (int i = 0; i < 40; ++i) history += earlier;  // larger than vidarivo.par
+    const struct {
+        const char* what;
+        mode_t folderMode;
+        rlim_t fileSizeLimit;
+        const char* historyBefore;  // nullptr: none yet
+        bool parametersSaved;
+    } faults[] = {
+        {"a read-only folder", 0555, RLIM_INFINITY, nullptr, false},
+        // A file may grow by 20 bytes: the next line is cut part way, as on a full disk.
+        {"a full disk", 0777, history.size() + 20, history.c_str(), true},
+    };
+    for (const auto& fault : faults) {
+        SCOPED_TRACE(fault.what);
+        startFresh();
+        if (fault.historyBefore != nullptr) {
+            writeFile(historyFileName, fault.historyBefore);
+            ASSERT_EQ(chmod(historyFileName, 0666), 0);
+        }
+        ASSERT_EQ(chmod(".", fault.folderMode), 0);
+        // The child reports 0 when everything held, else the number of the first failed check.
+        const int failedCheck = runUnprivileged([&] {
+            signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG instead
+            const rlimit limit{fault.fileSizeLimit, fault.fileSizeLimit};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 1;
+            testing::internal::CaptureStderr();
+            for (int n = 1; n <= 2; ++n) {  // two exercises, each finished
+                m.typeKeys("1", step(2 * n - 1));
+                m.typeKeys("x", step(2 * n));
+            }
+            m.pressKey(keyEsc, step(5));
+            run(practiceMenu);
+            const std::string log = testing::internal::GetCapturedStderr();
+            if (sentChars != 10 || settings.practiceSeconds <= 0) return 2;
+            if (diskErrorPending() || fileStatus != 0) return 3;
+            const std::string said =
+                "the practice history .zam-morse-history.tsv cannot be written";
+            const auto first = log.find(said);
+            if (first == std::string::npos || log.find(said, first + 1) != std::string::npos)
+                return 4;
+            m.typeKeys(" ");  // the disk error of a refused save
+            if (run([] { exitReport(); }) != 0) return 5;
+            if ((fileStatus == 0) != fault.parametersSaved) return 6;
+            return 0;
+        });
+        chmod(".", 0777);
+        EXPECT_EQ(failedCheck, 0);
+        EXPECT_EQ(fileExists(historyFileName), fault.historyBefore != nullptr);
+        if (fault.historyBefore != nullptr) {
+            EXPECT_EQ(fileBytes(historyFileName), history);
+        }
+        EXPECT_EQ(fileExists(parameterFileName), fault.parametersSaved);
+        std::remove(parameterFileName);
     }
 }
