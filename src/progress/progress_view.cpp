@@ -385,10 +385,13 @@ int progressCommand(int argc, const char* const* argv) {
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--tsv") == 0) {
             request.tsv = true;
-        } else if (std::strcmp(argv[i], "--since") == 0 && i + 1 < argc &&
-                   parseDate(argv[i + 1], request.since)) {
+        } else if (std::strcmp(argv[i], "--since") == 0 && i + 1 < argc) {
+            if (!parseDate(argv[++i], request.since)) {
+                logLine(std::string("zam-morse: --since wants a date as YYYY-MM-DD, not ") +
+                        argv[i]);
+                return 2;
+            }
             request.sinceSet = true;
-            ++i;
         } else {
             logLine(usage);
             return 2;
