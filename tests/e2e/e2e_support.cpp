@@ -1,5 +1,6 @@
 #include "e2e/e2e_support.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -309,4 +310,19 @@ void writeParameterFile(const std::string& path, const StoredSettings& s) {
         bytes.push_back(static_cast<char>((w >> 8) & 0xFF));
     }
     writeFile(path, bytes);
+}
+
+CommandResult runProgramCommand(const std::string& dir, const std::string& arguments) {
+    CommandResult result;
+    const std::string command =
+        "cd " + shellQuote(dir) + " && " + shellQuote(ZAM_BINARY) + " " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return result;
+    std::array<char, 4096> buffer{};
+    std::size_t n = 0;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        result.output.append(buffer.data(), n);
+    const int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
 }

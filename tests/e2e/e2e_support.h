@@ -89,6 +89,14 @@ struct StoredSettings {
 };
 void writeParameterFile(const std::string& path, const StoredSettings& s);
 
+// The built program run with arguments in a directory without a terminal (standard output
+// and standard error through a pipe), as the commands that print are run.
+struct CommandResult {
+    std::string output;
+    int status = -1;  // the exit status, -1 when it did not exit
+};
+CommandResult runProgramCommand(const std::string& dir, const std::string& arguments);
+
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);
 void sleepMs(int ms);

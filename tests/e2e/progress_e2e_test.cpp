@@ -1,33 +1,8 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <string>
 
 #include "e2e/e2e_support.h"
-
-namespace {
-
-struct CommandResult {
-    std::string output;
-    int status = -1;
-};
-
-// The built program with arguments in a directory, standard output read through a pipe.
-CommandResult runInDirectory(const std::string& dir, const std::string& arguments) {
-    CommandResult result;
-    const std::string command = "cd '" + dir + "' && '" + ZAM_BINARY + "' " + arguments + " 2>&1";
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return result;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        result.output.append(buffer, n);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-}  // namespace
 
 // A lesson in the built program leaves its line in the history beside vidarivo.par, and
 // --progress reads it back as plain text through a pipe.
@@ -35,7 +10,7 @@ TEST(ProgressE2e, ALessonIsKeptAndShownByTheProgressCommand) {
     TerminalOptions options;
     options.audio = "wav-fast";
     Terminal t(options);
-    EXPECT_EQ(runInDirectory(t.dir(), "--progress").output,
+    EXPECT_EQ(runProgramCommand(t.dir(), "--progress").output,
               "No practice history in this folder yet: finish an exercise and it begins.\n");
     t.start();
     ASSERT_TRUE(t.waitFor("Dos ERROR Nr.: 2  -  File not found")) << t.screenText();
@@ -58,15 +33,15 @@ TEST(ProgressE2e, ALessonIsKeptAndShownByTheProgressCommand) {
     EXPECT_NE(history.find("\tlesson\t1 new characters\t", line), std::string::npos) << history;
     EXPECT_EQ(history.find('\n', line) + 1, history.size()) << "one line";
 
-    const CommandResult view = runInDirectory(t.dir(), "--progress");
+    const CommandResult view = runProgramCommand(t.dir(), "--progress");
     EXPECT_EQ(view.status, 0);
     EXPECT_NE(view.output.find("Practice minutes per day, the last four weeks\n"),
               std::string::npos)
         << view.output;
     EXPECT_NE(view.output.find(", 1 exercise, "), std::string::npos) << view.output;
     EXPECT_EQ(view.output.find('\x1b'), std::string::npos) << "no colours into a pipe";
-    const CommandResult table = runInDirectory(t.dir(), "--progress --tsv --since 2000-01-01");
+    const CommandResult table = runProgramCommand(t.dir(), "--progress --tsv --since 2000-01-01");
     EXPECT_EQ(table.status, 0);
     EXPECT_EQ(table.output.rfind("week\tfrom\tminutes\t", 0), 0u) << table.output;
-    EXPECT_EQ(runInDirectory(t.dir(), "--progress --since 2000-1-1").status, 2);
+    EXPECT_EQ(runProgramCommand(t.dir(), "--progress --since 2000-1-1").status, 2);
 }
