@@ -20,16 +20,21 @@ std::string shellQuote(const std::string& s) {
     return q + "'";
 }
 
-std::string runCommand(const std::string& command) {
-    std::string out;
+CommandResult runWithStatus(const std::string& command) {
+    CommandResult result;
     FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return out;
+    if (pipe == nullptr) return result;
     std::array<char, 4096> buffer{};
     std::size_t n = 0;
     while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        out.append(buffer.data(), n);
-    pclose(pipe);
-    return out;
+        result.output.append(buffer.data(), n);
+    const int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::string runCommand(const std::string& command) {
+    return runWithStatus(command).output;
 }
 
 int nextTerminalNumber = 0;
@@ -313,16 +318,6 @@ void writeParameterFile(const std::string& path, const StoredSettings& s) {
 }
 
 CommandResult runProgramCommand(const std::string& dir, const std::string& arguments) {
-    CommandResult result;
-    const std::string command =
-        "cd " + shellQuote(dir) + " && " + shellQuote(ZAM_BINARY) + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return result;
-    std::array<char, 4096> buffer{};
-    std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        result.output.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return runWithStatus("cd " + shellQuote(dir) + " && " + shellQuote(ZAM_BINARY) + " " +
+                         arguments + " 2>&1");
 }
