@@ -222,35 +222,39 @@ struct Painter {
     std::string heading(std::string_view text) const { return paint(text, headingColour) + "\n"; }
 };
 
-std::string bar(long long seconds, long long scaleSeconds) {
-    long long eighths = nearest(double(seconds) * chartWidth * eighthsPerCell / scaleSeconds);
-    if (seconds > 0 && eighths == 0) eighths = 1;  // a little practice still shows
+// A bar in eighths of a cell; a little practice still shows as one eighth.
+long long barEighths(long long seconds, long long scaleSeconds) {
+    const long long eighths = nearest(double(seconds) * chartWidth * eighthsPerCell / scaleSeconds);
+    return seconds > 0 ? std::max(eighths, 1LL) : 0;
+}
+
+std::string bar(long long eighths) {
     std::string text;
     for (long long i = 0; i < eighths / eighthsPerCell; ++i) text += fullBlock;
     if (eighths % eighthsPerCell != 0) text += partialBlocks[eighths % eighthsPerCell - 1];
     return text;
 }
 
-int barCells(long long seconds, long long scaleSeconds) {
-    const long long eighths = nearest(double(seconds) * chartWidth * eighthsPerCell / scaleSeconds);
-    return static_cast<int>((std::max(eighths, seconds > 0 ? 1LL : 0LL) + eighthsPerCell - 1) /
-                            eighthsPerCell);
+// A day: its bar and its minutes, or nothing after the axis when there was no practice.
+std::string dayRow(int day, long long seconds, long long scaleSeconds, const Painter& p) {
+    std::string row = "  " +
+                      std::string(weekdayNames[static_cast<std::size_t>(isoWeekday(day) - 1)]) +
+                      " " + dateText(day) + " │";
+    if (seconds <= 0) return row + "\n";
+    const long long eighths = barEighths(seconds, scaleSeconds);
+    const long long cells = (eighths + eighthsPerCell - 1) / eighthsPerCell;
+    return row + p.paint(bar(eighths), barColour) +
+           std::string(static_cast<std::size_t>(chartWidth - cells), ' ') +
+           padLeft(minutesOf(seconds), 5) + "\n";
 }
 
 std::string dayChart(const ProgressFigures& f, int today, const Painter& p) {
     const long long longest = *std::max_element(f.daySeconds.begin(), f.daySeconds.end());
     const long long scale = std::max(longest, smallestChartScaleSeconds);
     std::string text = p.heading("Practice minutes per day, the last four weeks");
-    for (int i = 0; i < chartDays; ++i) {
-        const int day = today - chartDays + 1 + i;
-        const long long seconds = f.daySeconds[static_cast<std::size_t>(i)];
-        const int cells = barCells(seconds, scale);
+    for (int i = 0; i < chartDays; ++i)
         text +=
-            "  " + std::string(weekdayNames[static_cast<std::size_t>(isoWeekday(day) - 1)]) + " " +
-            dateText(day) + " │" + p.paint(bar(seconds, scale), barColour) +
-            (seconds > 0 ? std::string(static_cast<std::size_t>(chartWidth - cells), ' ') : "") +
-            (seconds > 0 ? padLeft(minutesOf(seconds), 5) : "") + "\n";
-    }
+            dayRow(today - chartDays + 1 + i, f.daySeconds[static_cast<std::size_t>(i)], scale, p);
     return text;
 }
 

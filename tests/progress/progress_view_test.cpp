@@ -135,7 +135,7 @@ TEST_F(ProgressViewTest, SmallHistoryInColour) {
               "  Tu 2026-12-01 │\x1b[32m█████████████▉\x1b[0m"
               "                                        8");
     std::getline(lines, line);
-    EXPECT_EQ(line, "  We 2026-12-02 │\x1b[32m\x1b[0m");
+    EXPECT_EQ(line, "  We 2026-12-02 │");
     EXPECT_NE(text.find("  \x1b[1;33mY\x1b[0m 3   \x1b[1;33mQ\x1b[0m 2   \x1b[1;33mH\x1b[0m 1   "
                         "\x1b[1;33mÄ\x1b[0m 1\n"),
               std::string::npos);
