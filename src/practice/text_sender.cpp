@@ -211,8 +211,8 @@ void closeSending(const SenderState& s) {
 
 }  // namespace
 
-SendingSpeed sendingSpeed(int characters, int seconds) {
-    const double cpm = 60.0 * characters / seconds;
+SendingSpeed sendingSpeed(long long characters, long long seconds) {
+    const double cpm = 60.0 * double(characters) / double(seconds);
     return {nearest(cpm), nearest(cpm / 5)};
 }
 

@@ -13,4 +13,4 @@ struct SendingSpeed {
     int cpm = 0;
     int wpm = 0;
 };
-SendingSpeed sendingSpeed(int characters, int seconds);
+SendingSpeed sendingSpeed(long long characters, long long seconds);

@@ -15,6 +15,7 @@
 #include "platform/nearest.h"
 #include "platform/plain_file.h"
 #include "platform/standard_streams.h"
+#include "practice/text_sender.h"
 #include "progress/history.h"
 
 namespace {
@@ -181,11 +182,12 @@ LineFileRead readFigures(const ProgressRequest& request, ProgressFigures& f) {
 
 // --- numbers as text ------------------------------------------------------------------------
 
+// The speed of all the exercises together, as the speed report reckons one.
 std::string cpmOf(const Tally& t) {
-    return t.seconds > 0 ? std::to_string(nearest(60.0 * t.characters / t.seconds)) : "";
+    return t.seconds > 0 ? std::to_string(sendingSpeed(t.characters, t.seconds).cpm) : "";
 }
 std::string wpmOf(const Tally& t) {
-    return t.seconds > 0 ? std::to_string(nearest(60.0 * t.characters / t.seconds / 5)) : "";
+    return t.seconds > 0 ? std::to_string(sendingSpeed(t.characters, t.seconds).wpm) : "";
 }
 std::string errorPercent(const WeekFigures& w) {
     if (w.verifiedCharacters == 0) return "";
