@@ -1,13 +1,13 @@
 // The progress view as a student runs it: the built program's `zam-morse --progress` (and
 // `--progress --tsv`) on a history of a million lines, with its standard output going to a
-// file. The figures are the wall time of the whole command and its peak memory (the child's
-// maximum resident set), beside the same command on a history of a thousand lines: a view that
-// streams the file needs no more memory for the larger one.
+// file. The figures are the wall time of the whole command and its peak memory (its VmHWM),
+// beside the same command on a history of a thousand lines: a view that streams the file
+// needs no more memory for the larger one.
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +18,17 @@
 #include "progress/history.h"
 
 namespace {
+
+constexpr useconds_t pollIntervalUs = 200;
+
+long peakMemoryKb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string word;
+    long kb = 0;
+    while (status >> word)
+        if (word == "VmHWM:") status >> kb;
+    return kb;
+}
 
 struct CommandFigures {
     bool ran = false;
@@ -66,12 +77,18 @@ CommandFigures runProgress(const std::string& binary, const std::string& dir,
         execv(binary.c_str(), argv.data());
         _exit(127);
     }
+    // The peak resident set of the program itself (not of the copy of this process that ran
+    // before exec): its VmHWM, read while it runs, until it has ended.
     int status = 0;
-    rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child) return f;
+    for (;;) {
+        const pid_t ended = waitpid(child, &status, WNOHANG);
+        if (ended == child) break;
+        if (ended < 0) return f;
+        f.peakKb = std::max(f.peakKb, peakMemoryKb(child));
+        usleep(pollIntervalUs);
+    }
     f.wallMs = double(monotonicNs() - start) / 1e6;
-    f.peakKb = usage.ru_maxrss;
-    f.ran = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    f.ran = WIFEXITED(status) && WEXITSTATUS(status) == 0 && f.peakKb > 0;
     return f;
 }
 
