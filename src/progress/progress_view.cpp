@@ -2,32 +2,26 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <map>
-#include <set>
 #include <string_view>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/nearest.h"
-#include "platform/plain_file.h"
 #include "platform/standard_streams.h"
 #include "practice/text_sender.h"
 #include "progress/history.h"
+#include "progress/progress_figures.h"
 
 namespace {
 
-constexpr int chartDays = 28;
 constexpr int chartWidth = 50;  // cells of the longest bar
 constexpr int eighthsPerCell = 8;
 constexpr long long smallestChartScaleSeconds = 30 * 60;  // a short day is no full bar
 constexpr std::size_t weeksShown = 8;
 constexpr std::size_t missedShown = 10;
-constexpr std::size_t missedKinds = 1024;  // distinct characters counted at most
-constexpr std::size_t longestLine = 8192;  // a longer line is damaged
 constexpr int lineWidth = 78;
 
 // ANSI colours, used only when standard output is a terminal.
@@ -44,141 +38,6 @@ constexpr std::array<std::string_view, 7> weekdayNames = {"Mo", "Tu", "We", "Th"
 
 const char* const noHistory =
     "No practice history in this folder yet: finish an exercise and it begins.";
-
-// --- days and weeks -------------------------------------------------------------------------
-
-using std::chrono::sys_days;
-using std::chrono::year_month_day;
-
-int dayNumber(const CalendarTime& t) {
-    const year_month_day date{std::chrono::year(t.year),
-                              std::chrono::month(static_cast<unsigned>(t.month)),
-                              std::chrono::day(static_cast<unsigned>(t.day))};
-    return static_cast<int>(sys_days(date).time_since_epoch().count());
-}
-
-year_month_day dateOf(int day) {
-    return year_month_day(sys_days(std::chrono::days(day)));
-}
-
-int isoWeekday(int day) {  // 1 Monday .. 7 Sunday
-    return static_cast<int>(std::chrono::weekday(sys_days(std::chrono::days(day))).iso_encoding());
-}
-
-int mondayOf(int day) {
-    return day - (isoWeekday(day) - 1);
-}
-
-std::string dateText(int day) {
-    const year_month_day d = dateOf(day);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(d.year()),
-                  static_cast<unsigned>(d.month()), static_cast<unsigned>(d.day()));
-    return text;
-}
-
-// The ISO week, as 2026-W52: the week belongs to the year of its Thursday.
-std::string weekText(int monday) {
-    const int thursday = monday + 3;
-    const int year = static_cast<int>(dateOf(thursday).year());
-    const int firstOfYear = dayNumber({year, 1, 1});
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-W%02d", year, (thursday - firstOfYear) / 7 + 1);
-    return text;
-}
-
-// --- the figures ----------------------------------------------------------------------------
-
-struct Tally {
-    long long seconds = 0;
-    long long characters = 0;
-};
-
-struct WeekFigures {
-    long long seconds = 0;
-    long long exercises = 0;
-    Tally copy;    // lessons, groups, texts
-    Tally keying;  // KA..AR timings
-    long long verifiedCopies = 0;
-    long long verifiedCharacters = 0;
-    long long errors = 0;
-};
-
-struct ProgressFigures {
-    std::map<int, WeekFigures> weeks;  // by the day number of the Monday
-    WeekFigures total;
-    std::array<long long, chartDays> daySeconds{};
-    std::set<int> daysPractised;
-    std::map<std::string, long long, std::less<>> missed;
-    int firstDay = INT_MAX;
-    int lastDay = INT_MIN;
-    long long damaged = 0;
-};
-
-void addTo(WeekFigures& w, const HistoryEntry& e) {
-    const long long seconds = std::max(0, e.seconds);
-    const long long characters = std::max(0, e.characters);
-    w.seconds += seconds;
-    w.exercises += 1;
-    if (isCopyExercise(e.kind)) {
-        w.copy.seconds += seconds;
-        w.copy.characters += characters;
-    } else if (e.kind == ExerciseKind::keyerTiming) {
-        w.keying.seconds += seconds;
-        w.keying.characters += characters;
-    } else if (e.kind == ExerciseKind::verifiedCopy) {
-        w.verifiedCopies += 1;
-        w.verifiedCharacters += characters;
-        w.errors += std::max(0, e.errors);
-    }
-}
-
-// Every UTF-8 character of the missed field but spaces.
-void countMissed(ProgressFigures& f, std::string_view missed) {
-    std::size_t i = 0;
-    while (i < missed.size()) {
-        std::size_t length = 1;
-        while (i + length < missed.size() &&
-               (static_cast<unsigned char>(missed[i + length]) & 0xC0) == 0x80)
-            ++length;
-        const std::string_view character = missed.substr(i, length);
-        i += length;
-        if (character == " ") continue;
-        const auto found = f.missed.find(character);
-        if (found != f.missed.end()) {
-            ++found->second;
-        } else if (f.missed.size() < missedKinds) {
-            f.missed.emplace(character, 1);
-        }
-    }
-}
-
-void addEntry(ProgressFigures& f, const HistoryEntry& e, int today) {
-    const int day = dayNumber(e.time);
-    addTo(f.weeks[mondayOf(day)], e);
-    addTo(f.total, e);
-    if (e.seconds > 0) f.daysPractised.insert(day);
-    const int chartIndex = day - (today - chartDays + 1);
-    if (chartIndex >= 0 && chartIndex < chartDays)
-        f.daySeconds[chartIndex] += std::max(0, e.seconds);
-    f.firstDay = std::min(f.firstDay, day);
-    f.lastDay = std::max(f.lastDay, day);
-    countMissed(f, e.missed);
-}
-
-LineFileRead readFigures(const ProgressRequest& request, ProgressFigures& f) {
-    const int today = dayNumber(request.today);
-    const int since = request.sinceSet ? dayNumber(request.since) : INT_MIN;
-    HistoryEntry entry;
-    return forEachLine(historyFileName, longestLine, [&](std::string_view line, bool cut) {
-        if (line.empty() || isHistoryHeader(line)) return;
-        if (cut || !parseHistoryLine(line, entry)) {
-            ++f.damaged;
-            return;
-        }
-        if (dayNumber(entry.time) >= since) addEntry(f, entry, today);
-    });
-}
 
 // --- numbers as text ------------------------------------------------------------------------
 
@@ -379,7 +238,8 @@ const char* const usage = "Usage: zam-morse --progress [--since YYYY-MM-DD] [--t
 
 ProgressView progressView(const ProgressRequest& request) {
     ProgressFigures figures;
-    const LineFileRead read = readFigures(request, figures);
+    const LineFileRead read = readProgressFigures(
+        dayNumber(request.today), request.sinceSet ? dayNumber(request.since) : INT_MIN, figures);
     if (read == LineFileRead::failed)
         return {std::string("The practice history ") + historyFileName + " cannot be read.\n",
                 true};

@@ -1,7 +1,7 @@
-// The progress view: the practice history of the current folder read as a stream (any number
-// of lines in the memory of a few weeks' figures) and printed without the full-screen
-// interface: minutes per day over the last four weeks, speed and errors per week, the
-// characters missed most often, totals. Or the weekly table tab-separated, for plotting.
+// The progress view: the figures of the practice history of the current folder printed
+// without the full-screen interface: minutes per day over the last four weeks, speed and
+// errors per week, the characters missed most often, totals. Or the weekly table
+// tab-separated, for plotting.
 #pragma once
 
 #include <string>
