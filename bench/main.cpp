@@ -77,8 +77,12 @@ int main(int argc, char** argv) {
     options.workDir = pattern;
     printMachine();
     if (options.shortRun) std::printf("  --short: each benchmark briefly; the figures are rough\n");
+    // The program's code writes its files (the practice history) in the current directory.
+    const std::filesystem::path startDirectory = std::filesystem::current_path();
+    std::filesystem::current_path(options.workDir);
     for (const Benchmark& b : benchmarks)
         if (wanted(options, b.name)) b.run(options);
+    std::filesystem::current_path(startDirectory);
     std::error_code ignored;
     std::filesystem::remove_all(options.workDir, ignored);
     return 0;
