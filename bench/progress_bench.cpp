@@ -2,7 +2,8 @@
 // `--progress --tsv`) on a history of a million lines, with its standard output going to a
 // file. The figures are the wall time of the whole command and its peak memory (its VmHWM),
 // beside the same command on a history of a thousand lines: a view that streams the file
-// needs no more memory for the larger one.
+// needs no more memory for the larger one; `zam-morse --version` shows what the program's
+// libraries take before any of it.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,13 +22,16 @@ namespace {
 
 constexpr useconds_t pollIntervalUs = 200;
 
-long peakMemoryKb(pid_t pid) {
+// The process's VmHWM once it runs the program (before its exec it is a copy of this one).
+long programPeakMemoryKb(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string word;
+    std::string word, name;
     long kb = 0;
-    while (status >> word)
+    while (status >> word) {
+        if (word == "Name:") status >> name;
         if (word == "VmHWM:") status >> kb;
-    return kb;
+    }
+    return name == "zam-morse" ? kb : 0;
 }
 
 struct CommandFigures {
@@ -77,14 +81,13 @@ CommandFigures runProgress(const std::string& binary, const std::string& dir,
         execv(binary.c_str(), argv.data());
         _exit(127);
     }
-    // The peak resident set of the program itself (not of the copy of this process that ran
-    // before exec): its VmHWM, read while it runs, until it has ended.
+    // The peak resident set of the program itself, read while it runs, until it has ended.
     int status = 0;
     for (;;) {
         const pid_t ended = waitpid(child, &status, WNOHANG);
         if (ended == child) break;
         if (ended < 0) return f;
-        f.peakKb = std::max(f.peakKb, peakMemoryKb(child));
+        f.peakKb = std::max(f.peakKb, programPeakMemoryKb(child));
         usleep(pollIntervalUs);
     }
     f.wallMs = double(monotonicNs() - start) / 1e6;
@@ -104,6 +107,10 @@ void benchProgress(const BenchOptions& options) {
         printNote("the built program is missing");
         return;
     }
+    // The program's libraries alone: the floor under every peak below.
+    const CommandFigures floor = runProgress(options.binary, options.workDir, {"--version"});
+    printFigure("zam-morse --version, for comparison", fixed(floor.wallMs, 0) + " ms",
+                "peak " + std::to_string(floor.peakKb) + " KiB");
     const long large = options.shortRun ? 100'000 : 1'000'000;
     const long small = 1'000;
     for (const long lines : {small, large}) {
