@@ -82,7 +82,7 @@ void appendEntry(HistoryEntry entry) {
     if (failure.empty() || failureLogged) return;
     failureLogged = true;
     logLine(std::string("zam-morse: the practice history ") + historyFileName +
-            " cannot be written (" + failure + "); this run's exercises are not kept in it.");
+            " cannot be written (" + failure + "); exercises of this run are missing from it.");
 }
 
 // A name as stored: UTF-8 as it is, else the CP437 bytes of an old file.
