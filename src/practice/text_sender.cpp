@@ -13,6 +13,7 @@
 #include "practice/after_text.h"
 #include "shell/function_keys.h"
 #include "shell/program_state.h"
+#include "shell/screen_frame.h"
 #include "shell/settings.h"
 
 namespace {
@@ -119,6 +120,9 @@ void pause(SenderState& s) {
 }
 
 void lookAtKeyboard(SenderState& s) {
+    // A click stops a copy sheet like Esc; in a contact the left button is the student's key.
+    if (!qsoSending) mouseClickAsEsc();
+    if (escRead()) return;
     if (!keyAvailable()) return;
     const int key = readKey();
     if (hiddenText) {
