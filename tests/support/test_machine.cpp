@@ -53,6 +53,11 @@ void TestMachine::clickAt(std::int64_t atMs, int column, int row) {
     mouseAt(atMs + clickLengthMs, 0, column, row);
 }
 
+void TestMachine::quickClickAt(std::int64_t atMs, int column, int row) {
+    mouseAt(atMs, mouseNow_.buttons, column, row);
+    mouse_.back().quickClick = true;
+}
+
 std::vector<ToneSegment> TestMachine::toneSegments() const {
     std::vector<ToneSegment> segments;
     for (std::size_t i = 0; i < tones_.size(); ++i) {
@@ -76,6 +81,10 @@ void TestMachine::applyMouseEvents() {
         const ScriptedMouse e = mouse_.front();
         mouse_.pop_front();
         if ((e.buttons & mouseLeftButton) && !(mouseNow_.buttons & mouseLeftButton)) ++pressCount_;
+        if (e.quickClick) {
+            ++pressCount_;
+            quickClickUnseen_ = true;
+        }
         mouseNow_ = {e.buttons, e.x, e.y};
     }
 }
@@ -161,14 +170,17 @@ int TestMachine::mousePressCount() {
     applyMouseEvents();
     const int count = pressCount_;
     pressCount_ = 0;
+    quickClickUnseen_ = false;
     return count;
 }
 
 MouseState TestMachine::mouseState() {
     applyMouseEvents();
-    if (!keys_.empty() && keys_.front().timeMs <= now_) return mouseNow_;
+    MouseState state = mouseNow_;
+    if (quickClickUnseen_) state.buttons |= mouseLeftButton;
+    quickClickUnseen_ = false;
+    if (!keys_.empty() && keys_.front().timeMs <= now_) return state;
     // Polling the mouse until a key arrives is idling too.
-    const MouseState state = mouseNow_;
     idlePoll();
     return state;
 }
