@@ -8,7 +8,6 @@ namespace {
 // Consecutive polls with nothing left in the script before the run counts as hung.
 constexpr int maxIdlePolls = 100000;
 constexpr std::int64_t clickLengthMs = 50;
-constexpr std::int64_t dayMs = 24LL * 3600 * 1000;
 // Input queries in a row without a delay, a tone change or a key read: the program idles.
 constexpr int pollsBeforeIdle = 8;
 }  // namespace
@@ -19,7 +18,7 @@ TestMachine::TestMachine() {
 
 std::int64_t TestMachine::keyTime(std::int64_t atMs) const {
     if (atMs >= 0) return atMs;
-    return keys_.empty() ? now_ : std::max(now_, keys_.back().timeMs);
+    return keys_.empty() ? clock_.nowMs : std::max(clock_.nowMs, keys_.back().timeMs);
 }
 
 void TestMachine::typeKeys(std::string_view cp437, std::int64_t atMs) {
@@ -41,11 +40,15 @@ void TestMachine::pressKey(int code, std::int64_t atMs) {
     keys_.push_back({keyTime(atMs), code});
 }
 
-void TestMachine::mouseAt(std::int64_t atMs, int buttons, int column, int row) {
-    mouse_.push_back({atMs, buttons, 8 * (column - 1), 8 * (row - 1)});
+void TestMachine::scriptMouse(const ScriptedMouse& event) {
+    mouse_.push_back(event);
     std::stable_sort(
         mouse_.begin(), mouse_.end(),
         [](const ScriptedMouse& a, const ScriptedMouse& b) { return a.timeMs < b.timeMs; });
+}
+
+void TestMachine::mouseAt(std::int64_t atMs, int buttons, int column, int row) {
+    scriptMouse({atMs, buttons, 8 * (column - 1), 8 * (row - 1)});
 }
 
 void TestMachine::clickAt(std::int64_t atMs, int column, int row) {
@@ -54,14 +57,13 @@ void TestMachine::clickAt(std::int64_t atMs, int column, int row) {
 }
 
 void TestMachine::quickClickAt(std::int64_t atMs, int column, int row) {
-    mouseAt(atMs, mouseNow_.buttons, column, row);
-    mouse_.back().quickClick = true;
+    scriptMouse({atMs, 0, 8 * (column - 1), 8 * (row - 1), true});
 }
 
 std::vector<ToneSegment> TestMachine::toneSegments() const {
     std::vector<ToneSegment> segments;
     for (std::size_t i = 0; i < tones_.size(); ++i) {
-        const std::int64_t end = i + 1 < tones_.size() ? tones_[i + 1].timeMs : now_;
+        const std::int64_t end = i + 1 < tones_.size() ? tones_[i + 1].timeMs : clock_.nowMs;
         if (end == tones_[i].timeMs) continue;
         if (!segments.empty() && segments.back().hz == tones_[i].hz) {
             segments.back().lengthMs += end - tones_[i].timeMs;
@@ -73,11 +75,11 @@ std::vector<ToneSegment> TestMachine::toneSegments() const {
 }
 
 void TestMachine::setTimeOfDay(int hours, int minutes, int seconds, int hundredths) {
-    startOfDayMs_ = ((hours * 60LL + minutes) * 60 + seconds) * 1000 + hundredths * 10 - now_;
+    ::setTimeOfDay(clock_, hours, minutes, seconds, hundredths);
 }
 
 void TestMachine::applyMouseEvents() {
-    while (!mouse_.empty() && mouse_.front().timeMs <= now_) {
+    while (!mouse_.empty() && mouse_.front().timeMs <= clock_.nowMs) {
         const ScriptedMouse e = mouse_.front();
         mouse_.pop_front();
         if ((e.buttons & mouseLeftButton) && !(mouseNow_.buttons & mouseLeftButton)) ++pressCount_;
@@ -85,18 +87,18 @@ void TestMachine::applyMouseEvents() {
             ++pressCount_;
             quickClickUnseen_ = true;
         }
-        mouseNow_ = {e.buttons, e.x, e.y};
+        mouseNow_ = {e.quickClick ? mouseNow_.buttons : e.buttons, e.x, e.y};
     }
 }
 
 void TestMachine::advanceTo(std::int64_t ms) {
-    if (ms <= now_) return;
+    if (ms <= clock_.nowMs) return;
     if (timeLimitMs >= 0 && ms > timeLimitMs) {
         throw ScriptExhausted("virtual time ran past the test's limit");
     }
-    now_ = ms;
+    clock_.nowMs = ms;
     applyMouseEvents();
-    if (onTimeAdvanced) onTimeAdvanced(now_);
+    if (onTimeAdvanced) onTimeAdvanced(clock_.nowMs);
 }
 
 std::int64_t TestMachine::nextEventTime() const {
@@ -114,16 +116,16 @@ void TestMachine::idlePoll() {
     if (next < 0) {
         if (++idlePolls_ > maxIdlePolls)
             throw ScriptExhausted("the program polls for input the script no longer holds");
-        advanceTo(now_ + 1);
+        advanceTo(clock_.nowMs + 1);
         return;
     }
     idlePolls_ = 0;
-    advanceTo(std::max(next, now_ + 1));
+    advanceTo(std::max(next, clock_.nowMs + 1));
 }
 
 bool TestMachine::keyAvailable() {
     applyMouseEvents();
-    if (!keys_.empty() && keys_.front().timeMs <= now_) {
+    if (!keys_.empty() && keys_.front().timeMs <= clock_.nowMs) {
         idlePolls_ = 0;
         pollsInRow_ = 0;
         return true;
@@ -146,24 +148,18 @@ int TestMachine::readKey() {
 void TestMachine::setTone(int hz) {
     pollsInRow_ = 0;
     tone_ = hz;
-    tones_.push_back({now_, hz});
+    tones_.push_back({clock_.nowMs, hz});
 }
 
 void TestMachine::delay(int ms) {
     idlePolls_ = 0;
     pollsInRow_ = 0;
-    advanceTo(now_ + static_cast<std::int64_t>(ms * delayRate + 0.5));
+    advanceTo(clock_.nowMs + static_cast<std::int64_t>(ms * delayRate + 0.5));
 }
 
 TimeOfDay TestMachine::timeOfDay() {
-    advanceTo(now_ + timeOfDayQueryMs);
-    const std::int64_t ms = ((startOfDayMs_ + now_) % dayMs + dayMs) % dayMs;
-    TimeOfDay t;
-    t.hours = static_cast<int>(ms / 3600000);
-    t.minutes = static_cast<int>(ms / 60000 % 60);
-    t.seconds = static_cast<int>(ms / 1000 % 60);
-    t.hundredths = static_cast<int>(ms / 10 % 100);
-    return t;
+    advanceTo(clock_.nowMs + timeOfDayQueryMs);
+    return timeOfDayAt(clock_);
 }
 
 int TestMachine::mousePressCount() {
@@ -179,7 +175,7 @@ MouseState TestMachine::mouseState() {
     MouseState state = mouseNow_;
     if (quickClickUnseen_) state.buttons |= mouseLeftButton;
     quickClickUnseen_ = false;
-    if (!keys_.empty() && keys_.front().timeMs <= now_) return state;
+    if (!keys_.empty() && keys_.front().timeMs <= clock_.nowMs) return state;
     // Polling the mouse until a key arrives is idling too.
     idlePoll();
     return state;
