@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
         printHelp();
         return std::strcmp(argv[1], "--help") == 0 ? 0 : 2;
     }
+    if (!terminalUsable()) return 1;
     loadInstallationSettings();
     auto realMachine = createRealMachine(installation());
     if (!realMachine) return 1;

@@ -14,6 +14,7 @@
 #include "progress/history.h"
 #include "shell/function_keys.h"
 #include "shell/program_state.h"
+#include "shell/screen_frame.h"
 #include "shell/settings.h"
 
 namespace {
@@ -120,6 +121,9 @@ void pause(SenderState& s) {
 }
 
 void lookAtKeyboard(SenderState& s) {
+    // A click stops a copy sheet like Esc; in a contact the left button is the student's key.
+    if (!qsoSending) mouseClickAsEsc();
+    if (escRead()) return;
     if (!keyAvailable()) return;
     const int key = readKey();
     if (hiddenText) {

@@ -120,16 +120,29 @@ void Terminal::type(const std::string& literal) {
     }
 }
 
+namespace {
+
+std::string sgrReport(int column, int row, int button, char end) {
+    return "\x1b[<" + std::to_string(button) + ";" + std::to_string(column) + ";" +
+           std::to_string(row) + end;
+}
+
+}  // namespace
+
 void Terminal::mousePress(int column, int row, int button) {
-    tmux("send-keys -t zam -l " +
-         shellQuote("\x1b[<" + std::to_string(button) + ";" + std::to_string(column) + ";" +
-                    std::to_string(row) + "M"));
+    typeAtOnce(sgrReport(column, row, button, 'M'));
 }
 
 void Terminal::mouseRelease(int column, int row, int button) {
-    tmux("send-keys -t zam -l " +
-         shellQuote("\x1b[<" + std::to_string(button) + ";" + std::to_string(column) + ";" +
-                    std::to_string(row) + "m"));
+    typeAtOnce(sgrReport(column, row, button, 'm'));
+}
+
+void Terminal::quickClick(int column, int row) {
+    typeAtOnce(sgrReport(column, row, 0, 'M') + sgrReport(column, row, 0, 'm'));
+}
+
+void Terminal::typeAtOnce(const std::string& bytes) {
+    tmux("send-keys -t zam -l " + shellQuote(bytes));
 }
 
 void Terminal::resize(int columns, int rows) {
@@ -149,6 +162,10 @@ std::string Terminal::screenText() const {
 
 std::string Terminal::screenWithEscapes() const {
     return tmux("capture-pane -p -e -t zam");
+}
+
+std::string Terminal::textWithHistory() const {
+    return tmux("capture-pane -p -S - -t zam");
 }
 
 bool Terminal::waitFor(const std::string& text, std::chrono::milliseconds timeout) {

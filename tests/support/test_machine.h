@@ -51,6 +51,9 @@ class TestMachine : public Machine {
     // Mouse: buttons held (mouse*Button bits) from a time on, the pointer on a screen cell.
     void mouseAt(std::int64_t atMs, int buttons, int column, int row);
     void clickAt(std::int64_t atMs, int column, int row);  // left press and release 50 ms later
+    // Left press and release in one report, as a terminal sends a quick click: the button
+    // reads down at the next state query, unless the clicks are cleared before it.
+    void quickClickAt(std::int64_t atMs, int column, int row);
 
     // --- observation -----------------------------------------------------------------
     std::int64_t nowMs() const { return clock_.nowMs; }
@@ -125,9 +128,11 @@ class TestMachine : public Machine {
         std::int64_t timeMs;
         int buttons;
         int x, y;
+        bool quickClick = false;
     };
 
     void advanceTo(std::int64_t ms);
+    void scriptMouse(const ScriptedMouse& event);
     void applyMouseEvents();
     std::int64_t nextEventTime() const;  // -1 when the script holds nothing more
     std::int64_t keyTime(std::int64_t atMs) const;
@@ -140,6 +145,7 @@ class TestMachine : public Machine {
     std::deque<ScriptedMouse> mouse_;
     MouseState mouseNow_;
     int pressCount_ = 0;
+    bool quickClickUnseen_ = false;
     int idlePolls_ = 0;
     int pollsInRow_ = 0;
 };
