@@ -1,12 +1,13 @@
 #include "platform/real/wav_file.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <limits>
 #include <vector>
 
 #include "platform/real/tone_renderer.h"
+#include "platform/regular_file.h"
 
 namespace {
 
@@ -64,12 +65,19 @@ std::array<std::uint8_t, wavHeaderBytes> wavHeader(std::uint32_t dataBytes) {
     return h;
 }
 
-bool openWav(WavFile& wav, const std::string& path) {
-    wav.fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+bool openWav(WavFile& wav, const std::string& path, bool* notRegular) {
+    const OpenedFile file = createRegularFile(path);
+    if (notRegular != nullptr) *notRegular = file.notRegular;
+    wav.fd = file.fd;
     wav.samples = 0;
-    if (wav.fd < 0) return false;
+    if (wav.fd < 0) {
+        errno = file.error;
+        return false;
+    }
     if (writeHeader(wav)) return true;
+    const int error = errno;
     closeWav(wav);
+    errno = error;
     return false;
 }
 
