@@ -89,7 +89,14 @@ bool appendWav(WavFile& wav, std::span<const std::int16_t> samples) {
     for (std::size_t i = 0; i < count; ++i)
         put16(&bytes[i * bytesPerSample], static_cast<std::uint16_t>(samples[i]));
     const off_t end = static_cast<off_t>(wavHeaderBytes + wav.samples * bytesPerSample);
-    if (!writeAll(wav.fd, bytes.data(), bytes.size(), end)) return false;
+    if (!writeAll(wav.fd, bytes.data(), bytes.size(), end)) {
+        // A part that did fit is cut off again: the file ends where its header says.
+        const int error = errno;
+        const int ignored = ftruncate(wav.fd, end);
+        (void)ignored;
+        errno = error;
+        return false;
+    }
     wav.samples += count;
     return writeHeader(wav);
 }
