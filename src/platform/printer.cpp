@@ -1,7 +1,7 @@
 #include "platform/printer.h"
 
-#include "platform/console.h"
 #include "platform/machine.h"
+#include "platform/text_console.h"
 
 // Asking the printer may take seconds: what the program wrote before ("Please wait !!!") is
 // on the screen first.
