@@ -156,10 +156,6 @@ class RealMachine final : public Machine {
     int queriesInRow_ = 0;
 };
 
-}  // namespace
-
-namespace {
-
 // A start that cannot go on ends before the screen is taken, with one line on standard error.
 std::unique_ptr<Machine> refuseStart(const std::string& reason) {
     restoreErrors();
