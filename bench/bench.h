@@ -111,3 +111,4 @@ void benchProgram(const BenchOptions& options);
 void benchGenerator(const BenchOptions& options);
 void benchTextFiles(const BenchOptions& options);
 void benchFist(const BenchOptions& options);
+void benchProgress(const BenchOptions& options);

@@ -16,6 +16,7 @@
 #include "platform/ports.h"
 #include "platform/sound.h"
 #include "platform/text_console.h"
+#include "progress/history.h"
 #include "qso/qso_generator.h"
 #include "shell/program_state.h"
 #include "shell/screen_frame.h"
@@ -183,6 +184,7 @@ void startTiming(KeyerRun& run) {
 void stopTiming(KeyerRun& run) {
     const int elapsed = std::max(1, readSeconds() - run.startSecond - 1);
     addPracticeSeconds(elapsed);
+    recordKeyerTiming(elapsed, run.charCount, run.wrongCount);
     run.timingActive = false;
     writeLine();
     writeLine();
@@ -281,10 +283,10 @@ void startRun(KeyerRun& run) {
 }
 
 void endRun(KeyerRun& run) {
-    if (run.timingActive) {
-        addPracticeSeconds(readSeconds() - run.startSecond);
-        run.timingActive = false;
-    }
+    const int unfinishedTiming = run.timingActive ? readSeconds() - run.startSecond : 0;
+    addPracticeSeconds(unfinishedTiming);
+    recordKeyerRun(unfinishedTiming);
+    run.timingActive = false;
     discardOneKey();
     serialClose();
     hideMouse();

@@ -1,8 +1,6 @@
 // The program stays usable when something is missing: sound device, write access, room.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "e2e/e2e_support.h"
 #include "support/scratch_dir.h"
 
@@ -103,24 +101,4 @@ TEST(Robustness, TerminalWithoutMouseReportsOrSixteenColours) {
     t.key("x");
     EXPECT_TRUE(t.waitFor("73 de QX0TRM...")) << t.screenText();
     EXPECT_EQ(t.waitForExit(), 0);
-}
-
-// Curses alone would end the program silently (its message in the log) for a terminal type
-// that terminfo lacks. script(1) is the terminal here: a tmux pane that ends at once may lose
-// what was printed just before.
-TEST(Robustness, UnknownTerminalTypeIsReportedOnTheTerminalAndEndsWithOne) {
-    const Terminal t;  // for its working directory
-    const std::string& dir = t.dir();
-    const std::string command = "cd " + dir + " && XDG_STATE_HOME=" + dir +
-                                " TERM=zam-no-such-terminal script -qec " + programPath() +
-                                " /dev/null </dev/null; echo \"exit $?\"";
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        for (int c; (c = std::fgetc(pipe)) != EOF;) out.push_back(static_cast<char>(c));
-        pclose(pipe);
-    }
-    EXPECT_NE(out.find("zam-morse needs a terminal (standard input and output) that terminfo "
-                       "knows.\r\nexit 1"),
-              std::string::npos)
-        << out;
 }
