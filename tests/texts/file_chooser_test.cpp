@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -222,16 +221,7 @@ TEST_F(FileChooserTest, HelpAndRealPath) {
     writeFile("Lesson.KLR", "x\n");
     m.pressKey(keyEnter);
     chooseFile();
-    // The real path; one too long for the row (a long TMPDIR) by its end, from the folder on.
-    const std::string realPath = expandPath("*.klr");
-    const std::string shown = workText(6, 35);
-    if (shown.rfind("Path: ...", 0) == 0) {
-        EXPECT_TRUE(realPath.ends_with(shown.substr(9))) << shown;
-        EXPECT_TRUE(shown.ends_with(std::filesystem::path(tempDir).filename().string() + "/*.klr"))
-            << shown;
-    } else {
-        EXPECT_EQ(shown, "Path: " + realPath);
-    }
+    EXPECT_TRUE(showsPath(workText(6, 35), expandPath("*.klr")));
     EXPECT_EQ(workText(10, 35), "▲         scroll up");
     EXPECT_EQ(workText(11, 35), "▼         scroll down");
     EXPECT_EQ(workText(13, 35), "Bild▲     scroll up fast");

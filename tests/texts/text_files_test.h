@@ -1,6 +1,8 @@
 // Small helpers for the texts tests: files written byte for byte in the test's directory.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -33,4 +35,19 @@ inline void writeWords(const std::string& name, const std::vector<std::int16_t>&
         bytes.push_back(static_cast<char>((static_cast<std::uint16_t>(w) >> 8) & 0xFF));
     }
     writeFile(name, bytes);
+}
+
+// A chooser's "Path:" row shows the real path whole, or one too long for the row (a long
+// TMPDIR) by its end, at least from the test's folder on.
+inline ::testing::AssertionResult showsPath(const std::string& row, const std::string& realPath) {
+    if (row == "Path: " + realPath) return ::testing::AssertionSuccess();
+    const std::string elided = "Path: ...";
+    const std::size_t lastSlash = realPath.rfind('/');
+    const std::size_t folder =
+        lastSlash == 0 || lastSlash == std::string::npos ? 0 : realPath.rfind('/', lastSlash - 1);
+    const std::string shownEnd = row.rfind(elided, 0) == 0 ? row.substr(elided.size()) : "";
+    if (!shownEnd.empty() && realPath.ends_with(shownEnd) &&
+        shownEnd.size() >= realPath.size() - folder)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "\"" << row << "\" does not show " << realPath;
 }
