@@ -4,7 +4,6 @@
 
 #include "keyer/keyer_screen.h"
 #include "keyer/serial_port.h"
-#include "keyer/uart_registers.h"
 #include "morse/keying.h"
 #include "morse/morse_table.h"
 #include "platform/bounded_string.h"
@@ -13,6 +12,7 @@
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/nearest.h"
+#include "platform/pc_serial_registers.h"
 #include "platform/ports.h"
 #include "platform/sound.h"
 #include "qso/qso_generator.h"
@@ -48,8 +48,6 @@ constexpr int timingSignalHz = 3200;
 constexpr int timingSignalMs = 40;
 constexpr int autoSpeedElements = 8;  // adapt when more elements than this were classified
 constexpr int comPortForDamagedSetting = 2;
-constexpr int lpt1KeyerPort = 5;
-constexpr int lpt2KeyerPort = 6;
 constexpr char kaSign = '>';
 constexpr char arSign = '<';
 constexpr char skSign = '+';
@@ -275,9 +273,10 @@ bool qsoReplyDue(const KeyerRun& run, std::int32_t gap) {
 void startRun(KeyerRun& run) {
     run = KeyerRun{};
     resetPositions(run);
+    if (!printerPortKey()) serialOpen(keyerComPort(), 1200, 8, "K", 1, "H");
+    if (!printerPortKey() && !serialPort.portOpen) showKeyPortHint(keyPortProblem(keyerComPort()));
     clearWindow();
     gotoXY(1, 1);
-    if (!printerPortKey()) serialOpen(keyerComPort(), 1200, 8, "K", 1, "H");
 }
 
 void endRun(KeyerRun& run) {

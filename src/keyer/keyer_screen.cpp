@@ -1,5 +1,7 @@
 #include "keyer/keyer_screen.h"
 
+#include <cstring>
+
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "shell/console.h"
@@ -56,6 +58,18 @@ void drawKeyerScreen() {
     writeAt(1, screenRows, versionText);
     selectWorkWindow();
     clearWindow();
+}
+
+void showKeyPortHint(const std::string& hint) {
+    if (hint.empty()) return;
+    const int column = static_cast<int>(std::strlen(versionText)) + 2;
+    // Ends short of the last cell, whose writing would scroll the screen.
+    std::string shown = hint.substr(0, static_cast<std::size_t>(screenColumns - column));
+    for (char& c : shown)
+        if (c < ' ' || c > '~') c = '?';  // a device name is not CP437
+    selectFullScreenInfoColours();
+    writeAt(column, screenRows, shown);
+    selectWorkWindow();
 }
 
 void refreshKeyerStatus() {

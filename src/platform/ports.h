@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/machine.h"
 
@@ -13,3 +14,6 @@ void disableInterrupts();
 void enableInterrupts();
 std::uint8_t readHandlerCodeByte(int vector, int offset);
 void softwareInterrupt(int number, CpuRegisters& registers);
+// Why the hand-key port (the keyerPort value: 1..4 COM, 5 and 6 LPT) has no device, as a
+// short text naming the device and the reason; empty while it works.
+std::string keyPortProblem(int keyerPort);

@@ -150,7 +150,7 @@ TEST_F(KeyerTest, KeySources) {
         receivedText.clear();
         settings.keyerPort = static_cast<std::int16_t>(c.keyerPort);
         bus.key.keyerPort = c.wiredTo;
-        bus.com[1].present = c.com1Present;
+        bus.present[1] = c.com1Present;
         if (c.mouseKey) {
             m.mouseAt(t, mouseLeftButton, 10, 10);
             m.mouseAt(t + dotMs, 0, 10, 10);

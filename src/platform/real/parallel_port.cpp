@@ -32,8 +32,8 @@ int openPort(const std::string& device) {
 }  // namespace
 
 std::optional<int> printerPortIndex(std::uint16_t port) {
-    if (port == lpt1StatusPort) return 0;
-    if (port == lpt2StatusPort) return 1;
+    if (port == lpt1Status) return 0;
+    if (port == lpt2Status) return 1;
     return std::nullopt;
 }
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-constexpr std::uint16_t lpt1StatusPort = 0x379;
-constexpr std::uint16_t lpt2StatusPort = 0x279;
+#include "platform/pc_serial_registers.h"
+
 constexpr std::uint8_t noPrinterPortStatus = 0xFF;
 
 // 0 for LPT1's status register, 1 for LPT2's, nothing for any other port.

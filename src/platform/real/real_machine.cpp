@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/pc_serial_registers.h"
 #include "platform/real/audio_output.h"
 #include "platform/real/cups_printer.h"
 #include "platform/real/exit_guard.h"
@@ -25,7 +26,9 @@ constexpr int idleWaitMs = 1000;
 constexpr int keyWaitSliceMs = 1000;
 
 bool isPrinterPortRegister(std::uint16_t port) {
-    return (port >= 0x378 && port <= 0x37A) || (port >= 0x278 && port <= 0x27A);
+    for (std::uint16_t base : {lpt1Base, lpt2Base})
+        if (port >= base && port < base + lptRegisterCount) return true;
+    return false;
 }
 
 class RealMachine final : public Machine {
@@ -110,6 +113,9 @@ class RealMachine final : public Machine {
         ttyBusSetVector(number, handler);
     }
     void setInterruptsEnabled(bool enabled) override { ttyBusSetInterruptsEnabled(enabled); }
+    std::string keyPortProblem(int keyerPort) override {
+        return keyerPort <= comPortCount ? ttyBusProblem(keyerPort) : std::string{};
+    }
 
     [[noreturn]] void exitProgram(int code) override {
         shutDown(true);

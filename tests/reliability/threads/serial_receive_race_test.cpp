@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "keyer/serial_port.h"
-#include "keyer/uart_registers.h"
+#include "platform/pc_serial_registers.h"
 #include "platform/machine.h"
 #include "platform/ports.h"
 #include "platform/real/tty_bus.h"
@@ -82,8 +82,8 @@ void pollLikeTheProgram(const std::chrono::milliseconds duration) {
     while (std::chrono::steady_clock::now() < end) {
         (void)serialDsr();
         (void)serialCts();
-        (void)serialPort.overflow.load();
-        (void)serialPort.lineStatusSeen.load();
+        (void)serialFlags.overflow.load();
+        (void)serialFlags.lineStatusSeen.load();
         disableInterrupts();
         const SerialPort& p = serialPort;
         const int held = (p.head - p.tail + serialBufferSize) % serialBufferSize;
@@ -120,7 +120,7 @@ TEST(SerialReceiveRace, HandlerAndProgramShareTheDriverSafely) {
         }
         EXPECT_GT(far.sent(), 0);
     }
-    EXPECT_TRUE(serialPort.lineStatusSeen & uartLsrDr);  // bytes reached the handler
+    EXPECT_TRUE(serialFlags.lineStatusSeen & uartLsrDr);  // bytes reached the handler
     ttyBusShutdown();
     setMachine(nullptr);
     close(master);
