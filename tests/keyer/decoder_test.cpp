@@ -186,6 +186,44 @@ TEST_F(KeyerTest, TheComPortIsOpenDuringTheRunOnly) {
     EXPECT_FALSE(m.keysPending());  // the key that ended the run was read
 }
 
+TEST_F(KeyerTest, AComPortWithoutADeviceIsToldOnTheBottomRowAndTheMouseStillKeys) {
+    const std::string why = "permission denied: is your user in group dialout?";
+    struct Case {
+        std::string problem;
+        std::string bottomRow;
+    };
+    const Case cases[] = {
+        {"/dev/ttyS0: " + why, "VERSION 3.60E /dev/ttyS0: " + why},
+        {"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0: " + why,
+         "VERSION 3.60E /dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0: p"},
+        {"/dev/ttyUSB\xc3\xa4: no such device", "VERSION 3.60E /dev/ttyUSB??: no such device"},
+    };
+    bus.present[1] = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.problem);
+        drawKeyerScreen();
+        receivedText.clear();
+        m.keyPortProblems[1] = c.problem;
+        m.mouseAt(t, mouseLeftButton, 10, 10);
+        m.mouseAt(t + dotMs, 0, 10, 10);
+        std::string bottomRowDuringTheRun;
+        m.onTimeAdvanced = [&](std::int64_t now) {
+            if (now == t) bottomRowDuringTheRun = trimRight(screenRow(25));
+        };
+        decodeUntil(t + dotMs + characterShownMs + 10);
+        m.onTimeAdvanced = nullptr;
+        EXPECT_EQ(bottomRowDuringTheRun, c.bottomRow);
+        EXPECT_EQ(receivedText.str(), "E");
+        nextCase();
+    }
+    // A port that opens shows nothing more than the version.
+    bus.present[1] = true;
+    drawKeyerScreen();
+    press(dotMs);
+    decodeUntil(lastRelease + characterShownMs + 10);
+    EXPECT_EQ(trimRight(screenRow(25)), "VERSION 3.60E");
+}
+
 TEST_F(KeyerTest, TheMiddleButtonEndsTheRun) {
     m.mouseAt(2000, mouseMiddleButton, 1, 1);
     runKeyerDecoding();

@@ -245,6 +245,15 @@ TEST_F(TtyBusTest, ADeviceThatCannotBeOpenedReadsAsNoUartAndSaysWhy) {
     tty.openError = 0;
     EXPECT_EQ(ttyBusIn(com1 + uartLsr), uartLsrIdle);  // the next probe tries again
     EXPECT_EQ(ttyBusProblem(1), "");
+
+    // A long name keeps its end on the screen and is logged whole.
+    const std::string longName = "fake/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+    ttyBusConfigure({"", "", longName, ""});
+    tty.openError = EACCES;
+    EXPECT_EQ(ttyBusIn(0x3E8 + uartLsr), uartLsrNoDevice);
+    EXPECT_EQ(ttyBusProblem(3), "...if00-port0: permission denied: is your user in group dialout?");
+    EXPECT_EQ(tty.logged.back(),
+              "COM3 " + longName + ": permission denied: is your user in group dialout?");
 }
 
 TEST_F(TtyBusTest, RegisterWritesBecomeLineSettingsAndModemLineCalls) {

@@ -16,8 +16,10 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
+#include "platform/ports.h"
 #include "platform/real/log_file.h"
 #include "platform/uart_model.h"
 
@@ -36,7 +38,7 @@ struct ComDevice {
     std::string path;
     int fd = -1;
     DeviceState state = DeviceState::absent;
-    std::string problem;
+    std::string problem;  // why no device answers; empty while one does
 };
 
 struct Bus {
@@ -74,10 +76,28 @@ void startReceiver();
 
 // Everything below runs with the register lock held.
 
+std::string deviceName(int n) {
+    return bus.devices[n].path.empty() ? comName(n) : bus.devices[n].path;
+}
+
 void noteProblem(int n, const std::string& reason) {
     ComDevice& d = bus.devices[n];
-    d.problem = (d.path.empty() ? comName(n) : d.path) + ": " + reason;
-    bus.ops.log(comName(n) + " " + d.problem);
+    d.problem = reason;
+    bus.ops.log(comName(n) + " " + deviceName(n) + ": " + reason);
+}
+
+// "device: reason" within the limit; a long device name keeps its end.
+std::string shortProblem(const std::string& device, const std::string& reason) {
+    constexpr std::string_view ellipsis = "...";
+    const std::size_t room =
+        keyPortProblemLength - std::min(keyPortProblemLength, reason.size() + 2);
+    std::string name = device;
+    if (name.size() > room) {
+        name = room > ellipsis.size()
+                   ? std::string(ellipsis) + name.substr(name.size() - (room - ellipsis.size()))
+                   : "";
+    }
+    return (name.empty() ? "" : name + ": ") + reason;
 }
 
 // Opens the device for a probe; false when none answers.
@@ -539,7 +559,8 @@ void ttyBusShutdown() {
 
 std::string ttyBusProblem(int comPort) {
     std::lock_guard lock(bus.registers);
-    return comPort >= 1 && comPort <= comPortCount ? bus.devices[comPort].problem : std::string{};
+    if (comPort < 1 || comPort > comPortCount || bus.devices[comPort].problem.empty()) return {};
+    return shortProblem(deviceName(comPort), bus.devices[comPort].problem);
 }
 
 void ttyBusRestoreLinesAtCrash() {

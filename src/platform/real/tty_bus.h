@@ -35,7 +35,8 @@ void ttyBusSetVector(int number, InterruptHandler handler);
 void ttyBusSetInterruptsEnabled(bool enabled);
 void ttyBusShutdown();  // gives every device back and stops the receive thread
 // Why COM port n (1..4) has no device, e.g. "/dev/ttyS0: permission denied: is your user in
-// group dialout?"; empty while it works or before it was tried.
+// group dialout?", a long device name shortened to fit keyPortProblemLength; empty while it
+// works or before it was tried.
 std::string ttyBusProblem(int comPort);
 // Puts every held line's settings back with async-signal-safe calls only (a crash handler).
 void ttyBusRestoreLinesAtCrash();
