@@ -177,6 +177,21 @@ TEST_F(SerialPortTest, TheRingKeepsTheNewest4096BytesAndEachByteIsAcknowledged) 
     EXPECT_EQ(serialFlags.lineStatusSeen & uartLsrDr, uartLsrDr);
 }
 
+TEST_F(SerialPortTest, LineErrorsAreOnlyAccumulatedAndTheByteIsStillStored) {
+    serialOpen(1, 1200, 8, "K", 1, "K");
+    uartLineError(bus.com[1], uartLsrFe | uartLsrBi);
+    bus.receive(1, 0);
+    EXPECT_EQ(serialFlags.lineStatusSeen & (uartLsrFe | uartLsrBi | uartLsrDr),
+              uartLsrFe | uartLsrBi | uartLsrDr);
+    EXPECT_EQ(serialPort.count, 1);
+    bus.receive(1, 'a');  // the next read of LSR shows no error; the OR keeps it
+    EXPECT_EQ(serialPort.count, 2);
+    EXPECT_TRUE(serialFlags.lineStatusSeen & uartLsrFe);
+    serialClose();
+    serialOpen(1, 1200, 8, "K", 1, "K");
+    EXPECT_EQ(serialFlags.lineStatusSeen, 0);  // reset by the open
+}
+
 TEST_F(SerialPortTest, XonXoffAsksTheSenderToStopFromThe3840thStoredByteOn) {
     serialOpen(1, 1200, 8, "K", 1, "S");
     const auto& sent = bus.transmitted[1];
