@@ -92,3 +92,6 @@ void writeParameterFile(const std::string& path, const StoredSettings& s);
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);
 void sleepMs(int ms);
+// From a fresh start without a parameter file to the "DECODE THE KEYER" menu; false (with the
+// screen in the failure message) when a step did not come.
+bool reachKeyerMenu(Terminal& t);

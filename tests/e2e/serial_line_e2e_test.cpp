@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "e2e/e2e_support.h"
@@ -54,18 +55,20 @@ struct PseudoTerminal {
     std::string slave;
 };
 
+struct TemporaryDirectory {
+    TemporaryDirectory() {
+        path = (std::filesystem::temp_directory_path() / "zam-key-XXXXXX").string();
+        if (mkdtemp(path.data()) == nullptr) path = "/nonexistent";
+    }
+    ~TemporaryDirectory() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::string path;
+};
+
 bool isConsoleLine(const termios& t) {
     return cfgetospeed(&t) == B38400 && (t.c_lflag & ECHO) && (t.c_lflag & ICANON);
-}
-
-void toTheKeyerMenu(Terminal& t) {
-    ASSERT_TRUE(t.waitFor("Dos ERROR Nr.: 2")) << t.screenText();
-    t.key("Enter");
-    ASSERT_TRUE(t.waitFor("eXit   (exit programm)")) << t.screenText();
-    t.key("0");
-    ASSERT_TRUE(t.waitFor("4. Send with keyer")) << t.screenText();
-    t.key("4");
-    ASSERT_TRUE(t.waitFor("DECODE THE KEYER")) << t.screenText();
 }
 
 void startRun(Terminal& t) {
@@ -89,7 +92,7 @@ TEST(SerialLineEndToEnd, TheLineIsAsFoundAgainAfterTheRunAndWhenTheProgramIsEnde
     ASSERT_TRUE(pty.makeConsoleLine());
     Terminal t({.environment = {"ZAM_MORSE_COM3=" + pty.slave}});
     t.start();
-    toTheKeyerMenu(t);
+    ASSERT_TRUE(reachKeyerMenu(t)) << t.screenText();
 
     startRun(t);
     const termios during = pty.modes();
@@ -113,13 +116,18 @@ TEST(SerialLineEndToEnd, TheLineIsAsFoundAgainAfterTheRunAndWhenTheProgramIsEnde
 TEST(SerialLineEndToEnd, AHungUpLineReadsKeyUpTheRunGoesOnAndTheNextRunTriesAgain) {
     PseudoTerminal pty;
     ASSERT_FALSE(pty.slave.empty());
-    Terminal t({.environment = {"ZAM_MORSE_COM3=" + pty.slave}});
+    // The device by a name of its own, which goes with it as /dev/ttyUSB0 goes with an
+    // unplugged adapter (the pseudo-terminal's number may soon belong to another).
+    const TemporaryDirectory dir;
+    const std::string device = dir.path + "/ttyKEY";
+    ASSERT_EQ(symlink(pty.slave.c_str(), device.c_str()), 0);
+    Terminal t({.environment = {"ZAM_MORSE_COM3=" + device}});
     t.start();
-    toTheKeyerMenu(t);
+    ASSERT_TRUE(reachKeyerMenu(t)) << t.screenText();
     startRun(t);
     sleepMs(200);
-    const std::string slave = pty.slave;
-    pty.closeMaster();  // the other end goes away: a hang-up, as an unplugged adapter
+    pty.closeMaster();  // the other end goes away: a hang-up
+    unlink(device.c_str());
 
     keyE(t);
     keyE(t);
@@ -128,17 +136,18 @@ TEST(SerialLineEndToEnd, AHungUpLineReadsKeyUpTheRunGoesOnAndTheNextRunTriesAgai
     t.key("x");
     ASSERT_TRUE(t.waitFor("DECODE THE KEYER")) << t.screenText();
     const std::string log = readFile(t.path("state/zam-morse/zam-morse.log"));
-    EXPECT_NE(log.find("zam-morse: COM3 " + slave + ": the device hung up"), std::string::npos)
+    EXPECT_NE(log.find("zam-morse: COM3 " + device + ": the device hung up"), std::string::npos)
         << log;
 
-    startRun(t);  // the device is gone for good: the next run says so
-    EXPECT_TRUE(t.waitFor("VERSION 3.60E " + slave + ": no such device")) << t.screenText();
+    startRun(t);  // the next run tries again, and says why it found nothing
+    EXPECT_TRUE(t.waitFor(device.substr(device.size() - 20) + ": no such device"))
+        << t.screenText();
 }
 
 TEST(SerialLineEndToEnd, AKeyPortThatCannotBeOpenedIsToldAndLoggedAndTheMouseStillKeys) {
     Terminal t;  // COM3 is /nonexistent/com3
     t.start();
-    toTheKeyerMenu(t);
+    ASSERT_TRUE(reachKeyerMenu(t)) << t.screenText();
     startRun(t);
     ASSERT_TRUE(t.waitFor("VERSION 3.60E /nonexistent/com3: no such device")) << t.screenText();
     keyE(t);
@@ -159,7 +168,7 @@ TEST(SerialLineEndToEnd, ALineTheUserMayNotOpenAsksAboutTheDialoutGroup) {
     Terminal t({.environment = {"ZAM_MORSE_COM3=" + pty.slave}, .unprivileged = true});
     ASSERT_EQ(chmod(t.dir().c_str(), 0755), 0);  // the program's working directory
     t.start();
-    toTheKeyerMenu(t);
+    ASSERT_TRUE(reachKeyerMenu(t)) << t.screenText();
     startRun(t);
     EXPECT_TRUE(t.waitFor("VERSION 3.60E " + pty.slave +
                           ": permission denied: is your user in group dialout?"))
