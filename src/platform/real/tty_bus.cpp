@@ -26,7 +26,7 @@
 namespace {
 
 constexpr int idleWaitMs = 20;  // receive thread with no device held
-constexpr int readWaitMs = 5;
+constexpr int readWaitMs = 2;   // between two looks at the held devices
 constexpr int vectorCount = 256;
 
 // absent: no device answers (not tried yet, or the last open failed): registers read 0xFF.
@@ -193,24 +193,16 @@ void deliverInterrupt() {
     inHandler = false;
 }
 
-// Moves what the device sent into the port's receiver; false when no device is held.
-bool receiveFrom(int n, int timeoutMs) {
-    int fd;
-    std::size_t room;
-    {
-        std::lock_guard lock(bus.registers);
-        if (bus.devices[n].state != DeviceState::held) return false;
-        fd = bus.devices[n].fd;
-        room = uartReceiverRoom(bus.model.com[n]);
-    }
-    if (room == 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
-        return true;
-    }
+// Moves what the device sent into the port's receiver; false when no device is held. It
+// reads without waiting and with the register lock held, so that the program can never close
+// a descriptor under a read (its number might already name another file).
+bool receiveFrom(int n) {
+    ComDevice& d = bus.devices[n];
+    if (d.state != DeviceState::held) return false;
+    const std::size_t room = uartReceiverRoom(bus.model.com[n]);
+    if (room == 0) return true;
     std::uint8_t buffer[uartFifoSize];
-    const long got = bus.ops.read(fd, buffer, std::min(room, sizeof buffer), timeoutMs);
-    std::lock_guard lock(bus.registers);
-    if (bus.devices[n].fd != fd) return true;  // given back meanwhile
+    const long got = bus.ops.read(d.fd, buffer, std::min(room, sizeof buffer), 0);
     if (got < 0) {
         lose(n, "the device hung up");
         return true;
@@ -221,15 +213,16 @@ bool receiveFrom(int n, int timeoutMs) {
 
 void receiveLoop() {
     while (bus.running) {
-        int held = 0;
-        for (int n = 1; n <= comPortCount && bus.running; ++n) {
-            if (receiveFrom(n, readWaitMs)) ++held;
+        bool held = false;
+        {
+            std::lock_guard lock(bus.registers);
+            for (int n = 1; n <= comPortCount; ++n) held = receiveFrom(n) || held;
         }
         deliverInterrupt();
-        if (held == 0) {
-            std::unique_lock lock(bus.registers);
-            bus.deviceOpened.wait_for(lock, std::chrono::milliseconds(idleWaitMs));
-        }
+        std::unique_lock lock(bus.registers);
+        if (bus.running)
+            bus.deviceOpened.wait_for(lock,
+                                      std::chrono::milliseconds(held ? readWaitMs : idleWaitMs));
     }
 }
 

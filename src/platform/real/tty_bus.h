@@ -81,7 +81,8 @@ struct TtyLineOps {
     std::function<bool(int fd, const TtyLineSettings&)> applyLine;
     std::function<bool(int fd, const TtyModemChange&)> changeModem;
     std::function<TtyModemRead(int fd, int& tiocmBits)> readModem;
-    // Waits up to timeoutMs for input: bytes read, 0 for none, -1 when the device failed.
+    // Waits up to timeoutMs (the bus passes 0) for input: bytes read, 0 for none, -1 when the
+    // device failed.
     std::function<long(int fd, std::uint8_t* buffer, std::size_t size, int timeoutMs)> read;
     std::function<void(int fd, std::uint8_t c)> write;
     std::function<void(const std::string& line)> log;  // one line for the log file
