@@ -19,13 +19,13 @@
 constexpr std::size_t uartFifoSize = 16;  // a 16550's receiver FIFO; 1 with FIFOs off
 
 struct UartModel {
-    // Registers; LCR and the divisor as a PC BIOS leaves them (9600 baud, 8N1).
+    // Registers; the line starts at 9600 baud, 8 data bits, no parity, 1 stop bit.
     std::uint8_t ier = 0, lcr = 0x03, mcr = 0, scr = 0, fcr = 0;
     std::uint8_t dll = 12, dlm = 0;
-    std::uint8_t modemInputs = 0;  // CTS, DSR, RI, DCD at the connector (MSR bits 4-7)
-    std::uint8_t modemDeltas = 0;  // MSR bits 0-3, latched until MSR is read
-    std::uint8_t lineErrors = 0;   // LSR bits 1-4, latched until LSR is read
-    bool thrEmptyPending = false;  // the THRE interrupt, until IIR reports it or THR is written
+    std::uint8_t modemInputs = 0;       // CTS, DSR, RI, DCD at the connector (MSR bits 4-7)
+    std::uint8_t modemDeltas = 0;       // MSR bits 0-3, latched until MSR is read
+    std::uint8_t lineErrors = 0;        // LSR bits 1-4, latched until LSR is read
+    bool thrEmptyPending = false;       // the THRE interrupt, until IIR reports it
     std::deque<std::uint8_t> receiver;  // the receiver FIFO
 };
 

@@ -136,7 +136,8 @@ TEST(SerialLineEndToEnd, AHungUpLineReadsKeyUpTheRunGoesOnAndTheNextRunTriesAgai
     t.key("x");
     ASSERT_TRUE(t.waitFor("DECODE THE KEYER")) << t.screenText();
     const std::string log = readFile(t.path("state/zam-morse/zam-morse.log"));
-    EXPECT_NE(log.find("zam-morse: COM3 " + device + ": the device hung up"), std::string::npos)
+    EXPECT_NE(log.find("zam-morse: COM3 " + device + ": the device hung up or went away"),
+              std::string::npos)
         << log;
 
     startRun(t);  // the next run tries again, and says why it found nothing

@@ -362,11 +362,10 @@ TEST_F(TtyBusTest, AVanishedDeviceReadsKeyUpOnceLoggedAndTheNextProbeTriesAgain)
         const char* how;
         bool readFails;
         TtyModemRead modemRead;
-        const char* logged;
     };
     const Case cases[] = {
-        {"hang-up", true, TtyModemRead::ok, "COM1 fake-com1: the device hung up"},
-        {"unplugged", false, TtyModemRead::failed, "COM1 fake-com1: the device stopped answering"},
+        {"reads fail (a hang-up)", true, TtyModemRead::ok},
+        {"modem lines fail (unplugged)", false, TtyModemRead::failed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
@@ -391,7 +390,9 @@ TEST_F(TtyBusTest, AVanishedDeviceReadsKeyUpOnceLoggedAndTheNextProbeTriesAgain)
         {
             std::lock_guard l(tty.lock);
             ASSERT_EQ(tty.logged.size(), 1u);
-            EXPECT_EQ(tty.logged[0].rfind(c.logged, 0), 0u) << tty.logged[0];
+            EXPECT_EQ(tty.logged[0],
+                      "COM1 fake-com1: the device hung up or went away; the key reads up until "
+                      "the port is opened again");
         }
         EXPECT_NE(ttyBusProblem(1), "");
 
@@ -514,8 +515,8 @@ TEST_F(PtyBusTest, AClosedOtherEndReadsKeyUpAndIsLoggedOnce) {
     EXPECT_EQ(ttyBusIn(com1 + uartMcr), uartMcrDtr | uartMcrRts | uartMcrOut2);
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_EQ(logged[0], "COM1 " + slavePath +
-                             ": the device hung up; the key reads up until the port is opened "
-                             "again");
+                             ": the device hung up or went away; the key reads up until the "
+                             "port is opened again");
 }
 
 TEST_F(PtyBusTest, WhatIsNoKeyPortIsRefusedWithTheReason) {

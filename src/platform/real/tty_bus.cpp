@@ -132,11 +132,14 @@ void letGo(int n) {
     uartSetModemInputs(bus.model.com[n], 0);
 }
 
-// A held device hung up or vanished: the key reads up, the run goes on.
-void lose(int n, const std::string& reason) {
+// A held device hung up or vanished (its reads or its modem lines fail): the key reads up,
+// the run goes on.
+void lose(int n) {
     if (bus.devices[n].state != DeviceState::held) return;
     letGo(n);
-    noteProblem(n, reason + "; the key reads up until the port is opened again");
+    noteProblem(n,
+                "the device hung up or went away; the key reads up until the port is "
+                "opened again");
 }
 
 bool lineMasked(const PcPortModel& model, int irq) {
@@ -148,7 +151,7 @@ void refreshModemInputs(int n) {
     int bits = 0;
     const TtyModemRead got =
         d.state == DeviceState::held ? bus.ops.readModem(d.fd, bits) : TtyModemRead::noLines;
-    if (got == TtyModemRead::failed) lose(n, "the device stopped answering");
+    if (got == TtyModemRead::failed) lose(n);
     uartSetModemInputs(bus.model.com[n], got == TtyModemRead::ok ? ttyModemStatus(bits) : 0);
 }
 
@@ -204,7 +207,7 @@ bool receiveFrom(int n) {
     std::uint8_t buffer[uartFifoSize];
     const long got = bus.ops.read(d.fd, buffer, std::min(room, sizeof buffer), 0);
     if (got < 0) {
-        lose(n, "the device hung up");
+        lose(n);
         return true;
     }
     for (long i = 0; i < got; ++i) uartReceive(bus.model.com[n], buffer[i]);
