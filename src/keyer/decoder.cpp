@@ -274,7 +274,11 @@ void startRun(KeyerRun& run) {
     run = KeyerRun{};
     resetPositions(run);
     if (!printerPortKey()) serialOpen(keyerComPort(), 1200, 8, "K", 1, "H");
-    if (!printerPortKey() && !serialPort.portOpen) showKeyPortHint(keyPortProblem(keyerComPort()));
+    if (printerPortKey()) {
+        showKeyPortHint(keyPortProblem(settings.keyerPort));
+    } else if (!serialPort.portOpen) {
+        showKeyPortHint(keyPortProblem(keyerComPort()));
+    }
     clearWindow();
     gotoXY(1, 1);
 }

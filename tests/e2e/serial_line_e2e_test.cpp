@@ -157,8 +157,18 @@ TEST(SerialLineEndToEnd, AKeyPortThatCannotBeOpenedIsToldAndLoggedAndTheMouseSti
     t.key("x");
     ASSERT_TRUE(t.waitFor("DECODE THE KEYER")) << t.screenText();
     EXPECT_EQ(t.screen()[24].find("no such device"), std::string::npos);  // the menu's frame
+
+    t.keys({"5", "5"});  // the printer port LPT1
+    ASSERT_TRUE(t.waitFor("5. Output port            : 5")) << t.screenText();
+    startRun(t);
+    ASSERT_TRUE(t.waitFor("VERSION 3.60E /nonexistent/lpt1: no such device")) << t.screenText();
+    t.key("x");
+    ASSERT_TRUE(t.waitFor("DECODE THE KEYER")) << t.screenText();
+
     const std::string log = readFile(t.path("state/zam-morse/zam-morse.log"));
     EXPECT_NE(log.find("zam-morse: COM3 /nonexistent/com3: no such device\n"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("zam-morse: LPT1 /nonexistent/lpt1: no such device\n"), std::string::npos)
         << log;
 }
 

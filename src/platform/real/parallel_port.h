@@ -1,5 +1,6 @@
 // The status registers of LPT1 and LPT2 read through Linux ppdev. The hand key pulls the
-// acknowledge line (status bit 6) low; a port that cannot be opened reads "key up".
+// acknowledge line (status bit 6) low; a port that cannot be opened reads "key up", and the
+// log and printerPortProblem() say why.
 #pragma once
 
 #include <array>
@@ -17,4 +18,7 @@ std::optional<int> printerPortIndex(std::uint16_t port);
 void configurePrinterPorts(const std::array<std::string, 2>& devices);
 // Opens the device on first use (and claims the port); noPrinterPortStatus without one.
 std::uint8_t readPrinterPortStatus(int index);
+// Why the port has no device (tried first if it was not yet), as for the COM ports; empty
+// when it works.
+std::string printerPortProblem(int index);
 void closePrinterPorts();

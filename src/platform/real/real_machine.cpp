@@ -114,7 +114,9 @@ class RealMachine final : public Machine {
     }
     void setInterruptsEnabled(bool enabled) override { ttyBusSetInterruptsEnabled(enabled); }
     std::string keyPortProblem(int keyerPort) override {
-        return keyerPort <= comPortCount ? ttyBusProblem(keyerPort) : std::string{};
+        if (keyerPort == lpt1KeyerPort || keyerPort == lpt2KeyerPort)
+            return printerPortProblem(keyerPort - lpt1KeyerPort);
+        return ttyBusProblem(keyerPort);
     }
 
     [[noreturn]] void exitProgram(int code) override {

@@ -14,12 +14,10 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <cstring>
 #include <mutex>
-#include <string_view>
 #include <thread>
 
-#include "platform/ports.h"
+#include "platform/real/device_problem.h"
 #include "platform/real/log_file.h"
 #include "platform/uart_model.h"
 
@@ -84,20 +82,6 @@ void noteProblem(int n, const std::string& reason) {
     ComDevice& d = bus.devices[n];
     d.problem = reason;
     bus.ops.log(comName(n) + " " + deviceName(n) + ": " + reason);
-}
-
-// "device: reason" within the limit; a long device name keeps its end.
-std::string shortProblem(const std::string& device, const std::string& reason) {
-    constexpr std::string_view ellipsis = "...";
-    const std::size_t room =
-        keyPortProblemLength - std::min(keyPortProblemLength, reason.size() + 2);
-    std::string name = device;
-    if (name.size() > room) {
-        name = room > ellipsis.size()
-                   ? std::string(ellipsis) + name.substr(name.size() - (room - ellipsis.size()))
-                   : "";
-    }
-    return (name.empty() ? "" : name + ": ") + reason;
 }
 
 // Opens the device for a probe; false when none answers.
@@ -465,25 +449,9 @@ std::uint8_t ttyModemStatus(int bits) {
 }
 
 std::string ttyOpenProblem(int error) {
-    switch (error) {
-        case ttyOwnTerminal:
-            return "the terminal the program runs in, not a key port";
-        case ENOENT:
-            return "no such device";
-        case EACCES:
-        case EPERM:
-            return "permission denied: is your user in group dialout?";
-        case ENOTTY:
-            return "not a serial line";
-        case EBUSY:
-            return "busy: another program holds it";
-        case ENXIO:
-        case ENODEV:
-        case EIO:
-            return "no device behind it (unplugged?)";
-        default:
-            return std::strerror(error);
-    }
+    if (error == ttyOwnTerminal) return "the terminal the program runs in, not a key port";
+    if (error == ENOTTY) return "not a serial line";
+    return deviceOpenProblem(error, "dialout");
 }
 
 TtyLineOps realTtyLineOps() {
@@ -556,7 +524,7 @@ void ttyBusShutdown() {
 std::string ttyBusProblem(int comPort) {
     std::lock_guard lock(bus.registers);
     if (comPort < 1 || comPort > comPortCount || bus.devices[comPort].problem.empty()) return {};
-    return shortProblem(deviceName(comPort), bus.devices[comPort].problem);
+    return shortDeviceProblem(deviceName(comPort), bus.devices[comPort].problem);
 }
 
 void ttyBusRestoreLinesAtCrash() {
