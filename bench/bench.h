@@ -110,3 +110,5 @@ void benchDecoder(const BenchOptions& options);
 void benchProgram(const BenchOptions& options);
 void benchGenerator(const BenchOptions& options);
 void benchTextFiles(const BenchOptions& options);
+void benchFist(const BenchOptions& options);
+void benchProgress(const BenchOptions& options);

@@ -5,6 +5,7 @@
 #include "platform/keyboard.h"
 #include "platform/text_console.h"
 #include "practice/copy_sheets.h"
+#include "progress/history.h"
 #include "shell/program_state.h"
 #include "shell/screen_frame.h"
 #include "shell/title_box.h"
@@ -70,6 +71,7 @@ void prepareFileDialogue(const char* mask, int titleColumn, const char* title) {
 void loadAndSend(const TextLoad& load) {
     prepareFileDialogue(load.mask, load.titleColumn, load.title);
     loadTextFile();
+    beginFileExercise(ExerciseKind::textFile, fileName);
     textCopySheet();
 }
 
@@ -81,6 +83,7 @@ void codeAText() {
 
 void sendCodedText() {
     loadCodeFile();
+    beginFileExercise(ExerciseKind::codedText, fileName);
     hiddenText = true;
     textCopySheet();
     hiddenText = false;
@@ -92,6 +95,7 @@ void sendCodedTextAsMaster() {
     masterMode = 'M';
     hiddenText = true;
     loadCodeFile();
+    beginFileExercise(ExerciseKind::codedText, fileName);
     if (lastKey != keyEsc) textCopySheet();
     hiddenText = false;
     masterMode = ' ';

@@ -1,5 +1,6 @@
 #include "e2e/e2e_support.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -20,16 +21,21 @@ std::string shellQuote(const std::string& s) {
     return q + "'";
 }
 
-std::string runCommand(const std::string& command) {
-    std::string out;
+CommandResult runWithStatus(const std::string& command) {
+    CommandResult result;
     FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return out;
+    if (pipe == nullptr) return result;
     std::array<char, 4096> buffer{};
     std::size_t n = 0;
     while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        out.append(buffer.data(), n);
-    pclose(pipe);
-    return out;
+        result.output.append(buffer.data(), n);
+    const int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::string runCommand(const std::string& command) {
+    return runWithStatus(command).output;
 }
 
 int nextTerminalNumber = 0;
@@ -126,16 +132,29 @@ void Terminal::type(const std::string& literal) {
     }
 }
 
+namespace {
+
+std::string sgrReport(int column, int row, int button, char end) {
+    return "\x1b[<" + std::to_string(button) + ";" + std::to_string(column) + ";" +
+           std::to_string(row) + end;
+}
+
+}  // namespace
+
 void Terminal::mousePress(int column, int row, int button) {
-    tmux("send-keys -t zam -l " +
-         shellQuote("\x1b[<" + std::to_string(button) + ";" + std::to_string(column) + ";" +
-                    std::to_string(row) + "M"));
+    typeAtOnce(sgrReport(column, row, button, 'M'));
 }
 
 void Terminal::mouseRelease(int column, int row, int button) {
-    tmux("send-keys -t zam -l " +
-         shellQuote("\x1b[<" + std::to_string(button) + ";" + std::to_string(column) + ";" +
-                    std::to_string(row) + "m"));
+    typeAtOnce(sgrReport(column, row, button, 'm'));
+}
+
+void Terminal::quickClick(int column, int row) {
+    typeAtOnce(sgrReport(column, row, 0, 'M') + sgrReport(column, row, 0, 'm'));
+}
+
+void Terminal::typeAtOnce(const std::string& bytes) {
+    tmux("send-keys -t zam -l " + shellQuote(bytes));
 }
 
 void Terminal::resize(int columns, int rows) {
@@ -155,6 +174,10 @@ std::string Terminal::screenText() const {
 
 std::string Terminal::screenWithEscapes() const {
     return tmux("capture-pane -p -e -t zam");
+}
+
+std::string Terminal::textWithHistory() const {
+    return tmux("capture-pane -p -S - -t zam");
 }
 
 bool Terminal::waitFor(const std::string& text, std::chrono::milliseconds timeout) {
@@ -321,4 +344,9 @@ void writeParameterFile(const std::string& path, const StoredSettings& s) {
         bytes.push_back(static_cast<char>((w >> 8) & 0xFF));
     }
     writeFile(path, bytes);
+}
+
+CommandResult runProgramCommand(const std::string& dir, const std::string& arguments) {
+    return runWithStatus("cd " + shellQuote(dir) + " && " + shellQuote(ZAM_BINARY) + " " +
+                         arguments + " 2>&1");
 }

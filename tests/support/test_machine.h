@@ -51,6 +51,9 @@ class TestMachine : public Machine {
     // Mouse: buttons held (mouse*Button bits) from a time on, the pointer on a screen cell.
     void mouseAt(std::int64_t atMs, int buttons, int column, int row);
     void clickAt(std::int64_t atMs, int column, int row);  // left press and release 50 ms later
+    // Left press and release in one report, as a terminal sends a quick click: the button
+    // reads down at the next state query, unless the clicks are cleared before it.
+    void quickClickAt(std::int64_t atMs, int column, int row);
 
     // --- observation -----------------------------------------------------------------
     std::int64_t nowMs() const { return clock_.nowMs; }
@@ -63,6 +66,8 @@ class TestMachine : public Machine {
 
     // --- set-up ------------------------------------------------------------------------
     void setTimeOfDay(int hours, int minutes, int seconds, int hundredths = 0);
+    // The date that localTime() gives with the virtual time of day (the zone is UTC).
+    CalendarTime date{2026, 1, 5};
     // Virtual milliseconds that pass per millisecond of delay (1.0 = exact).
     double delayRate = 1.0;
     // Virtual milliseconds that pass at every time-of-day query: a busy machine, on which the
@@ -95,6 +100,7 @@ class TestMachine : public Machine {
     void setTone(int hz) override;
     void delay(int ms) override;
     TimeOfDay timeOfDay() override;
+    CalendarTime localTime() override;
     int mousePressCount() override;
     MouseState mouseState() override;
     void setMousePointerVisible(bool visible) override { pointerVisible = visible; }
@@ -128,9 +134,11 @@ class TestMachine : public Machine {
         std::int64_t timeMs;
         int buttons;
         int x, y;
+        bool quickClick = false;
     };
 
     void advanceTo(std::int64_t ms);
+    void scriptMouse(const ScriptedMouse& event);
     void applyMouseEvents();
     std::int64_t nextEventTime() const;  // -1 when the script holds nothing more
     std::int64_t keyTime(std::int64_t atMs) const;
@@ -143,6 +151,7 @@ class TestMachine : public Machine {
     std::deque<ScriptedMouse> mouse_;
     MouseState mouseNow_;
     int pressCount_ = 0;
+    bool quickClickUnseen_ = false;
     int idlePolls_ = 0;
     int pollsInRow_ = 0;
 };

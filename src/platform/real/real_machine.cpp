@@ -5,6 +5,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "platform/pc_serial_registers.h"
 #include "platform/real/audio_output.h"
@@ -13,6 +15,7 @@
 #include "platform/real/log_file.h"
 #include "platform/real/parallel_port.h"
 #include "platform/real/terminal.h"
+#include "platform/real/terminal_type.h"
 #include "platform/real/tty_bus.h"
 
 namespace {
@@ -158,12 +161,18 @@ class RealMachine final : public Machine {
 
 }  // namespace
 
+bool terminalUsable() {
+    const std::optional<std::string> problem = terminalProblem();
+    if (problem) std::fprintf(stderr, "%s\n", problem->c_str());
+    return !problem;
+}
+
 std::unique_ptr<Machine> createRealMachine(const InstallationSettings& installation) {
     installExitGuards();
     redirectErrorsToLog();
     if (!openTerminal()) {
         restoreErrors();
-        std::fputs("zam-morse needs a terminal (standard input and output).\n", stderr);
+        std::fputs("zam-morse could not start the terminal's full screen.\n", stderr);
         return nullptr;
     }
     openAudio(installation.audio);
