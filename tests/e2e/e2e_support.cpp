@@ -102,8 +102,9 @@ void Terminal::start() {
     for (const std::string& e : options_.environment) env += " " + shellQuote(e);
     const std::string runAs =
         options_.unprivileged ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    const std::string launcher = options_.launcher.empty() ? "" : options_.launcher + " ";
     const std::string program = "cd " + shellQuote(dir_) + " && env " + env + " " + runAs +
-                                shellQuote(ZAM_BINARY) + "; echo $? > " +
+                                launcher + shellQuote(ZAM_BINARY) + "; echo $? > " +
                                 shellQuote(dir_ + "/exit-code");
     tmux("-f " + shellQuote(dir_ + "/tmux.conf") + " new-session -d -s zam -x " +
          std::to_string(options_.columns) + " -y " + std::to_string(options_.rows) + " " +
@@ -172,12 +173,12 @@ std::string Terminal::screenText() const {
     return tmux("capture-pane -p -t zam");
 }
 
-std::string Terminal::screenWithEscapes() const {
-    return tmux("capture-pane -p -e -t zam");
+std::string Terminal::joinedLines() const {
+    return tmux("capture-pane -p -J -S - -t zam");
 }
 
-std::string Terminal::textWithHistory() const {
-    return tmux("capture-pane -p -S - -t zam");
+std::string Terminal::screenWithEscapes() const {
+    return tmux("capture-pane -p -e -t zam");
 }
 
 bool Terminal::waitFor(const std::string& text, std::chrono::milliseconds timeout) {

@@ -12,6 +12,7 @@ struct TerminalOptions {
     std::string audio = "wav";             // "wav" (paced, to wavPath), "wav-fast", "none"
     std::vector<std::string> environment;  // extra NAME=value pairs
     bool unprivileged = false;  // run the program as nobody (access rights hold under root too)
+    std::string launcher;       // a command the program runs under, e.g. "prlimit --fsize=N"
 };
 
 class Terminal {
@@ -39,7 +40,8 @@ class Terminal {
     std::vector<std::string> screen() const;  // rows as UTF-8, trailing spaces kept as shown
     std::string screenText() const;           // all rows joined with newlines
     std::string screenWithEscapes() const;    // capture-pane -e
-    std::string textWithHistory() const;      // the rows scrolled off the top, then the screen
+    // The screen and its history, wrapped lines joined whole (messages on standard error).
+    std::string joinedLines() const;
     // Waits until the screen holds the text; false after the timeout.
     bool waitFor(const std::string& text,
                  std::chrono::milliseconds timeout = std::chrono::seconds(20));

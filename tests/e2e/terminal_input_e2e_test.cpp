@@ -163,7 +163,7 @@ TEST(TerminalInput, AMissingOrUnknownTerminalTypeIsToldOnStandardError) {
         Terminal t(withTerminalType(c.type));
         t.start();
         EXPECT_NE(t.waitForExit(), 0);
-        const std::string screen = t.textWithHistory();
+        const std::string screen = t.joinedLines();
         EXPECT_NE(screen.find(c.told), std::string::npos) << screen;
         EXPECT_NE(screen.find("TERM=xterm-256color"), std::string::npos) << screen;
     }

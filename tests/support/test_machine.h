@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/console_model.h"
 #include "platform/machine.h"
 #include "support/virtual_clock.h"
 
@@ -74,6 +75,8 @@ class TestMachine : public Machine {
     // work between two clock readings takes time.
     int timeOfDayQueryMs = 0;
     int printerStatusByte = 0x90;
+    std::function<void()> onPrinterQuery;  // run as the printer is asked, before it answers
+    std::uint64_t presentedChanges = 0;    // see present()
     std::vector<std::vector<std::string>> printJobs;
     bool printSucceeds = true;
     // Port bus: reads are answered by portReader (default 0xFF, "no device"); writes recorded.
@@ -94,7 +97,9 @@ class TestMachine : public Machine {
     std::int64_t timeLimitMs = -1;
 
     // --- Machine -----------------------------------------------------------------------
-    void present(const ConsoleModel&) override {}
+    // Keeps the change count of the screen it shows, so a test can tell whether what the
+    // program wrote had reached the screen at a given moment.
+    void present(const ConsoleModel& screen) override { presentedChanges = screen.changes; }
     bool keyAvailable() override;
     int readKey() override;
     void setTone(int hz) override;
@@ -104,7 +109,10 @@ class TestMachine : public Machine {
     int mousePressCount() override;
     MouseState mouseState() override;
     void setMousePointerVisible(bool visible) override { pointerVisible = visible; }
-    int printerStatus() override { return printerStatusByte; }
+    int printerStatus() override {
+        if (onPrinterQuery) onPrinterQuery();
+        return printerStatusByte;
+    }
     bool printLines(const std::vector<std::string>& lines) override;
     std::uint8_t portIn(std::uint16_t port) override;
     void portOut(std::uint16_t port, std::uint8_t value) override;

@@ -152,12 +152,26 @@ class RealMachine final : public Machine {
         ttyBusShutdown();
         closePrinterPorts();
         restoreErrors();
+        tellRecordingProblem();
+    }
+
+    // Logged when it happened; told on the normal screen too, where the user sees it.
+    static void tellRecordingProblem() {
+        const std::string& problem = audioRecordingProblem();
+        if (!problem.empty()) std::fprintf(stderr, "%s\n", problem.c_str());
     }
 
     std::string printer_;
     const ConsoleModel* lastScreen_ = nullptr;
     int queriesInRow_ = 0;
 };
+
+// A start that cannot go on ends before the screen is taken, with one line on standard error.
+std::unique_ptr<Machine> refuseStart(const std::string& reason) {
+    restoreErrors();
+    std::fprintf(stderr, "%s\n", reason.c_str());
+    return nullptr;
+}
 
 }  // namespace
 
@@ -170,12 +184,18 @@ bool terminalUsable() {
 std::unique_ptr<Machine> createRealMachine(const InstallationSettings& installation) {
     installExitGuards();
     redirectErrorsToLog();
+    if (!usableAccessCode(installation.accessCode))
+        std::fputs(
+            "zam-morse: the access code is empty or cannot be typed; the master view is "
+            "disabled.\n",
+            stderr);
+    // A recording that was asked for and cannot be made would leave the user with nothing.
+    if (const std::string problem = openAudio(installation.audio); !problem.empty())
+        return refuseStart(problem);
     if (!openTerminal()) {
-        restoreErrors();
-        std::fputs("zam-morse could not start the terminal's full screen.\n", stderr);
-        return nullptr;
+        closeAudio();
+        return refuseStart("zam-morse could not start the terminal's full screen.");
     }
-    openAudio(installation.audio);
     ttyBusConfigure(installation.comDevices);
     configurePrinterPorts(installation.lptDevices);
     return std::make_unique<RealMachine>(installation);
