@@ -176,7 +176,9 @@ TEST(SerialLineEndToEnd, ALineTheUserMayNotOpenAsksAboutTheDialoutGroup) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
     PseudoTerminal pty;  // root's, mode 0620: closed to nobody
     ASSERT_FALSE(pty.slave.empty());
-    Terminal t({.environment = {"ZAM_MORSE_COM3=" + pty.slave}, .unprivileged = true});
+    Terminal t({.audio = "none",  // nobody may not write the working directory
+                .environment = {"ZAM_MORSE_COM3=" + pty.slave},
+                .unprivileged = true});
     ASSERT_EQ(chmod(t.dir().c_str(), 0755), 0);  // the program's working directory
     t.start();
     ASSERT_TRUE(reachKeyerMenu(t)) << t.screenText();
