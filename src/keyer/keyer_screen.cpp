@@ -1,5 +1,7 @@
 #include "keyer/keyer_screen.h"
 
+#include <string_view>
+
 #include "platform/cp437.h"
 #include "platform/text_console.h"
 #include "shell/screen_frame.h"
@@ -36,6 +38,18 @@ std::string keyerRefreshStatusText() {
 
 void drawKeyerScreen() {
     drawScreenFrameWith(keyerStatusText());
+}
+
+void showKeyPortHint(const std::string& hint) {
+    if (hint.empty()) return;
+    const int column = static_cast<int>(std::string_view(versionText).size()) + 2;
+    // Ends short of the last cell, whose writing would scroll the screen.
+    std::string shown = hint.substr(0, static_cast<std::size_t>(screenColumns - column));
+    for (char& c : shown)
+        if (c < ' ' || c > '~') c = '?';  // a device name is not CP437
+    selectFullScreenInfoColours();
+    writeAt(column, screenRows, shown);
+    selectWorkWindow();
 }
 
 void refreshKeyerStatus() {
