@@ -13,6 +13,7 @@
 #include <string>
 
 #include "e2e/e2e_support.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -173,9 +174,11 @@ TEST(SerialLineEndToEnd, AKeyPortThatCannotBeOpenedIsToldAndLoggedAndTheMouseSti
 }
 
 TEST(SerialLineEndToEnd, ALineTheUserMayNotOpenAsksAboutTheDialoutGroup) {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
-    PseudoTerminal pty;  // root's, mode 0620: closed to nobody
+    PseudoTerminal pty;
     ASSERT_FALSE(pty.slave.empty());
+    // Closed to its owner too, so an ordinary user meets it as root's program run as nobody.
+    const TemporaryMode closed(pty.slave, 0);
+    ASSERT_TRUE(closed.applied());
     Terminal t({.audio = "none",  // nobody may not write the working directory
                 .environment = {"ZAM_MORSE_COM3=" + pty.slave},
                 .unprivileged = true});
