@@ -546,7 +546,14 @@ TEST_F(PtyBusTest, WhatIsNoKeyPortIsRefusedWithTheReason) {
     std::filesystem::remove(file);
 
     EXPECT_EQ(lsr[0], uartLsrNoDevice);
-    EXPECT_EQ(ttyBusProblem(1), file + ": not a serial line");
+    // A long path (a long TMPDIR) is shown by its end, the file's own name always.
+    const std::string notSerial = ttyBusProblem(1);
+    const std::string whole = file + ": not a serial line";
+    EXPECT_TRUE(notSerial == whole ||
+                (notSerial.starts_with("...") && whole.ends_with(notSerial.substr(3)) &&
+                 notSerial.find("/" + std::filesystem::path(file).filename().string() + ":") !=
+                     std::string::npos))
+        << notSerial;
     EXPECT_EQ(lsr[1], uartLsrNoDevice);
     EXPECT_EQ(ttyBusProblem(2), own + ": the terminal the program runs in, not a key port");
     EXPECT_EQ(lsr[2], uartLsrNoDevice);
