@@ -40,6 +40,7 @@ class BenchMachine : public TestMachine {
     std::int64_t polls = 0;
 
     void setTone(int hz) override;
+    void setSideTone(int hz) override;
     void delay(int ms) override;
     MouseState mouseState() override;
 };
@@ -110,3 +111,4 @@ void benchDecoder(const BenchOptions& options);
 void benchProgram(const BenchOptions& options);
 void benchGenerator(const BenchOptions& options);
 void benchTextFiles(const BenchOptions& options);
+void benchSideTone(const BenchOptions& options);

@@ -48,6 +48,13 @@ void BenchMachine::setTone(int hz) {
 #endif
 }
 
+void BenchMachine::setSideTone(int hz) {
+    TestMachine::setTone(hz);
+#if ZAM_BENCH_REAL_SINK
+    if (toSink) audioSetSideTone(hz);
+#endif
+}
+
 void BenchMachine::delay(int ms) {
     TestMachine::delay(ms);
 #if ZAM_BENCH_REAL_SINK

@@ -1,7 +1,7 @@
 // zam_bench: prints the performance figures of the program. Figures only, never pass or fail:
 // the targets are printed beside them.
 //   zam_bench [--short] [--binary PATH] [NAME...]   NAME: keying pacing decoder program generator
-//   texts
+//   texts sidetone
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -25,8 +25,9 @@ struct Benchmark {
 };
 
 constexpr Benchmark benchmarks[] = {
-    {"keying", benchKeying},   {"pacing", benchPacing},       {"decoder", benchDecoder},
-    {"program", benchProgram}, {"generator", benchGenerator}, {"texts", benchTextFiles},
+    {"keying", benchKeying},     {"pacing", benchPacing},       {"decoder", benchDecoder},
+    {"program", benchProgram},   {"generator", benchGenerator}, {"texts", benchTextFiles},
+    {"sidetone", benchSideTone},
 };
 
 std::string cpuModel() {
