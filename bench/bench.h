@@ -56,6 +56,7 @@ SleepLoopGaps bareSleepLoop(std::int64_t lengthMs);
 void resetProgram(BenchMachine& m);
 
 std::int64_t monotonicNs();
+std::string loadAverage();  // of the last minute, as /proc/loadavg gives it
 std::int64_t processCpuNs();
 
 // The sink of the real machine: false (and nothing opened) when it is not built yet.

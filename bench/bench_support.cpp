@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 
 #include "bench.h"
 
@@ -73,6 +74,13 @@ MouseState BenchMachine::mouseState() {
     ++polls;
     if (wallButtons) state.buttons = wallButtons(now);
     return state;
+}
+
+std::string loadAverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string one;
+    in >> one;
+    return one;
 }
 
 SleepLoopGaps bareSleepLoop(std::int64_t lengthMs) {

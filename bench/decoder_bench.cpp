@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 
 #include "bench.h"
 #include "platform/sound.h"
@@ -159,8 +158,8 @@ void latency(const BenchOptions& options) {
     printFigure("key up -> tone at half amplitude, ms", describe(spread(fall)),
                 "(target at most 15)");
     printNote(
-        "on a sound device the tone follows by the device ring's lead (20 ms) plus the"
-        " device's own output latency; no device on this machine");
+        "the WAV sink's own lead; on a sound device the callback makes the side tone: see the"
+        " sidetone benchmark");
     std::vector<double> riseMs, fallMs;
     for (const Mark& mk : marks) {
         riseMs.push_back(edgeMs(audio, mk, true));
@@ -169,13 +168,6 @@ void latency(const BenchOptions& options) {
     printFigure("side-tone edges, 10-90 %, ms",
                 "rise " + describe(spread(riseMs)) + "; fall " + fixed(spread(fallMs).mean, 2),
                 "(shaped; a switched tone: a quarter period, 0.3 at 800 Hz)");
-}
-
-std::string loadAverage() {
-    std::ifstream in("/proc/loadavg");
-    std::string one;
-    in >> one;
-    return one;
 }
 
 void cost(const BenchOptions& options) {

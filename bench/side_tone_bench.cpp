@@ -7,6 +7,7 @@
 // rest and once with every core busy (ZAM_BENCH_SIDETONE_LOADED_S sets its length in seconds).
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,6 +63,7 @@ Child spawn(const std::vector<std::string>& args, bool pipeOut, const std::strin
     if (pipeOut && pipe(fds) != 0) return c;
     c.pid = fork();
     if (c.pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the benchmark
         const int null = open("/dev/null", O_RDWR);
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         dup2(null, STDIN_FILENO);
@@ -114,7 +116,10 @@ struct CoreLoad {
         for (long i = 0; i < cores; ++i) {
             Child c;
             c.pid = fork();
-            if (c.pid == 0) spin();
+            if (c.pid == 0) {
+                prctl(PR_SET_PDEATHSIG, SIGKILL);
+                spin();
+            }
             spinners.push_back(c);
         }
     }
@@ -385,6 +390,8 @@ void benchSideTone(const BenchOptions& options) {
     const CoreLoad load(sysconf(_SC_NPROCESSORS_ONLN));
     const KeyedRun busy = keyDecoder(loadedLengthMs(options));
     report("every core busy", measure(server.recording, busy), busy);
+    printFigure("load average while busy", loadAverage(),
+                "(" + std::to_string(sysconf(_SC_NPROCESSORS_ONLN)) + " cores)");
     printNote(
         "path: the decoder's sample loop in-process -> PortAudio callback -> ALSA pulse plugin"
         " -> server; a tone sample counts when the recorder, 1 ms fragments, received it");

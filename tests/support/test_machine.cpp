@@ -140,6 +140,11 @@ void TestMachine::setTone(int hz) {
     tones_.push_back({now_, hz});
 }
 
+void TestMachine::setSideTone(int hz) {
+    sideTones_.push_back({now_, hz});
+    TestMachine::setTone(hz);
+}
+
 void TestMachine::delay(int ms) {
     idlePolls_ = 0;
     pollsInRow_ = 0;

@@ -6,7 +6,6 @@
 #include <time.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cstdio>
 #include <vector>
@@ -54,28 +53,13 @@ void playFromRing(std::int16_t* out, unsigned long frames) {
     ring.read.store(r + n, std::memory_order_release);
 }
 
-void addSideTone(std::int16_t* out, unsigned long frames) {
-    ToneRenderer& r = sideTone.renderer;
-    setRendererTone(r, sideTone.hz.load(std::memory_order_relaxed));
-    if (!isAudible(r.stateHz) && r.edge == 0) return;
-    std::array<std::int16_t, framesPerBuffer> tone;
-    for (unsigned long done = 0; done < frames;) {
-        const auto n = std::min<unsigned long>(frames - done, tone.size());
-        renderTone(r, std::span(tone).first(n));
-        for (unsigned long i = 0; i < n; ++i) {
-            const int sum = out[done + i] + tone[i];
-            out[done + i] = static_cast<std::int16_t>(std::clamp(sum, -32768, 32767));
-        }
-        done += n;
-    }
-}
-
 int play(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
          PaStreamCallbackFlags flags, void*) {
     if ((flags & paOutputUnderflow) != 0) underflows.fetch_add(1, std::memory_order_relaxed);
     auto* out = static_cast<std::int16_t*>(output);
     playFromRing(out, frames);
-    addSideTone(out, frames);
+    setRendererTone(sideTone.renderer, sideTone.hz.load(std::memory_order_relaxed));
+    mixTone(sideTone.renderer, std::span(out, frames));
     return paContinue;
 }
 
