@@ -275,10 +275,8 @@ KeyedRun keyDecoder(std::int64_t lengthMs) {
         return 0;
     };
     m.typeKeys("x", lengthMs);
-    {
-        const QuietStderr quiet;
-        openSink("device");
-    }
+    const QuietStderr quiet;  // the sound library's messages, about underruns too
+    openSink("device");
     run.sink = sinkName();
     run.outputLatencyMs = audioDeviceOutputLatencyMs();
     m.toSink = true;
