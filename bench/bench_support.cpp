@@ -10,10 +10,10 @@
 #include "bench.h"
 
 #include "morse/morse_table.h"
-#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/nearest.h"
 #include "platform/random.h"
+#include "platform/text_console.h"
 #include "shell/program_state.h"
 #include "shell/settings.h"
 #include "support/fresh_program.h"

@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // another, so a run going on a while later is no hang.
         fm.keysFromMs = t + 1000;
         fm.stopAtMs = fm.keysFromMs + 60000;
-        if (setup.nearMidnight & 1) fm.startOfDayMs = midnightMs - 3000;
+        if (setup.nearMidnight & 1) fm.clock.startOfDayMs = midnightMs - 3000;
         fm.keyDownAt = [&edges](std::int64_t now) {
             const auto after =
                 std::upper_bound(edges.begin(), edges.end(), now,

@@ -7,12 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "morse/morse_table.h"
-#include "platform/console.h"
-#include "platform/files.h"
-#include "platform/random.h"
-#include "shell/program_state.h"
-#include "shell/settings.h"
+#include "support/fresh_program.h"
 
 namespace {
 
@@ -31,37 +26,28 @@ FuzzMachine& fuzzMachine() {
 
 void FuzzMachine::reset(std::string_view keys) {
     keys_.assign(keys.begin(), keys.end());
-    now_ = 0;
+    clock = {};
     keysFromMs = 0;
     stopAtMs = longestRunMs;
     callBudget = mostCalls;
     calls_ = 0;
-    startOfDayMs = 10LL * 3600 * 1000;
     keyDownAt = nullptr;
-    setMachine(this);
-    resetProgramState();
-    screen() = ConsoleModel{};
-    takeDiskError();
-    seedRandom(12345);
-    buildMorseTable();
-    applyStartDefaults();
-    loadDefaultLessons();
-    recomputeDotUnit();
+    startFreshProgram(*this);
 }
 
 void FuzzMachine::advance(std::int64_t ms) {
-    now_ += ms;
-    if (now_ > stopAtMs || ++calls_ > callBudget) throw FuzzStop{};
+    clock.nowMs += ms;
+    if (clock.nowMs > stopAtMs || ++calls_ > callBudget) throw FuzzStop{};
 }
 
 bool FuzzMachine::keyAvailable() {
     advance(pollMs);
-    return !keys_.empty() && now_ >= keysFromMs;
+    return !keys_.empty() && clock.nowMs >= keysFromMs;
 }
 
 int FuzzMachine::readKey() {
     if (keys_.empty()) throw FuzzStop{};
-    if (now_ < keysFromMs) now_ = keysFromMs;
+    if (clock.nowMs < keysFromMs) clock.nowMs = keysFromMs;
     const int key = static_cast<unsigned char>(keys_.front());
     keys_.pop_front();
     return key;
@@ -73,19 +59,12 @@ void FuzzMachine::delay(int ms) {
 
 TimeOfDay FuzzMachine::timeOfDay() {
     advance(pollMs);
-    constexpr std::int64_t dayMs = 24LL * 3600 * 1000;
-    const std::int64_t hundredths = (startOfDayMs + now_) % dayMs / 10;
-    TimeOfDay t;
-    t.hundredths = static_cast<int>(hundredths % 100);
-    t.seconds = static_cast<int>(hundredths / 100 % 60);
-    t.minutes = static_cast<int>(hundredths / 6000 % 60);
-    t.hours = static_cast<int>(hundredths / 360000 % 24);
-    return t;
+    return timeOfDayAt(clock);
 }
 
 std::uint8_t FuzzMachine::portIn(std::uint16_t) {
     advance(pollMs);
-    const bool down = keyDownAt && keyDownAt(now_);
+    const bool down = keyDownAt && keyDownAt(clock.nowMs);
     // No UART answers (0xFF); a printer-port key pulls acknowledge (bit 6) low.
     return down ? 0xBF : 0xFF;
 }

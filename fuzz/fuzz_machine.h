@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/machine.h"
+#include "support/virtual_clock.h"
 
 struct FuzzStop {};
 
@@ -20,15 +21,14 @@ class FuzzMachine : public Machine {
     // holds the keys the run may read (the disk-error report waits for one).
     void reset(std::string_view keys = "    ");
 
-    std::int64_t nowMs() const { return now_; }
+    // The time of day starts at 10:00 unless a target sets the clock's start of day.
+    VirtualClock clock;
     // The script's keys become available from this time on (the decoder runs until a key).
     std::int64_t keysFromMs = 0;
     // A run still going at this time, or after this many machine calls, is taken as endless
     // and stopped.
     std::int64_t stopAtMs = 0;
     std::int64_t callBudget = 0;
-    // The time of day when the run starts.
-    std::int64_t startOfDayMs = 10LL * 3600 * 1000;
     // The key line as the printer port and the modem status register report it (down = true).
     std::function<bool(std::int64_t)> keyDownAt;
 
@@ -52,7 +52,6 @@ class FuzzMachine : public Machine {
   private:
     void advance(std::int64_t ms);
     std::deque<int> keys_;
-    std::int64_t now_ = 0;
     std::int64_t calls_ = 0;
 };
 

@@ -4,6 +4,7 @@
 
 #include "platform/installation.h"
 #include "platform/real/real_machine.h"
+#include "shell/screen_frame.h"
 #include "shell/start.h"
 
 namespace {
@@ -24,7 +25,7 @@ void printHelp() {
 int main(int argc, char** argv) {
     if (argc > 1) {
         if (std::strcmp(argv[1], "--version") == 0) {
-            std::puts("zam-morse " ZAM_VERSION " (VERSION 3.60E)");
+            std::printf("zam-morse %s (%s)\n", ZAM_VERSION, versionText);
             return 0;
         }
         printHelp();

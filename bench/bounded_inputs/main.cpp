@@ -18,12 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "morse/morse_table.h"
-#include "platform/console.h"
 #include "platform/files.h"
 #include "shell/program_state.h"
 #include "shell/settings.h"
 #include "storage/parameter_file.h"
+#include "support/fresh_program.h"
 #include "support/test_machine.h"
 #include "texts/code_file.h"
 #include "texts/file_chooser.h"
@@ -55,13 +54,7 @@ Figures measure(const std::function<int()>& body) {
 }
 
 void startProgram(TestMachine& machine) {
-    setMachine(&machine);
-    resetProgramState();
-    takeDiskError();
-    buildMorseTable();
-    applyStartDefaults();
-    loadDefaultLessons();
-    recomputeDotUnit();
+    startFreshProgram(machine);
     machine.typeKeys("          ");  // for any disk-error report
 }
 

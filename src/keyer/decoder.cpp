@@ -9,15 +9,15 @@
 #include "morse/morse_table.h"
 #include "platform/bounded_string.h"
 #include "platform/clock.h"
-#include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/nearest.h"
 #include "platform/ports.h"
 #include "platform/sound.h"
+#include "platform/text_console.h"
 #include "qso/qso_generator.h"
-#include "shell/console.h"
 #include "shell/program_state.h"
+#include "shell/screen_frame.h"
 #include "shell/settings.h"
 
 // The sample loop, one sample a millisecond (the 1 ms delay that ends a sample paces it):

@@ -5,10 +5,11 @@
 
 #include "keyer/decoder.h"
 #include "keyer/keyer_screen.h"
-#include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/text_console.h"
 #include "shell/number_entry.h"
 #include "shell/program_state.h"
+#include "shell/setting_text.h"
 #include "shell/settings.h"
 #include "shell/title_box.h"
 
@@ -28,13 +29,6 @@ constexpr int firstKeyerPortKey = '1';
 constexpr int lastKeyerPortKey = '6';
 
 const char* const secondParameterPrompt = "         2. parameter     : ";
-
-std::string number(int n) {
-    return std::to_string(n);
-}
-std::string onOff(bool on) {
-    return on ? "on" : "off";
-}
 
 // One key; an extended key is read whole and comes back as its 0.
 int readMenuKey() {

@@ -1,20 +1,12 @@
 #include "keyer/keyer_screen.h"
 
-#include "platform/console.h"
 #include "platform/cp437.h"
-#include "shell/console.h"
+#include "platform/text_console.h"
+#include "shell/screen_frame.h"
+#include "shell/setting_text.h"
 #include "shell/settings.h"
 
 namespace {
-
-const char* const versionText = "VERSION 3.60E";
-
-std::string number(int n) {
-    return std::to_string(n);
-}
-std::string onOff(bool on) {
-    return on ? "on" : "off";
-}
 
 std::string keyerStatusStart() {
     return " dot  : " + number(settings.keyerDotMin) + "-" + number(settings.keyerDotMax);
@@ -26,18 +18,11 @@ std::string keyerStatusEnd() {
            " ║ Autom:"_cp;
 }
 
-void selectFullScreenInfoColours() {
-    setWindow(1, 1, screenColumns, screenRows);
-    setTextColor(settings.infoTextColor);
-    setTextBackground(settings.infoBackColor);
-}
-
 }  // namespace
 
 std::string keyerStatusText() {
     return keyerStatusStart() + " ║ dash  : "_cp + number(settings.keyerDashMin) + "-" +
-           number(settings.keyerDashMax) + keyerStatusEnd() +
-           (settings.keyerAutoSpeed ? "on " : "off");
+           number(settings.keyerDashMax) + keyerStatusEnd() + onOffField(settings.keyerAutoSpeed);
 }
 
 std::string keyerRefreshStatusText() {
@@ -50,12 +35,7 @@ std::string keyerRefreshStatusText() {
 }
 
 void drawKeyerScreen() {
-    selectFullScreenInfoColours();
-    clearWindow();
-    writeAt(1, 1, keyerStatusText());
-    writeAt(1, screenRows, versionText);
-    selectWorkWindow();
-    clearWindow();
+    drawScreenFrameWith(keyerStatusText());
 }
 
 void refreshKeyerStatus() {

@@ -1,7 +1,7 @@
 #include "platform/keyboard.h"
 
-#include "platform/console.h"
 #include "platform/machine.h"
+#include "platform/text_console.h"
 
 bool keyAvailable() {
     machine().present(screen());

@@ -1,6 +1,6 @@
 #include "platform/mouse.h"
 
-#include "platform/console.h"
+#include "platform/text_console.h"
 
 int mousePressCount() {
     machine().present(screen());

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "platform/console.h"
 #include "platform/machine.h"
+#include "platform/text_console.h"
 
 void exitProgram(int code) {
     machine().present(screen());

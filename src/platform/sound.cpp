@@ -1,7 +1,7 @@
 #include "platform/sound.h"
 
-#include "platform/console.h"
 #include "platform/machine.h"
+#include "platform/text_console.h"
 
 void sound(int hz) {
     machine().setTone(hz);

@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "morse/keying.h"
-#include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/printer.h"
 #include "platform/sound.h"
+#include "platform/text_console.h"
 #include "practice/text_sender.h"
-#include "shell/console.h"
 #include "shell/program_state.h"
+#include "shell/screen_frame.h"
 #include "shell/title_box.h"
 #include "storage/disk_error.h"
 

@@ -4,10 +4,10 @@
 
 #include "morse/keying.h"
 #include "platform/clock.h"
-#include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/sound.h"
+#include "platform/text_console.h"
 #include "practice/group_generator.h"
 #include "practice/text_sender.h"
 #include "shell/program_state.h"

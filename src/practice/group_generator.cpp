@@ -7,8 +7,8 @@
 #include "morse/morse_table.h"
 #include "platform/keyboard.h"
 #include "platform/random.h"
-#include "shell/console.h"
 #include "shell/program_state.h"
+#include "shell/screen_frame.h"
 #include "shell/settings.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "platform/bounded_string.h"
-#include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/text_console.h"
 #include "shell/settings.h"
 #include "shell/title_box.h"
 

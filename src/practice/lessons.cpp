@@ -4,15 +4,15 @@
 #include <string>
 
 #include "morse/morse_table.h"
-#include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/sound.h"
+#include "platform/text_console.h"
 #include "practice/copy_sheets.h"
 #include "practice/practice_menu.h"
 #include "practice/text_sender.h"
-#include "shell/console.h"
 #include "shell/program_state.h"
+#include "shell/screen_frame.h"
 #include "shell/settings.h"
 #include "shell/title_box.h"
 

@@ -5,15 +5,16 @@
 #include "keyer/keyer_menu.h"
 #include "morse/keying.h"
 #include "morse/morse_table.h"
-#include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/random.h"
 #include "platform/sound.h"
+#include "platform/text_console.h"
 #include "practice/copy_sheets.h"
-#include "shell/console.h"
 #include "shell/function_keys.h"
 #include "shell/program_state.h"
+#include "shell/screen_frame.h"
+#include "shell/setting_text.h"
 #include "shell/settings.h"
 #include "shell/title_box.h"
 #include "texts/text_menu.h"
@@ -56,10 +57,6 @@ constexpr int menuColumn = 22;
 const char* const letterGroups = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 const char* const digitGroups = "0123456789";
 
-std::string onOff(bool on) {
-    return on ? "on " : "off";
-}
-
 std::string punctuationState() {
     if (!settings.groupPunctuation) return "off                        ";
     return "on   (" + std::string(std::string_view(settings.punctuationSet)) + ")";
@@ -68,8 +65,8 @@ std::string punctuationState() {
 void drawMenu() {
     drawTitleBox(titleColumn, titleRow, menuTitle);
     writeAt(menuColumn, 8, "1. Randomgroups with:");
-    writeAt(menuColumn, 9, "   a) Letters    : " + onOff(settings.groupLetters));
-    writeAt(menuColumn, 10, "   b) Numbers    : " + onOff(settings.groupNumbers));
+    writeAt(menuColumn, 9, "   a) Letters    : " + onOffField(settings.groupLetters));
+    writeAt(menuColumn, 10, "   b) Numbers    : " + onOffField(settings.groupNumbers));
     writeAt(menuColumn, 11, "   c) Punctuation: " + punctuationState());
     writeAt(menuColumn, 12, "2. Send letters of your chois   ");
     writeAt(menuColumn, 13, "3. Text               <Menu>");

@@ -6,10 +6,10 @@
 #include "morse/keying.h"
 #include "morse/morse_table.h"
 #include "platform/clock.h"
-#include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/nearest.h"
 #include "platform/random.h"
+#include "platform/text_console.h"
 #include "practice/after_text.h"
 #include "shell/function_keys.h"
 #include "shell/program_state.h"
@@ -57,10 +57,6 @@ bool escRead() {
     return lastKey == keyEsc;
 }
 
-void setDotUnitFor(int speedCpm) {
-    settings.dotUnit = static_cast<std::int16_t>(nearest(double(settings.timingFactor) / speedCpm));
-}
-
 int textLength() {
     int total = 0;
     for (int line = 1; line <= textBufferLines; ++line)
@@ -84,7 +80,7 @@ void advanceRamp(SenderState& s) {
     ++s.stepCounter;
     if (s.stepCounter != s.stepInterval || s.stepsDone == settings.speedStep) return;
     ++s.stepsDone;
-    setDotUnitFor(settings.speedCpm + s.stepsDone);
+    settings.dotUnit = dotUnitFor(settings.speedCpm + s.stepsDone);
     s.stepCounter = 0;
 }
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/console.h"
 #include "platform/random.h"
+#include "platform/text_console.h"
 #include "practice/text_sender.h"
 #include "qso/qso_station.h"
 #include "shell/program_state.h"

@@ -5,15 +5,15 @@
 #include <string>
 
 #include "platform/clock.h"
-#include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/nearest.h"
 #include "platform/sound.h"
+#include "platform/text_console.h"
 #include "practice/copy_sheets.h"
 #include "setup/setup_screen.h"
-#include "shell/console.h"
 #include "shell/program_state.h"
+#include "shell/screen_frame.h"
 #include "shell/settings.h"
 
 namespace {

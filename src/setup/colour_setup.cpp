@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
+#include "platform/text_console.h"
 #include "setup/setup_screen.h"
-#include "shell/console.h"
+#include "shell/screen_frame.h"
 #include "shell/settings.h"
 #include "shell/title_box.h"
 

@@ -3,13 +3,13 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/nearest.h"
 #include "platform/sound.h"
+#include "platform/text_console.h"
 #include "setup/setup_screen.h"
-#include "shell/console.h"
 #include "shell/number_entry.h"
+#include "shell/screen_frame.h"
 #include "shell/settings.h"
 
 namespace {

@@ -2,23 +2,20 @@
 
 #include <string>
 
-#include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/text_console.h"
 #include "practice/lesson_editor.h"
 #include "setup/calibration.h"
 #include "setup/colour_setup.h"
 #include "setup/setting_editors.h"
 #include "setup/setup_screen.h"
 #include "shell/program_state.h"
+#include "shell/setting_text.h"
 #include "shell/settings.h"
 
 namespace {
 
 constexpr int menuColumn = 6;
-
-std::string number(int value) {
-    return std::to_string(value);
-}
 
 // The menu is written over whatever the window holds: every changing part keeps its width
 // ("on " covers "off") or the item that changed it clears the window.
@@ -33,7 +30,7 @@ void drawSetupMenu() {
         {8, "3. no. of char (" + number(settings.groupCharCount) + " character's)"},
         {9, "4. tone (" + number(settings.toneHz) + " Hz)"},
         {11, "5. dot to dash setting (" + number(settings.dashWeight) + "%)"},
-        {12, std::string("B. bad keying ") + (settings.badKeying ? "on " : "off")},
+        {12, "B. bad keying " + onOffField(settings.badKeying)},
         {14, "C. change color"},
         {15, "6. lesson setup"},
         {16, "7. standard settings"},

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "platform/keyboard.h"
-#include "shell/console.h"
+#include "shell/screen_frame.h"
 #include "shell/settings.h"
 
 namespace {

@@ -3,18 +3,18 @@
 #include <array>
 #include <string>
 
-#include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/sound.h"
+#include "platform/text_console.h"
 #include "practice/lessons.h"
 #include "practice/practice_menu.h"
 #include "setup/setup_menu.h"
-#include "shell/console.h"
 #include "shell/exit_report.h"
 #include "shell/function_keys.h"
 #include "shell/program_state.h"
+#include "shell/screen_frame.h"
 #include "shell/settings.h"
 #include "shell/title_box.h"
 

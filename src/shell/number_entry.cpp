@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/text_console.h"
 
 namespace {
 

@@ -11,40 +11,62 @@ constexpr int textBufferLines = 15;
 constexpr int textLineLength = 80;
 using TextLine = BoundedString<textLineLength>;
 using TextBuffer = std::array<TextLine, textBufferLines + 1>;
-extern TextBuffer textBuffer;
 void clearTextBuffer();
 
 using PoolString = BoundedString<255>;
-
-extern int lastKey;              // the last key read; an extended key leaves its second code
-extern std::int16_t fileStatus;  // result of the last file dialogue or operation
-
-// The text dialogues' file choice: the chooser's wildcard, the name picked (as stored, opened in
-// the current directory) and "M" after the text menu's hidden master key.
 using FileNameString = BoundedString<255>;
-extern FileNameString fileMask;
-extern FileNameString fileName;
-extern char masterMode;
 
-// Text sender controls.
-extern std::int16_t sendColumn;
-extern std::int16_t sendRow;
-extern std::int16_t sentChars;
-extern bool hiddenText;
-extern bool qsoSending;
+// The working state with its values before start-up. It is one record so that a fresh start
+// is one assignment; the screens use its fields by the names below, as plain globals.
+struct ProgramState {
+    TextBuffer textBuffer;
+    int lastKey = ' ';            // the last key read; an extended key leaves its second code
+    std::int16_t fileStatus = 0;  // result of the last file dialogue or operation
+    // The text dialogues' file choice: the chooser's wildcard, the name picked (as stored,
+    // opened in the current directory) and "M" after the text menu's hidden master key.
+    FileNameString fileMask;
+    FileNameString fileName;
+    char masterMode = ' ';
+    // Text sender controls.
+    std::int16_t sendColumn = 1;
+    std::int16_t sendRow = 0;
+    std::int16_t sentChars = 0;
+    bool hiddenText = false;
+    bool qsoSending = false;
+    // Group generator inputs.
+    PoolString charPool;
+    PoolString primaryChars;
+    std::int16_t primaryStrength = 0;
+    PoolString lastChoice;  // the practice menu's last letters of your choice
+    // The QSO exchange between the keyer decoder and the partner station.
+    PoolString receivedText;
+    std::int16_t qsoStage = 1;
+    bool studentCallKnown = false;
+    bool qsoPartnerReady = false;
+    bool keyerStop = false;
+};
+extern ProgramState programState;
 
-// Group generator inputs.
-extern PoolString charPool;
-extern PoolString primaryChars;
-extern std::int16_t primaryStrength;
-extern PoolString lastChoice;  // the practice menu's last letters of your choice
-
-// The QSO exchange between the keyer decoder and the partner station.
-extern PoolString receivedText;
-extern std::int16_t qsoStage;
-extern bool studentCallKnown;
-extern bool qsoPartnerReady;
-extern bool keyerStop;
+inline TextBuffer& textBuffer = programState.textBuffer;
+inline int& lastKey = programState.lastKey;
+inline std::int16_t& fileStatus = programState.fileStatus;
+inline FileNameString& fileMask = programState.fileMask;
+inline FileNameString& fileName = programState.fileName;
+inline char& masterMode = programState.masterMode;
+inline std::int16_t& sendColumn = programState.sendColumn;
+inline std::int16_t& sendRow = programState.sendRow;
+inline std::int16_t& sentChars = programState.sentChars;
+inline bool& hiddenText = programState.hiddenText;
+inline bool& qsoSending = programState.qsoSending;
+inline PoolString& charPool = programState.charPool;
+inline PoolString& primaryChars = programState.primaryChars;
+inline std::int16_t& primaryStrength = programState.primaryStrength;
+inline PoolString& lastChoice = programState.lastChoice;
+inline PoolString& receivedText = programState.receivedText;
+inline std::int16_t& qsoStage = programState.qsoStage;
+inline bool& studentCallKnown = programState.studentCallKnown;
+inline bool& qsoPartnerReady = programState.qsoPartnerReady;
+inline bool& keyerStop = programState.keyerStop;
 
 // Puts every program-wide variable back to its value before start-up.
 void resetProgramState();

@@ -3,66 +3,29 @@
 #include "platform/cp437.h"
 #include "platform/nearest.h"
 #include "platform/sound.h"
-#include "shell/console.h"
 #include "shell/program_state.h"
+#include "shell/screen_frame.h"
 
 Settings settings;
 LessonTable lessonTable;
 
 namespace {
 
-const char* const startPunctuation = ".,/?(=-_\"';:";
+// The start order with colon and underscore exchanged.
 const char* const standardPunctuation = ".,/?(=-:\"';_";
 
 constexpr std::array<const char*, 10> defaultLessons = {"",      "ANRGW", "UDVB", "LFZC",  "QYPX",
                                                         "ESTOK", "IMHJ",  "",     "64275", "19380"};
 
-// The values that the start and the standard settings share.
-void applySharedDefaults() {
-    settings.toneHz = 800;
-    settings.letterSpace = 3;
-    settings.groupCharCount = 180;
-    settings.timingFactor = 6000;
-    settings.keyerDotMin = 0;
-    settings.keyerDotMax = 11;
-    settings.keyerDashMin = 12;
-    settings.keyerDashMax = 32;
-    settings.keyerLetterGap = 18;
-    settings.keyerWordGap = 33;
-    settings.infoBackColor = 2;
-    settings.infoTextColor = 11;
-    settings.textColor = 10;
-    settings.textBackColor = 1;
-    settings.keyerAutoSpeed = false;
-    settings.keyerDoubleScreen = false;
-    settings.groupLetters = true;
-    settings.groupNumbers = false;
-    settings.groupPunctuation = false;
-    settings.fiveGroups = true;
-    settings.dashWeight = 100;
-    settings.badKeying = false;
-}
-
 }  // namespace
 
 void applyStartDefaults() {
-    settings = {};
-    applySharedDefaults();
-    settings.formatVersion = currentFormatVersion;
-    settings.speedCpm = 75;
-    settings.keyerPort = 0;
-    settings.practiceSeconds = 0;
-    settings.digitGroupLimit = 12;
-    settings.speedStep = 0;
-    settings.dotWeight = 100;
-    settings.punctuationSet = startPunctuation;
-    settings.digitGroups = true;
-    settings.keyerQsoMode = false;
-
-    hiddenText = false;
-    qsoSending = false;
-    lastChoice.clear();
-    primaryChars.clear();
+    settings = Settings{};
+    const ProgramState fresh;
+    hiddenText = fresh.hiddenText;
+    qsoSending = fresh.qsoSending;
+    lastChoice = fresh.lastChoice;
+    primaryChars = fresh.primaryChars;
 }
 
 void loadDefaultLessons() {
@@ -71,20 +34,31 @@ void loadDefaultLessons() {
 
 void applyStandardSettings() {
     noSound();
-    applySharedDefaults();
-    settings.speedCpm = 60;
-    settings.keyerPort = 3;
-    settings.digitGroupLimit = 1;
-    settings.punctuationSet = standardPunctuation;
-    settings.digitGroups = !settings.digitGroups;  // inverted, not set
+    Settings standard;  // the start values, then the standard settings' own
+    standard.speedCpm = 60;
+    standard.keyerPort = 3;
+    standard.digitGroupLimit = 1;
+    standard.punctuationSet = standardPunctuation;
+    // What the standard settings leave as they are.
+    standard.formatVersion = settings.formatVersion;
+    standard.practiceSeconds = settings.practiceSeconds;
+    standard.speedStep = settings.speedStep;
+    standard.dotWeight = settings.dotWeight;
+    standard.keyerQsoMode = settings.keyerQsoMode;
+    standard.digitGroups = !settings.digitGroups;  // inverted, not set
+    settings = standard;
     recomputeDotUnit();
     loadDefaultLessons();
     drawScreenFrame();
 }
 
 void recomputeDotUnit() {
-    // A damaged parameter file may hold a speed of 0 or less; the dot unit then follows the
-    // slowest speed the editors allow instead of dividing by it.
-    const int speed = settings.speedCpm > 0 ? settings.speedCpm : minSpeedCpm;
-    settings.dotUnit = static_cast<std::int16_t>(nearest(double(settings.timingFactor) / speed));
+    settings.dotUnit = dotUnitFor(settings.speedCpm);
+}
+
+std::int16_t dotUnitFor(int speedCpm) {
+    // A speed of 0 or less (a damaged parameter file) follows the slowest speed the editors
+    // allow instead of dividing by it.
+    const int speed = speedCpm > 0 ? speedCpm : minSpeedCpm;
+    return static_cast<std::int16_t>(nearest(double(settings.timingFactor) / speed));
 }

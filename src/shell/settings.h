@@ -9,39 +9,42 @@
 
 using PunctuationSet = BoundedString<20>;
 
+constexpr std::int16_t currentFormatVersion = 360;
+
+// The practice and keyer parameters with their start values.
 struct Settings {
-    std::int16_t formatVersion = 0;    // parameter-file layout, 360 in memory
-    std::int16_t speedCpm = 0;         // characters per minute, 10..300
-    std::int16_t dotUnit = 0;          // derived: one dot unit in ms
-    std::int16_t toneHz = 0;           // 100..1500
-    std::int16_t letterSpace = 0;      // dot units between letters
-    std::int16_t keyerPort = 0;        // 1..4 COM1..COM4, 5 LPT1, 6 LPT2
-    std::int16_t practiceSeconds = 0;  // effective practice time of this run; wraps
-    std::int16_t groupCharCount = 0;   // characters of a random-group run, 5..900
-    std::int16_t timingFactor = 0;     // calibration of the millisecond wait, 100..20000
-    std::int16_t digitGroupLimit = 0;  // the Zif number, 1..12
-    std::int16_t infoBackColor = 0;
-    std::int16_t textBackColor = 0;
-    std::int16_t infoTextColor = 0;
-    std::int16_t textColor = 0;
+    std::int16_t formatVersion = currentFormatVersion;  // parameter-file layout, 360 in memory
+    std::int16_t speedCpm = 75;                         // characters per minute, 10..300
+    std::int16_t dotUnit = 0;                           // derived: one dot unit in ms
+    std::int16_t toneHz = 800;                          // 100..1500
+    std::int16_t letterSpace = 3;                       // dot units between letters
+    std::int16_t keyerPort = 0;         // 1..4 COM1..COM4, 5 LPT1, 6 LPT2; 0 not set
+    std::int16_t practiceSeconds = 0;   // effective practice time of this run; wraps
+    std::int16_t groupCharCount = 180;  // characters of a random-group run, 5..900
+    std::int16_t timingFactor = 6000;   // calibration of the millisecond wait, 100..20000
+    std::int16_t digitGroupLimit = 12;  // the Zif number, 1..12
+    std::int16_t infoBackColor = 2;     // green
+    std::int16_t textBackColor = 1;     // blue
+    std::int16_t infoTextColor = 11;    // light cyan
+    std::int16_t textColor = 10;        // light green
     // Keyer windows, hundredths of a second.
     std::int16_t keyerDotMin = 0;
-    std::int16_t keyerDotMax = 0;
-    std::int16_t keyerDashMin = 0;
-    std::int16_t keyerDashMax = 0;
-    std::int16_t keyerLetterGap = 0;
-    std::int16_t keyerWordGap = 0;
-    std::int16_t speedStep = 0;   // speed rise over a text, 0..90
-    std::int16_t dashWeight = 0;  // percent of three dot units, 50..200
-    std::int16_t dotWeight = 0;   // percent of one dot unit
-    PunctuationSet punctuationSet;
-    bool digitGroups = false;  // "Zif"
+    std::int16_t keyerDotMax = 11;
+    std::int16_t keyerDashMin = 12;
+    std::int16_t keyerDashMax = 32;
+    std::int16_t keyerLetterGap = 18;
+    std::int16_t keyerWordGap = 33;
+    std::int16_t speedStep = 0;     // speed rise over a text, 0..90
+    std::int16_t dashWeight = 100;  // percent of three dot units, 50..200
+    std::int16_t dotWeight = 100;   // percent of one dot unit
+    PunctuationSet punctuationSet{".,/?(=-_\"';:"};
+    bool digitGroups = true;  // "Zif"
     bool keyerAutoSpeed = false;
     bool keyerDoubleScreen = false;
-    bool groupLetters = false;
+    bool groupLetters = true;
     bool groupNumbers = false;
     bool groupPunctuation = false;
-    bool fiveGroups = false;  // "5'er"
+    bool fiveGroups = true;  // "5'er"
     bool keyerQsoMode = false;
     bool badKeying = false;
 };
@@ -53,8 +56,6 @@ using LessonString = BoundedString<6>;
 using LessonTable = std::array<LessonString, 10>;
 extern LessonTable lessonTable;
 
-constexpr std::int16_t currentFormatVersion = 360;
-
 // Ranges the editors and function keys keep.
 constexpr int minSpeedCpm = 10, maxSpeedCpm = 300;
 constexpr int minSpeedStep = 0, maxSpeedStep = 90;
@@ -64,8 +65,10 @@ constexpr int minGroupCharCount = 5, maxGroupCharCount = 900;
 constexpr int minTimingFactor = 100, maxTimingFactor = 20000;
 constexpr int minDigitGroupLimit = 1, maxDigitGroupLimit = 12;
 constexpr int minDashWeight = 50, maxDashWeight = 200;
+constexpr int maxTextColor = 15, maxBackColor = 7;  // from 0, the PC text palette
 
 void applyStartDefaults();
 void loadDefaultLessons();
 void applyStandardSettings();
-void recomputeDotUnit();
+void recomputeDotUnit();                // dotUnit for speedCpm
+std::int16_t dotUnitFor(int speedCpm);  // the dot unit at a momentary speed

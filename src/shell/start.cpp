@@ -1,8 +1,8 @@
 #include "shell/start.h"
 
 #include "morse/morse_table.h"
-#include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/text_console.h"
 #include "shell/main_menu.h"
 #include "shell/program_state.h"
 #include "shell/settings.h"

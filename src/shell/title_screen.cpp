@@ -3,10 +3,10 @@
 #include <string>
 
 #include "platform/clock.h"
-#include "platform/console.h"
 #include "platform/nearest.h"
 #include "platform/sound.h"
-#include "shell/console.h"
+#include "platform/text_console.h"
+#include "shell/screen_frame.h"
 #include "shell/settings.h"
 
 namespace {

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
+#include "platform/text_console.h"
 #include "shell/program_state.h"
 #include "shell/title_box.h"
 

@@ -1,7 +1,9 @@
 #include "storage/parameter_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 #include "platform/files.h"
@@ -15,49 +17,109 @@ constexpr int firstStoredCharacter = 30;
 constexpr int lastStoredCharacter = 154;
 constexpr char storedSpace = ' ';
 
-// A flag whose word was read; applied only after the whole file was read.
-using PendingFlag = std::optional<std::int16_t>;
-
-struct LoadedFlags {
-    PendingFlag digitGroups, fiveGroups, keyerAutoSpeed, keyerDoubleScreen, keyerQsoMode,
-        groupLetters, groupNumbers, groupPunctuation, badKeying;
+// One word of the settings part: a number, held on loading to the range its keys and editors
+// keep (so that the status line never wraps and nothing divides by a speed or timing factor of
+// 0), or a flag (1 on, anything else off).
+struct Field {
+    std::int16_t Settings::*number = nullptr;
+    bool Settings::*flag = nullptr;
+    int min = std::numeric_limits<std::int16_t>::min();
+    int max = std::numeric_limits<std::int16_t>::max();
 };
 
-void readField(WordFile& file, std::int16_t& field) {
-    const std::int16_t word = readWord(file);
-    if (!diskErrorPending()) field = word;
+constexpr Field numberField(std::int16_t Settings::*number) {
+    return {number, nullptr};
+}
+constexpr Field rangedField(std::int16_t Settings::*number, int min, int max) {
+    return {number, nullptr, min, max};
+}
+constexpr Field flagField(bool Settings::*flag) {
+    return {nullptr, flag};
 }
 
-void readFlag(WordFile& file, PendingFlag& flag) {
-    const std::int16_t word = readWord(file);
-    if (!diskErrorPending()) flag = word;
+// Words 2..29 of layout 360; word 1 is the layout number.
+constexpr std::array<Field, 28> layout360 = {
+    rangedField(&Settings::speedCpm, minSpeedCpm, maxSpeedCpm),
+    rangedField(&Settings::toneHz, minToneHz, maxToneHz),
+    rangedField(&Settings::letterSpace, minLetterSpaceEditor, maxLetterSpace),
+    rangedField(&Settings::groupCharCount, minGroupCharCount, maxGroupCharCount),
+    rangedField(&Settings::timingFactor, minTimingFactor, maxTimingFactor),
+    rangedField(&Settings::textBackColor, 0, maxBackColor),
+    rangedField(&Settings::textColor, 0, maxTextColor),
+    rangedField(&Settings::infoBackColor, 0, maxBackColor),
+    rangedField(&Settings::infoTextColor, 0, maxTextColor),
+    numberField(&Settings::keyerPort),
+    rangedField(&Settings::digitGroupLimit, minDigitGroupLimit, maxDigitGroupLimit),
+    flagField(&Settings::digitGroups),
+    flagField(&Settings::fiveGroups),
+    rangedField(&Settings::speedStep, minSpeedStep, maxSpeedStep),
+    flagField(&Settings::keyerAutoSpeed),
+    flagField(&Settings::keyerDoubleScreen),
+    flagField(&Settings::keyerQsoMode),
+    flagField(&Settings::groupLetters),
+    flagField(&Settings::groupNumbers),
+    flagField(&Settings::groupPunctuation),
+    flagField(&Settings::badKeying),
+    rangedField(&Settings::dashWeight, minDashWeight, maxDashWeight),
+    numberField(&Settings::keyerDotMin),
+    numberField(&Settings::keyerDotMax),
+    numberField(&Settings::keyerDashMin),
+    numberField(&Settings::keyerDashMax),
+    numberField(&Settings::keyerLetterGap),
+    numberField(&Settings::keyerWordGap),
+};
+
+constexpr std::size_t positionOf(std::int16_t Settings::*number) {
+    std::size_t i = 0;
+    while (layout360[i].number != number) ++i;
+    return i;
 }
 
-void applyFlag(const PendingFlag& word, bool& flag) {
-    if (word) flag = *word == 1;
+// The older layouts hold runs of layout 360's fields, in its order: [first, end) positions.
+struct FieldRun {
+    std::size_t first, end;
+};
+constexpr FieldRun fieldsFromTo(std::int16_t Settings::*first, std::int16_t Settings::*last) {
+    return {positionOf(first), positionOf(last) + 1};
+}
+constexpr FieldRun allFields{0, layout360.size()};
+constexpr FieldRun middleLayoutSettings = fieldsFromTo(&Settings::speedCpm, &Settings::speedStep);
+constexpr FieldRun oldestLayoutSettings =
+    fieldsFromTo(&Settings::toneHz, &Settings::digitGroupLimit);  // after its first word
+constexpr FieldRun keyerWindows = fieldsFromTo(&Settings::keyerDotMin, &Settings::keyerWordGap);
+
+// Flag words are applied only once the whole file is read; a flag whose word was not read
+// keeps its value.
+using PendingFlags = std::array<std::optional<std::int16_t>, layout360.size()>;
+
+void readFields(WordFile& file, FieldRun run, PendingFlags& flags) {
+    for (std::size_t i = run.first; i < run.end && !diskErrorPending(); ++i) {
+        const std::int16_t word = readWord(file);
+        if (diskErrorPending()) return;
+        if (layout360[i].number) {
+            settings.*layout360[i].number = word;
+        } else {
+            flags[i] = word;
+        }
+    }
 }
 
-void readKeyerWindows(WordFile& file) {
-    readField(file, settings.keyerDotMin);
-    readField(file, settings.keyerDotMax);
-    readField(file, settings.keyerDashMin);
-    readField(file, settings.keyerDashMax);
-    readField(file, settings.keyerLetterGap);
-    readField(file, settings.keyerWordGap);
+void applyFlags(const PendingFlags& flags) {
+    for (std::size_t i = 0; i < layout360.size(); ++i)
+        if (flags[i]) settings.*layout360[i].flag = *flags[i] == 1;
 }
 
-// Words 2..12 of the numbered layouts (word 1..11 of the oldest, from toneHz on).
-void readCommonSettings(WordFile& file) {
-    readField(file, settings.toneHz);
-    readField(file, settings.letterSpace);
-    readField(file, settings.groupCharCount);
-    readField(file, settings.timingFactor);
-    readField(file, settings.textBackColor);
-    readField(file, settings.textColor);
-    readField(file, settings.infoBackColor);
-    readField(file, settings.infoTextColor);
-    readField(file, settings.keyerPort);
-    readField(file, settings.digitGroupLimit);
+void holdToRanges() {
+    for (const Field& field : layout360) {
+        if (!field.number) continue;
+        std::int16_t& value = settings.*field.number;
+        value = static_cast<std::int16_t>(std::clamp<int>(value, field.min, field.max));
+    }
+}
+
+std::int16_t fieldWord(const Field& field) {
+    if (field.number) return settings.*field.number;
+    return settings.*field.flag ? 1 : 0;
 }
 
 // A count word, then that many character words; characters beyond the string's room are
@@ -78,49 +140,6 @@ void readLessons(WordFile& file) {
         readString(file, lessonTable[lesson]);
 }
 
-void readLayout360(WordFile& file, LoadedFlags& flags) {
-    readFlag(file, flags.digitGroups);
-    readFlag(file, flags.fiveGroups);
-    readField(file, settings.speedStep);
-    readFlag(file, flags.keyerAutoSpeed);
-    readFlag(file, flags.keyerDoubleScreen);
-    readFlag(file, flags.keyerQsoMode);
-    readFlag(file, flags.groupLetters);
-    readFlag(file, flags.groupNumbers);
-    readFlag(file, flags.groupPunctuation);
-    readFlag(file, flags.badKeying);
-    readField(file, settings.dashWeight);
-    readKeyerWindows(file);
-}
-
-void readMiddleLayout(WordFile& file, LoadedFlags& flags) {
-    readFlag(file, flags.digitGroups);
-    readFlag(file, flags.fiveGroups);
-    readField(file, settings.speedStep);
-    readKeyerWindows(file);
-}
-
-void applyFlags(const LoadedFlags& f) {
-    applyFlag(f.digitGroups, settings.digitGroups);
-    applyFlag(f.fiveGroups, settings.fiveGroups);
-    applyFlag(f.keyerAutoSpeed, settings.keyerAutoSpeed);
-    applyFlag(f.keyerDoubleScreen, settings.keyerDoubleScreen);
-    applyFlag(f.keyerQsoMode, settings.keyerQsoMode);
-    applyFlag(f.groupLetters, settings.groupLetters);
-    applyFlag(f.groupNumbers, settings.groupNumbers);
-    applyFlag(f.groupPunctuation, settings.groupPunctuation);
-    applyFlag(f.badKeying, settings.badKeying);
-}
-
-// The program divides by the speed and by the timing factor: a damaged file must not make
-// either zero or negative. Both are held within the ranges their editors keep.
-void keepDivisorsSound() {
-    settings.speedCpm =
-        static_cast<std::int16_t>(std::clamp<int>(settings.speedCpm, minSpeedCpm, maxSpeedCpm));
-    settings.timingFactor = static_cast<std::int16_t>(
-        std::clamp<int>(settings.timingFactor, minTimingFactor, maxTimingFactor));
-}
-
 std::int16_t storedCharacter(char c) {
     const auto code = static_cast<unsigned char>(c);
     return code >= firstStoredCharacter && code <= lastStoredCharacter ? code : storedSpace;
@@ -132,8 +151,22 @@ void writeString(WordFile& file, const BoundedString<Max>& s) {
     for (std::size_t i = 0; i < s.size(); ++i) writeWord(file, storedCharacter(s[i]));
 }
 
-std::int16_t flagWord(bool flag) {
-    return flag ? 1 : 0;
+// The oldest layout has no number: its first word is already the speed.
+void readOldestLayout(WordFile& file, std::int16_t speedCpm, PendingFlags& flags) {
+    settings.speedCpm = speedCpm;
+    readFields(file, oldestLayoutSettings, flags);
+    readFields(file, keyerWindows, flags);
+}
+
+void readNumberedLayout(WordFile& file, std::int16_t layout, PendingFlags& flags) {
+    if (layout < currentFormatVersion) {  // 352..359: two flags and no dash weight
+
+        readFields(file, middleLayoutSettings, flags);
+        readFields(file, keyerWindows, flags);
+    } else {
+        readFields(file, allFields, flags);
+    }
+    if (!diskErrorPending()) readString(file, settings.punctuationSet);
 }
 
 }  // namespace
@@ -141,67 +174,29 @@ std::int16_t flagWord(bool flag) {
 void loadParameters() {
     WordFile file;
     openWordFile(file, parameterFileName);
-    LoadedFlags flags;
+    PendingFlags flags;
     const std::int16_t first = readWord(file);
     if (!diskErrorPending()) {
         if (first < firstMiddleLayout) {
-            settings.speedCpm = first;
-            readCommonSettings(file);
-            readKeyerWindows(file);
+            readOldestLayout(file, first, flags);
         } else {
-            readField(file, settings.speedCpm);
-            readCommonSettings(file);
-            if (first < currentFormatVersion) {
-                readMiddleLayout(file, flags);
-            } else {
-                readLayout360(file, flags);
-            }
-            if (!diskErrorPending()) readString(file, settings.punctuationSet);
+            readNumberedLayout(file, first, flags);
         }
         readLessons(file);
     }
     closeWordFile(file);
     applyFlags(flags);
     settings.formatVersion = currentFormatVersion;
-    keepDivisorsSound();
+    holdToRanges();
     reportDiskError();
 }
 
 void saveParameters() {
     WordFile file;
     createWordFile(file, parameterFileName);
-    const Settings& s = settings;
-    const std::int16_t words[] = {currentFormatVersion,
-                                  s.speedCpm,
-                                  s.toneHz,
-                                  s.letterSpace,
-                                  s.groupCharCount,
-                                  s.timingFactor,
-                                  s.textBackColor,
-                                  s.textColor,
-                                  s.infoBackColor,
-                                  s.infoTextColor,
-                                  s.keyerPort,
-                                  s.digitGroupLimit,
-                                  flagWord(s.digitGroups),
-                                  flagWord(s.fiveGroups),
-                                  s.speedStep,
-                                  flagWord(s.keyerAutoSpeed),
-                                  flagWord(s.keyerDoubleScreen),
-                                  flagWord(s.keyerQsoMode),
-                                  flagWord(s.groupLetters),
-                                  flagWord(s.groupNumbers),
-                                  flagWord(s.groupPunctuation),
-                                  flagWord(s.badKeying),
-                                  s.dashWeight,
-                                  s.keyerDotMin,
-                                  s.keyerDotMax,
-                                  s.keyerDashMin,
-                                  s.keyerDashMax,
-                                  s.keyerLetterGap,
-                                  s.keyerWordGap};
-    for (std::int16_t word : words) writeWord(file, word);
-    writeString(file, s.punctuationSet);
+    writeWord(file, currentFormatVersion);
+    for (const Field& field : layout360) writeWord(file, fieldWord(field));
+    writeString(file, settings.punctuationSet);
     for (int lesson = 1; lesson <= 9; ++lesson) writeString(file, lessonTable[lesson]);
     closeWordFile(file);
     reportDiskError();

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/installation.h"
 #include "platform/keyboard.h"
-#include "shell/console.h"
+#include "platform/text_console.h"
 #include "shell/program_state.h"
+#include "shell/screen_frame.h"
 #include "shell/settings.h"
 #include "shell/title_box.h"
 #include "storage/disk_error.h"

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
+#include "platform/text_console.h"
 #include "shell/function_keys.h"
 #include "shell/program_state.h"
 

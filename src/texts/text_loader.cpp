@@ -1,7 +1,7 @@
 #include "texts/text_loader.h"
 
-#include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/text_console.h"
 #include "shell/program_state.h"
 #include "storage/disk_error.h"
 #include "texts/file_chooser.h"

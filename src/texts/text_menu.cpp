@@ -2,11 +2,11 @@
 
 #include <string_view>
 
-#include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/text_console.h"
 #include "practice/copy_sheets.h"
-#include "shell/console.h"
 #include "shell/program_state.h"
+#include "shell/screen_frame.h"
 #include "shell/title_box.h"
 #include "texts/coded_text.h"
 #include "texts/text_loader.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
+#include "platform/text_console.h"
 #include "shell/program_state.h"
 #include "shell/settings.h"
 #include "shell/title_box.h"

@@ -7,7 +7,7 @@
 #include "keyer/serial_port.h"
 #include "morse/keying.h"
 #include "morse/morse_table.h"
-#include "platform/console.h"
+#include "platform/text_console.h"
 #include "shell/program_state.h"
 #include "shell/settings.h"
 #include "support/emulated_uart.h"

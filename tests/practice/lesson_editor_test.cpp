@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
 #include "platform/keyboard.h"
-#include "shell/console.h"
+#include "platform/text_console.h"
 #include "shell/program_state.h"
+#include "shell/screen_frame.h"
 #include "shell/settings.h"
 #include "support/program_fixture.h"
 

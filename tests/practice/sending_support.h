@@ -9,11 +9,12 @@
 
 #include "morse/keying.h"
 #include "morse/morse_table.h"
-#include "platform/console.h"
 #include "platform/random.h"
-#include "shell/console.h"
+#include "platform/text_console.h"
 #include "shell/program_state.h"
+#include "shell/screen_frame.h"
 #include "shell/settings.h"
+#include "support/fresh_program.h"
 #include "support/program_fixture.h"
 
 class PracticeTest : public ProgramTest {
@@ -31,13 +32,7 @@ class PracticeTest : public ProgramTest {
         captured.clear();
         announcements.clear();
         announcing = false;
-        resetProgramState();
-        screen() = ConsoleModel{};
-        seedRandom(12345);
-        buildMorseTable();
-        applyStartDefaults();
-        loadDefaultLessons();
-        recomputeDotUnit();
+        startFreshProgram(m);
         drawScreenFrame();
     }
     void setSpeed(int cpm) {

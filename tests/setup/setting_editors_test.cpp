@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
-#include "shell/console.h"
+#include "platform/text_console.h"
 #include "shell/program_state.h"
+#include "shell/screen_frame.h"
 #include "shell/settings.h"
 #include "support/program_fixture.h"
 

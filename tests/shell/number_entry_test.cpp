@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
 #include "platform/keyboard.h"
-#include "shell/console.h"
+#include "platform/text_console.h"
+#include "shell/screen_frame.h"
 #include "support/program_fixture.h"
 
 class NumberEntryTest : public ProgramTest {};

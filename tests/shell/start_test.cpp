@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "shell/main_menu.h"
 #include "shell/program_state.h"
 #include "shell/settings.h"
 #include "storage/parameter_file.h"
@@ -68,4 +69,54 @@ TEST_F(StartTest, SavedSettingsComeBack) {
     EXPECT_EQ(settings.speedCpm, 120);
     EXPECT_EQ(settings.dotUnit, 50);
     EXPECT_TRUE(settings.digitGroups);
+}
+
+// Values a damaged or foreign parameter file may hold are held to the ranges of their keys and
+// editors, so the status line keeps its one row, also when F9 redraws it alone.
+TEST_F(StartTest, OutOfRangeValuesFromTheFileKeepTheStatusLineOnOneRow) {
+    struct Case {
+        const char* what;
+        void (*damage)(Settings&);
+        const char* shown;
+        const char* afterF9;
+    };
+    const Case cases[] = {
+        {"largest",
+         [](Settings& s) {
+             s.speedCpm = 32000, s.speedStep = 32767, s.toneHz = 30000, s.letterSpace = 1000;
+             s.groupCharCount = 32000, s.digitGroupLimit = 30000;
+         },
+         " speed: 300+90 ║ tone: 1500 ║ space: 25 ║ chars: 900 ║ Zif:on - 12 ║ 5'er:on",
+         " speed: 300+90 ║ tone: 1500 ║ space: 25 ║ chars: 900 ║ Zif: off    ║ 5'er:on"},
+        {"negative",
+         [](Settings& s) {
+             s.speedCpm = -32000, s.speedStep = -32768, s.toneHz = -30000, s.letterSpace = -1;
+             s.groupCharCount = -9999, s.digitGroupLimit = -5;
+         },
+         " speed: 10+ 0 ║ tone: 100 ║ space: 2 ║ chars: 5 ║ Zif:on - 1  ║ 5'er:on",
+         " speed: 10+ 0 ║ tone: 100 ║ space: 2 ║ chars: 5 ║ Zif: off    ║ 5'er:on"},
+        {"Zif limit 0", [](Settings& s) { s.digitGroupLimit = 0; },
+         " speed: 75+ 0 ║ tone: 800 ║ space: 3 ║ chars: 180 ║ Zif:on - 1  ║ 5'er:on",
+         " speed: 75+ 0 ║ tone: 800 ║ space: 3 ║ chars: 180 ║ Zif: off    ║ 5'er:on"},
+        {"speed step 95", [](Settings& s) { s.speedStep = 95; },
+         " speed: 75+90 ║ tone: 800 ║ space: 3 ║ chars: 180 ║ Zif:on - 12 ║ 5'er:on",
+         " speed: 75+90 ║ tone: 800 ║ space: 3 ║ chars: 180 ║ Zif: off    ║ 5'er:on"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetProgramState();
+        applyStartDefaults();
+        loadDefaultLessons();
+        c.damage(settings);
+        saveParameters();
+        resetProgramState();
+        ASSERT_TRUE(runUntilWaiting([] { runProgram(); }));
+        EXPECT_EQ(fileStatus, 0);
+        EXPECT_EQ(screenText(1), c.shown);
+        EXPECT_EQ(screenText(2), "");
+
+        m.pressExtended(67);  // F9
+        ASSERT_TRUE(runUntilWaiting([] { runMainMenu(); }));
+        EXPECT_EQ(screenText(1), c.afterF9);
+    }
 }

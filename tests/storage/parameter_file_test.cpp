@@ -179,6 +179,29 @@ TEST_F(ParameterFileTest, DamagedSpeedAndFactorNeverReachTheDivisions) {
     }
 }
 
+TEST_F(ParameterFileTest, ValuesBeyondTheEditorsAreHeldToTheirRanges) {
+    const struct {
+        std::int16_t Settings::*field;
+        std::int16_t stored, loaded;
+    } cases[] = {
+        {&Settings::dashWeight, 20, 50},     {&Settings::dashWeight, 999, 200},
+        {&Settings::textColor, 16, 15},      {&Settings::textColor, -1, 0},
+        {&Settings::infoBackColor, 8, 7},    {&Settings::textBackColor, 300, 7},
+        {&Settings::letterSpace, 2, 2},      {&Settings::digitGroupLimit, 13, 12},
+        {&Settings::keyerDashMax, 999, 999},  // the keyer windows keep only their order
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        applyStartDefaults();
+        settings.*c.field = c.stored;
+        saveParameters();
+        applyStartDefaults();
+        loadParameters();
+        EXPECT_EQ(fileStatus, 0);
+        EXPECT_EQ(settings.*c.field, c.loaded);
+    }
+}
+
 TEST_F(ParameterFileTest, HugeLessonCountIsBoundedByTheFile) {
     std::vector<std::int16_t> words = {360};
     words.resize(29, 1);

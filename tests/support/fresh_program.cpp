@@ -1,10 +1,10 @@
 #include "support/fresh_program.h"
 
 #include "morse/morse_table.h"
-#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/random.h"
+#include "platform/text_console.h"
 #include "shell/program_state.h"
 #include "shell/settings.h"
 

@@ -9,10 +9,10 @@
 
 #include "morse/keying.h"
 #include "morse/morse_table.h"
-#include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/random.h"
+#include "platform/text_console.h"
 #include "shell/program_state.h"
 #include "shell/settings.h"
 

@@ -8,7 +8,6 @@ namespace {
 // Consecutive polls with nothing left in the script before the run counts as hung.
 constexpr int maxIdlePolls = 100000;
 constexpr std::int64_t clickLengthMs = 50;
-constexpr std::int64_t dayMs = 24LL * 3600 * 1000;
 // Input queries in a row without a delay, a tone change or a key read: the program idles.
 constexpr int pollsBeforeIdle = 8;
 }  // namespace
@@ -19,7 +18,7 @@ TestMachine::TestMachine() {
 
 std::int64_t TestMachine::keyTime(std::int64_t atMs) const {
     if (atMs >= 0) return atMs;
-    return keys_.empty() ? now_ : std::max(now_, keys_.back().timeMs);
+    return keys_.empty() ? clock_.nowMs : std::max(clock_.nowMs, keys_.back().timeMs);
 }
 
 void TestMachine::typeKeys(std::string_view cp437, std::int64_t atMs) {
@@ -56,7 +55,7 @@ void TestMachine::clickAt(std::int64_t atMs, int column, int row) {
 std::vector<ToneSegment> TestMachine::toneSegments() const {
     std::vector<ToneSegment> segments;
     for (std::size_t i = 0; i < tones_.size(); ++i) {
-        const std::int64_t end = i + 1 < tones_.size() ? tones_[i + 1].timeMs : now_;
+        const std::int64_t end = i + 1 < tones_.size() ? tones_[i + 1].timeMs : clock_.nowMs;
         if (end == tones_[i].timeMs) continue;
         if (!segments.empty() && segments.back().hz == tones_[i].hz) {
             segments.back().lengthMs += end - tones_[i].timeMs;
@@ -68,11 +67,11 @@ std::vector<ToneSegment> TestMachine::toneSegments() const {
 }
 
 void TestMachine::setTimeOfDay(int hours, int minutes, int seconds, int hundredths) {
-    startOfDayMs_ = ((hours * 60LL + minutes) * 60 + seconds) * 1000 + hundredths * 10 - now_;
+    ::setTimeOfDay(clock_, hours, minutes, seconds, hundredths);
 }
 
 void TestMachine::applyMouseEvents() {
-    while (!mouse_.empty() && mouse_.front().timeMs <= now_) {
+    while (!mouse_.empty() && mouse_.front().timeMs <= clock_.nowMs) {
         const ScriptedMouse e = mouse_.front();
         mouse_.pop_front();
         if ((e.buttons & mouseLeftButton) && !(mouseNow_.buttons & mouseLeftButton)) ++pressCount_;
@@ -81,13 +80,13 @@ void TestMachine::applyMouseEvents() {
 }
 
 void TestMachine::advanceTo(std::int64_t ms) {
-    if (ms <= now_) return;
+    if (ms <= clock_.nowMs) return;
     if (timeLimitMs >= 0 && ms > timeLimitMs) {
         throw ScriptExhausted("virtual time ran past the test's limit");
     }
-    now_ = ms;
+    clock_.nowMs = ms;
     applyMouseEvents();
-    if (onTimeAdvanced) onTimeAdvanced(now_);
+    if (onTimeAdvanced) onTimeAdvanced(clock_.nowMs);
 }
 
 std::int64_t TestMachine::nextEventTime() const {
@@ -105,16 +104,16 @@ void TestMachine::idlePoll() {
     if (next < 0) {
         if (++idlePolls_ > maxIdlePolls)
             throw ScriptExhausted("the program polls for input the script no longer holds");
-        advanceTo(now_ + 1);
+        advanceTo(clock_.nowMs + 1);
         return;
     }
     idlePolls_ = 0;
-    advanceTo(std::max(next, now_ + 1));
+    advanceTo(std::max(next, clock_.nowMs + 1));
 }
 
 bool TestMachine::keyAvailable() {
     applyMouseEvents();
-    if (!keys_.empty() && keys_.front().timeMs <= now_) {
+    if (!keys_.empty() && keys_.front().timeMs <= clock_.nowMs) {
         idlePolls_ = 0;
         pollsInRow_ = 0;
         return true;
@@ -137,7 +136,7 @@ int TestMachine::readKey() {
 void TestMachine::setTone(int hz) {
     pollsInRow_ = 0;
     tone_ = hz;
-    tones_.push_back({now_, hz});
+    tones_.push_back({clock_.nowMs, hz});
 }
 
 void TestMachine::setSideTone(int hz) {
@@ -148,18 +147,12 @@ void TestMachine::setSideTone(int hz) {
 void TestMachine::delay(int ms) {
     idlePolls_ = 0;
     pollsInRow_ = 0;
-    advanceTo(now_ + static_cast<std::int64_t>(ms * delayRate + 0.5));
+    advanceTo(clock_.nowMs + static_cast<std::int64_t>(ms * delayRate + 0.5));
 }
 
 TimeOfDay TestMachine::timeOfDay() {
-    advanceTo(now_ + timeOfDayQueryMs);
-    const std::int64_t ms = ((startOfDayMs_ + now_) % dayMs + dayMs) % dayMs;
-    TimeOfDay t;
-    t.hours = static_cast<int>(ms / 3600000);
-    t.minutes = static_cast<int>(ms / 60000 % 60);
-    t.seconds = static_cast<int>(ms / 1000 % 60);
-    t.hundredths = static_cast<int>(ms / 10 % 100);
-    return t;
+    advanceTo(clock_.nowMs + timeOfDayQueryMs);
+    return timeOfDayAt(clock_);
 }
 
 int TestMachine::mousePressCount() {
@@ -171,7 +164,7 @@ int TestMachine::mousePressCount() {
 
 MouseState TestMachine::mouseState() {
     applyMouseEvents();
-    if (!keys_.empty() && keys_.front().timeMs <= now_) return mouseNow_;
+    if (!keys_.empty() && keys_.front().timeMs <= clock_.nowMs) return mouseNow_;
     // Polling the mouse until a key arrives is idling too.
     const MouseState state = mouseNow_;
     idlePoll();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "support/virtual_clock.h"
 
 struct ToneEvent {
     std::int64_t timeMs;
@@ -52,7 +53,7 @@ class TestMachine : public Machine {
     void clickAt(std::int64_t atMs, int column, int row);  // left press and release 50 ms later
 
     // --- observation -----------------------------------------------------------------
-    std::int64_t nowMs() const { return now_; }
+    std::int64_t nowMs() const { return clock_.nowMs; }
     const std::vector<ToneEvent>& tones() const { return tones_; }
     // The timeline up to now as segments of one state each (the last ends now).
     std::vector<ToneSegment> toneSegments() const;
@@ -135,8 +136,7 @@ class TestMachine : public Machine {
     std::int64_t keyTime(std::int64_t atMs) const;
     void idlePoll();
 
-    std::int64_t now_ = 0;
-    std::int64_t startOfDayMs_ = 10LL * 3600 * 1000;
+    VirtualClock clock_;
     int tone_ = 0;
     std::vector<ToneEvent> tones_;
     std::vector<ToneEvent> sideTones_;

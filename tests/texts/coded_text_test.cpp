@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/installation.h"
 #include "platform/keyboard.h"
 #include "platform/nearest.h"
-#include "shell/console.h"
+#include "platform/text_console.h"
 #include "shell/program_state.h"
+#include "shell/screen_frame.h"
 #include "shell/settings.h"
 #include "support/program_fixture.h"
 #include "text_files_test.h"

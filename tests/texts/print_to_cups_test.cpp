@@ -20,8 +20,8 @@
 
 #include "platform/real/cups_printer.h"
 #include "practice/after_text.h"
-#include "shell/console.h"
 #include "shell/program_state.h"
+#include "shell/screen_frame.h"
 #include "support/private_cups.h"
 #include "support/program_fixture.h"
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "shell/console.h"
 #include "shell/program_state.h"
+#include "shell/screen_frame.h"
 #include "support/program_fixture.h"
 #include "support/unprivileged.h"
 #include "text_files_test.h"

@@ -4,13 +4,17 @@
 
 #include <string>
 
+constexpr const char* versionText = "VERSION 3.60E";  // the version row
 constexpr int workWindowTop = 2;
 constexpr int workWindowBottom = 24;
 
 std::string statusLineText();  // CP437
 void drawScreenFrame();
+// The same frame with another status line (the keyer's).
+void drawScreenFrameWith(const std::string& statusText);
 void refreshStatusLine();
-void selectWorkWindow();  // the work window in its colours, not cleared
+void selectWorkWindow();             // the work window in its colours, not cleared
+void selectFullScreenInfoColours();  // the whole screen in the status line's colours
 
 void waitForKey();
 void waitForKeyThenPause();

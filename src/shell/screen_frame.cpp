@@ -1,23 +1,17 @@
-#include "shell/console.h"
+#include "shell/screen_frame.h"
 
-#include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/sound.h"
+#include "platform/text_console.h"
 #include "shell/program_state.h"
+#include "shell/setting_text.h"
 #include "shell/settings.h"
 
 namespace {
 
-const char* const versionText = "VERSION 3.60E";
 constexpr int keyPollPauseMs = 200;
-
-void selectFullScreenInfoColours() {
-    setWindow(1, 1, screenColumns, screenRows);
-    setTextColor(settings.infoTextColor);
-    setTextBackground(settings.infoBackColor);
-}
 
 }  // namespace
 
@@ -37,8 +31,14 @@ std::string statusLineText() {
         s += " off   ";
     }
     s += " ║ 5'er:"_cp;
-    s += settings.fiveGroups ? "on " : "off";
+    s += onOffField(settings.fiveGroups);
     return s;
+}
+
+void selectFullScreenInfoColours() {
+    setWindow(1, 1, screenColumns, screenRows);
+    setTextColor(settings.infoTextColor);
+    setTextBackground(settings.infoBackColor);
 }
 
 void selectWorkWindow() {
@@ -48,9 +48,13 @@ void selectWorkWindow() {
 }
 
 void drawScreenFrame() {
+    drawScreenFrameWith(statusLineText());
+}
+
+void drawScreenFrameWith(const std::string& statusText) {
     selectFullScreenInfoColours();
     clearWindow();
-    writeText(statusLineText());
+    writeText(statusText);
     writeAt(1, screenRows, versionText);
     selectWorkWindow();
     clearWindow();

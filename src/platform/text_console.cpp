@@ -1,4 +1,4 @@
-#include "platform/console.h"
+#include "platform/text_console.h"
 
 namespace {
 ConsoleModel theScreen;

@@ -1,10 +1,10 @@
-#include "shell/console.h"
+#include "shell/screen_frame.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
+#include "platform/text_console.h"
 #include "shell/function_keys.h"
 #include "shell/program_state.h"
 #include "shell/settings.h"

@@ -1,0 +1,8 @@
+// How settings read on the screens: numbers in their shortest form, switches as on or off.
+#pragma once
+
+#include <string>
+
+std::string number(int value);
+std::string onOff(bool on);       // "on" or "off"
+std::string onOffField(bool on);  // "on " or "off": three columns, so "on" covers an "off"
