@@ -140,7 +140,7 @@ void TestMachine::setTone(int hz) {
 }
 
 void TestMachine::setSideTone(int hz) {
-    sideTones_.push_back({now_, hz});
+    sideTones_.push_back({clock_.nowMs, hz});
     TestMachine::setTone(hz);
 }
 
