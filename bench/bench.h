@@ -54,6 +54,9 @@ SleepLoopGaps bareSleepLoop(std::int64_t lengthMs);
 
 // A fresh program state with start values and the Morse table, on the given machine.
 void resetProgram(BenchMachine& m);
+// The same for a keyer run with the mouse as the only key: no partner station, no speed
+// adaptation, one screen.
+void resetKeyerProgram(BenchMachine& m);
 
 std::int64_t monotonicNs();
 std::string loadAverage();  // of the last minute, as /proc/loadavg gives it

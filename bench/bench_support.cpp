@@ -105,6 +105,14 @@ void resetProgram(BenchMachine& m) {
     startFreshProgram(m);
 }
 
+void resetKeyerProgram(BenchMachine& m) {
+    resetProgram(m);
+    settings.keyerPort = 1;  // a COM port that the test machine's bus does not answer
+    settings.keyerQsoMode = false;
+    settings.keyerAutoSpeed = false;
+    settings.keyerDoubleScreen = false;
+}
+
 bool openSink(const std::string& setting) {
 #if ZAM_BENCH_REAL_SINK
     openAudio(setting);

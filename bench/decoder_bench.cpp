@@ -11,7 +11,6 @@
 #include "bench.h"
 #include "platform/sound.h"
 #include "shell/program_state.h"
-#include "shell/settings.h"
 
 #if __has_include("keyer/decoder.h")
 #include "keyer/decoder.h"
@@ -69,11 +68,7 @@ DecoderRun runDecoder(const std::string& setting, std::int64_t lengthMs) {
     DecoderRun r;
 #if ZAM_BENCH_DECODER
     BenchMachine m;
-    resetProgram(m);
-    settings.keyerPort = 1;  // a COM port that the test machine's bus does not answer
-    settings.keyerQsoMode = false;
-    settings.keyerAutoSpeed = false;
-    settings.keyerDoubleScreen = false;
+    resetKeyerProgram(m);
     r.script = makeScript(lengthMs);
     int lastButtons = 0;
     std::size_t nextEdge = 0;  // edges in order: down 0, up 0, down 1, ...

@@ -23,7 +23,6 @@
 
 #include "bench.h"
 #include "keyer/decoder.h"
-#include "shell/settings.h"
 
 #if ZAM_BENCH_REAL_SINK
 #include "platform/real/audio_device.h"
@@ -263,10 +262,7 @@ KeyedRun keyDecoder(std::int64_t lengthMs) {
     KeyedRun run;
 #if ZAM_BENCH_REAL_SINK
     BenchMachine m;
-    resetProgram(m);
-    settings.keyerPort = 1;  // a COM port that the test machine's bus does not answer
-    settings.keyerQsoMode = false;
-    settings.keyerAutoSpeed = false;
+    resetKeyerProgram(m);
     run.presses = keyPresses(lengthMs);
     std::int64_t startNs = 0;
     m.wallButtons = [&](std::int64_t now) {
