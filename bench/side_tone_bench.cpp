@@ -189,9 +189,7 @@ struct SoundServer {
     bool start(const std::string& dir) {
         for (const char* tool : {"pulseaudio", "parec"})
             if (!onPath(tool))
-                return fail(std::string(tool) +
-                            " not found (scripts/install-deps.sh"
-                            " --tests installs it)");
+                return fail(std::string(tool) + " not found (install-deps.sh --tests installs it)");
         const std::string runtime = dir + "/pulse-runtime";
         mkdir(runtime.c_str(), 0700);
         env.set("HOME", dir);

@@ -19,23 +19,7 @@ const std::array<double, edgeSamples>& edgeShape() {
     return shape;
 }
 
-}  // namespace
-
-bool isAudible(int hz) {
-    return hz > 0 && hz < inaudibleFromHz;
-}
-
-void setRendererTone(ToneRenderer& r, int hz) {
-    r.stateHz = hz;
-    if (isAudible(hz)) r.soundingHz = hz;
-}
-
-void interruptTone(ToneRenderer& r) {
-    r.edge = 0;
-}
-
-namespace {
-
+// One sample of the tone; the edge and the phase move on.
 std::int16_t nextSample(ToneRenderer& r) {
     const auto& shape = edgeShape();
     const bool on = isAudible(r.stateHz);
@@ -55,6 +39,19 @@ std::int16_t nextSample(ToneRenderer& r) {
 }
 
 }  // namespace
+
+bool isAudible(int hz) {
+    return hz > 0 && hz < inaudibleFromHz;
+}
+
+void setRendererTone(ToneRenderer& r, int hz) {
+    r.stateHz = hz;
+    if (isAudible(hz)) r.soundingHz = hz;
+}
+
+void interruptTone(ToneRenderer& r) {
+    r.edge = 0;
+}
 
 void renderTone(ToneRenderer& r, std::span<std::int16_t> out) {
     for (auto& sample : out) sample = nextSample(r);
