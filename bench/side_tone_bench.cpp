@@ -3,9 +3,12 @@
 // monitor is recorded with 1 ms fragments by parec, each piece stamped as it arrives. The
 // hand-key decoder runs in-process on the real machine's sound device, the key held by a
 // script that follows the wall clock, and each key-down edge is timed to the arrival of the
-// first tone sample it causes. A dropout is a silence inside a tone. The run is made once at
-// rest and once with every core busy (ZAM_BENCH_SIDETONE_LOADED_S sets its length in seconds).
+// first tone sample it causes. A dropout is a silence inside a tone. The run is made at rest,
+// with every core busy, and busy again with the server's threads real-time
+// (ZAM_BENCH_SIDETONE_LOADED_S sets the length of each busy run in seconds).
+#include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -33,6 +36,7 @@ namespace {
 constexpr std::int64_t nsPerMs = 1'000'000;
 constexpr int serverStartMs = 5000;
 constexpr int serverSettleMs = 2500;  // the null sink's clock is unsteady at first
+constexpr int serverPriority = 5;
 const char* const nullSink = "zam_bench_null";
 // A tone sample: above 2 % of the full amplitude, reached 0.35 ms into the 4 ms edge.
 constexpr int toneThreshold = 330;
@@ -218,6 +222,20 @@ struct SoundServer {
             return fail("the recorder got nothing from the server's monitor");
         return true;
     }
+    // Every thread of the server at the real-time priority PulseAudio gives its sink thread, as
+    // PipeWire runs its whole data path; false when the system does not allow it.
+    bool raiseToRealTime() const {
+        const std::string tasks = "/proc/" + std::to_string(server.pid) + "/task";
+        DIR* dir = opendir(tasks.c_str());
+        if (dir == nullptr) return false;
+        bool all = true;
+        const sched_param realTime{serverPriority};
+        while (const dirent* e = readdir(dir))
+            if (e->d_name[0] != '.')
+                all = sched_setscheduler(std::atoi(e->d_name), SCHED_RR, &realTime) == 0 && all;
+        closedir(dir);
+        return all;
+    }
     bool fail(const std::string& reason) {
         why = reason;
         return false;
@@ -251,6 +269,7 @@ std::vector<std::pair<std::int64_t, std::int64_t>> keyPresses(std::int64_t lengt
 struct KeyedRun {
     std::vector<std::pair<std::int64_t, std::int64_t>> presses;  // monotonic ns
     double outputLatencyMs = 0;
+    bool realTime = false;
     long underflows = 0;
     std::string sink;
 };
@@ -273,6 +292,7 @@ KeyedRun keyDecoder(std::int64_t lengthMs) {
     openSink("device");
     run.sink = sinkName();
     run.outputLatencyMs = audioDeviceOutputLatencyMs();
+    run.realTime = audioDeviceRealTime();
     m.toSink = true;
     startNs = monotonicNs();
     runKeyerDecoding();
@@ -378,12 +398,24 @@ void benchSideTone(const BenchOptions& options) {
         return;
     }
     printFigure("PortAudio's reported output latency", fixed(rest.outputLatencyMs, 1) + " ms");
+    printFigure("the program's audio threads", rest.realTime ? "real-time" : "not real-time",
+                rest.realTime ? "" : "(no permission for it)");
     report("at rest", measure(server.recording, rest), rest);
     const CoreLoad load(sysconf(_SC_NPROCESSORS_ONLN));
     const KeyedRun busy = keyDecoder(loadedLengthMs(options));
     report("every core busy", measure(server.recording, busy), busy);
     printFigure("load average while busy", loadAverage(),
                 "(" + std::to_string(sysconf(_SC_NPROCESSORS_ONLN)) + " cores)");
+    if (!server.raiseToRealTime()) {
+        printNote("the server's threads cannot be made real-time here: last run skipped");
+    } else {
+        const KeyedRun rt = keyDecoder(loadedLengthMs(options));
+        report("busy, server real-time", measure(server.recording, rt), rt);
+        printFigure("load average while busy", loadAverage());
+    }
+    printNote(
+        "the server as it starts: its sink thread real-time, its main thread (which takes the"
+        " client's samples) at nice -11");
     printNote(
         "path: the decoder's sample loop in-process -> PortAudio callback -> ALSA pulse plugin"
         " -> server; a tone sample counts when the recorder, 1 ms fragments, received it");

@@ -2,6 +2,7 @@
 
 #include <portaudio.h>
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <time.h>
 
@@ -20,6 +21,8 @@ constexpr std::uint64_t leadSamples = 20 * samplesPerMs;
 // device's own latency after the key moves (the smallest pair that measured free of dropouts).
 constexpr unsigned long framesPerBuffer = 128;
 constexpr double suggestedLatencySeconds = 0.005;
+// Real-time priority for the audio threads, below the sound server's (PulseAudio: 5).
+constexpr int audioThreadPriority = 4;
 constexpr std::int64_t stallNs = 250'000'000;
 constexpr std::int64_t waitStepNs = 1'000'000;
 
@@ -42,6 +45,7 @@ SideTone sideTone;
 std::atomic<long> underflows{0};
 PaStream* stream = nullptr;
 bool stalled = false;
+bool realTimeThreads = false;
 
 void playFromRing(std::int16_t* out, unsigned long frames) {
     const std::uint64_t r = ring.read.load(std::memory_order_relaxed);
@@ -109,18 +113,38 @@ struct AudioThreadSignalMask {
     ~AudioThreadSignalMask() { pthread_sigmask(SIG_SETMASK, &saved, nullptr); }
 };
 
+// The threads PortAudio and the sound library start while this lives (the callback's, the
+// library's own) inherit real-time scheduling where the system allows it, so that a busy
+// machine does not delay them; the program's own thread goes back to where it was.
+struct AudioThreadPriority {
+    int policy = SCHED_OTHER;
+    sched_param saved{};
+    bool raised = false;
+    AudioThreadPriority() {
+        pthread_getschedparam(pthread_self(), &policy, &saved);
+        const sched_param realTime{audioThreadPriority};
+        raised = pthread_setschedparam(pthread_self(), SCHED_RR, &realTime) == 0;
+    }
+    ~AudioThreadPriority() {
+        if (raised) pthread_setschedparam(pthread_self(), policy, &saved);
+    }
+};
+
 // What a student hears lags the key by about this much: it goes to the log.
-void logDevice(PaDeviceIndex device) {
+void logDevice(PaDeviceIndex device, bool realTime) {
     const PaDeviceInfo* d = Pa_GetDeviceInfo(device);
     std::fprintf(
-        stderr, "sound: device \"%s\", %d Hz, %lu frames a buffer, output latency %.1f ms\n",
-        d != nullptr ? d->name : "?", sampleRate, framesPerBuffer, audioDeviceOutputLatencyMs());
+        stderr, "sound: device \"%s\", %d Hz, %lu frames a buffer, output latency %.1f ms, %s\n",
+        d != nullptr ? d->name : "?", sampleRate, framesPerBuffer, audioDeviceOutputLatencyMs(),
+        realTime ? "audio threads real-time"
+                 : "audio threads not real-time (no permission for it)");
 }
 
 }  // namespace
 
 bool openAudioDevice() {
     const AudioThreadSignalMask mask;
+    const AudioThreadPriority priority;
     sideTone.hz.store(0);
     sideTone.renderer = ToneRenderer{};
     underflows.store(0);
@@ -147,7 +171,8 @@ bool openAudioDevice() {
         Pa_Terminate();
         return false;
     }
-    logDevice(device);
+    realTimeThreads = priority.raised;
+    logDevice(device, realTimeThreads);
     return true;
 }
 
@@ -173,6 +198,10 @@ void setAudioDeviceSideTone(int hz) {
 double audioDeviceOutputLatencyMs() {
     const PaStreamInfo* info = stream != nullptr ? Pa_GetStreamInfo(stream) : nullptr;
     return info != nullptr ? info->outputLatency * 1000 : 0;
+}
+
+bool audioDeviceRealTime() {
+    return realTimeThreads;
 }
 
 long audioDeviceUnderflows() {

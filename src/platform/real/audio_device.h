@@ -16,5 +16,6 @@ bool audioDeviceStarved();  // the ring ran empty since the last write
 void setAudioDeviceSideTone(int hz);
 double audioDeviceOutputLatencyMs();  // as the device reports it; 0 when none is open
 long audioDeviceUnderflows();         // buffers the device reported it ran short of
+bool audioDeviceRealTime();           // its threads got real-time scheduling
 // Waits until the queued samples are played (bounded), then closes the device.
 void closeAudioDevice();
