@@ -115,4 +115,6 @@ void benchDecoder(const BenchOptions& options);
 void benchProgram(const BenchOptions& options);
 void benchGenerator(const BenchOptions& options);
 void benchTextFiles(const BenchOptions& options);
+void benchFist(const BenchOptions& options);
+void benchProgress(const BenchOptions& options);
 void benchSideTone(const BenchOptions& options);

@@ -1,7 +1,7 @@
 // zam_bench: prints the performance figures of the program. Figures only, never pass or fail:
 // the targets are printed beside them.
 //   zam_bench [--short] [--binary PATH] [NAME...]   NAME: keying pacing decoder program generator
-//   texts sidetone
+//   texts fist progress sidetone
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -25,9 +25,9 @@ struct Benchmark {
 };
 
 constexpr Benchmark benchmarks[] = {
-    {"keying", benchKeying},     {"pacing", benchPacing},       {"decoder", benchDecoder},
-    {"program", benchProgram},   {"generator", benchGenerator}, {"texts", benchTextFiles},
-    {"sidetone", benchSideTone},
+    {"keying", benchKeying},   {"pacing", benchPacing},       {"decoder", benchDecoder},
+    {"program", benchProgram}, {"generator", benchGenerator}, {"texts", benchTextFiles},
+    {"fist", benchFist},       {"progress", benchProgress},   {"sidetone", benchSideTone},
 };
 
 std::string cpuModel() {
@@ -77,8 +77,12 @@ int main(int argc, char** argv) {
     options.workDir = pattern;
     printMachine();
     if (options.shortRun) std::printf("  --short: each benchmark briefly; the figures are rough\n");
+    // The program's code writes its files (the practice history) in the current directory.
+    const std::filesystem::path startDirectory = std::filesystem::current_path();
+    std::filesystem::current_path(options.workDir);
     for (const Benchmark& b : benchmarks)
         if (wanted(options, b.name)) b.run(options);
+    std::filesystem::current_path(startDirectory);
     std::error_code ignored;
     std::filesystem::remove_all(options.workDir, ignored);
     return 0;

@@ -57,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         t += upMs(data[i + 1]);
     }
     try {
+        const InTemporaryDirectory inTemporaryDirectory;  // a run's end writes the history
         FuzzMachine& fm = fuzzMachine();
         fm.reset(" ");
         // The key ends the run; if the partner's reply took it, the student would press

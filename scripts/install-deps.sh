@@ -5,8 +5,8 @@ set -euo pipefail
 
 build_packages=(cmake ninja-build g++ pkg-config libncurses-dev portaudio19-dev libcups2-dev
     libgtest-dev)
-test_packages=(tmux sox cups cups-client cups-bsd clang libclang-rt-14-dev ebook2cw pulseaudio
-    pulseaudio-utils)
+test_packages=(tmux sox cups cups-client cups-bsd clang libclang-rt-14-dev ebook2cw
+    libcw-dev pulseaudio pulseaudio-utils)
 
 wanted=("${build_packages[@]}")
 if [ "${1:-}" = "--tests" ]; then wanted+=("${test_packages[@]}"); fi

@@ -4,6 +4,7 @@
 
 #include "platform/installation.h"
 #include "platform/real/real_machine.h"
+#include "progress/progress_view.h"
 #include "shell/screen_frame.h"
 #include "shell/start.h"
 
@@ -11,9 +12,12 @@ namespace {
 
 void printHelp() {
     std::puts(
-        "Usage: zam-morse [--help | --version]\n"
+        "Usage: zam-morse [--help | --version | --progress [--since YYYY-MM-DD] [--tsv]]\n"
         "A Morse-code trainer for an 80 x 25 colour terminal.\n"
         "Run it in the directory that holds vidarivo.par, your texts and code files.\n"
+        "--progress prints your progress from the practice history of this directory\n"
+        "(.zam-morse-history.tsv): minutes per day, speed and errors per week, the\n"
+        "characters missed most often; --since limits it, --tsv prints the weekly table.\n"
         "Settings of the installation: ~/.config/zam-morse/zam-morse.conf, or the\n"
         "environment: ZAM_MORSE_AUDIO (device | wav:PATH | wav-fast:PATH | none),\n"
         "ZAM_MORSE_ACCESS_CODE, ZAM_MORSE_COM1..4, ZAM_MORSE_LPT1..2, ZAM_MORSE_PRINTER,\n"
@@ -28,9 +32,11 @@ int main(int argc, char** argv) {
             std::printf("zam-morse %s (%s)\n", ZAM_VERSION, versionText);
             return 0;
         }
+        if (std::strcmp(argv[1], "--progress") == 0) return progressCommand(argc - 2, argv + 2);
         printHelp();
         return std::strcmp(argv[1], "--help") == 0 ? 0 : 2;
     }
+    if (!terminalUsable()) return 1;
     loadInstallationSettings();
     auto realMachine = createRealMachine(installation());
     if (!realMachine) return 1;

@@ -4,6 +4,7 @@
 
 #include "keyer/keyer_screen.h"
 #include "keyer/serial_port.h"
+#include "keyer/speed_adaptation.h"
 #include "keyer/uart_registers.h"
 #include "morse/keying.h"
 #include "morse/morse_table.h"
@@ -15,6 +16,7 @@
 #include "platform/ports.h"
 #include "platform/sound.h"
 #include "platform/text_console.h"
+#include "progress/history.h"
 #include "qso/qso_generator.h"
 #include "shell/program_state.h"
 #include "shell/screen_frame.h"
@@ -46,7 +48,6 @@ constexpr int doubleScreenClearRow = 23;
 constexpr int reportRows = 5;
 constexpr int timingSignalHz = 3200;
 constexpr int timingSignalMs = 40;
-constexpr int autoSpeedElements = 8;  // adapt when more elements than this were classified
 constexpr int comPortForDamagedSetting = 2;
 constexpr int lpt1KeyerPort = 5;
 constexpr int lpt2KeyerPort = 6;
@@ -61,6 +62,7 @@ struct KeyerRun {
     int downCount = 0;
     std::int32_t downStart = 0;
     std::int32_t lastEdge = 0;
+    std::int32_t lastRelease = -1;  // none yet in this run
     bool wordSpaceDone = true;
     bool timingActive = false;
     std::int32_t startSecond = 0;
@@ -182,6 +184,7 @@ void startTiming(KeyerRun& run) {
 void stopTiming(KeyerRun& run) {
     const int elapsed = std::max(1, readSeconds() - run.startSecond - 1);
     addPracticeSeconds(elapsed);
+    recordKeyerTiming(elapsed, run.charCount, run.wrongCount);
     run.timingActive = false;
     writeLine();
     writeLine();
@@ -228,34 +231,29 @@ void showCharacter(KeyerRun& run) {
     }
 }
 
-void countElement(int& sum, int& count, int duration) {
-    sum += duration;
-    count += 1;
-}
-
 void keyReleased(KeyerRun& run) {
     run.lastEdge = readHundredths();
+    run.lastRelease = run.lastEdge;
     const int duration = run.lastEdge - run.downStart;
     sideTone(silentToneHz);
     const KeyElement element = classifyElement(duration);
     switch (element) {
         case KeyElement::dot:
             run.codeString.append('.');
-            countElement(run.stats.dotSum, run.stats.dotCount, duration);
             break;
         case KeyElement::dash:
             run.codeString.append('-');
-            countElement(run.stats.dashSum, run.stats.dashCount, duration);
             break;
         case KeyElement::invalid:
             run.codeString.append(undecodedCharacter);
-            countElement(run.stats.invalidSum, run.stats.invalidCount, duration);
             break;
         case KeyElement::ignored:
             break;
     }
-    if (element != KeyElement::ignored && settings.keyerAutoSpeed && adaptKeyerTiming(run.stats)) {
-        gotoXY(run.textCol, run.textRow);
+    if (element != KeyElement::ignored) {
+        recordElement(run.stats, duration);
+        if (settings.keyerAutoSpeed && adaptKeyerTiming(run.stats))
+            gotoXY(run.textCol, run.textRow);
     }
     run.downCount = 0;
 }
@@ -264,7 +262,11 @@ void keyDown(KeyerRun& run, std::int32_t now) {
     if (run.downCount == 0) sideTone(settings.toneHz);
     run.downCount += 1;
     run.lastEdge = now;
-    if (run.downCount == 1) run.downStart = readHundredths();
+    if (run.downCount != 1) return;
+    run.downStart = readHundredths();
+    // A press after a character ended: the pause is a letter or a word space.
+    if (run.codeString.empty() && run.lastRelease >= 0)
+        recordPause(run.stats, run.downStart - run.lastRelease);
 }
 
 bool qsoReplyDue(const KeyerRun& run, std::int32_t gap) {
@@ -281,10 +283,10 @@ void startRun(KeyerRun& run) {
 }
 
 void endRun(KeyerRun& run) {
-    if (run.timingActive) {
-        addPracticeSeconds(readSeconds() - run.startSecond);
-        run.timingActive = false;
-    }
+    const int unfinishedTiming = run.timingActive ? readSeconds() - run.startSecond : 0;
+    addPracticeSeconds(unfinishedTiming);
+    recordKeyerRun(unfinishedTiming);
+    run.timingActive = false;
     discardOneKey();
     serialClose();
     hideMouse();
@@ -321,13 +323,6 @@ bool sample(KeyerRun& run) {
     return !keyAvailable() && !keyerStop;
 }
 
-// The dot count's weight in units: dots / 1.2 rounded, except that nine dots weigh 7.
-int dotWeight(int dots) {
-    constexpr int weights[] = {0, 1, 2, 3, 3, 4, 5, 6, 7, 7};
-    if (dots >= 0 && dots < static_cast<int>(std::size(weights))) return weights[dots];
-    return nearest(dots / 1.2);
-}
-
 }  // namespace
 
 KeyElement classifyElement(int d) {
@@ -335,35 +330,6 @@ KeyElement classifyElement(int d) {
     if (d >= settings.keyerDashMin && d <= settings.keyerDashMax) return KeyElement::dash;
     if (d < 1) return KeyElement::ignored;
     return KeyElement::invalid;
-}
-
-bool adaptKeyerTiming(ElementStats& stats) {
-    if (stats.dotCount + stats.dashCount + stats.invalidCount <= autoSpeedElements) return false;
-    const int total = stats.dotSum + stats.dashSum + stats.invalidSum;
-    const int weight = 2 * stats.dashCount + dotWeight(stats.dotCount) + 2 * stats.invalidCount;
-    stats = ElementStats{};
-    if (weight <= 0) return false;
-    const int unit = nearest(static_cast<double>(total) / weight);
-
-    auto set = [](std::int16_t& field, int value) { field = static_cast<std::int16_t>(value); };
-    set(settings.keyerDotMax, unit + 3);
-    set(settings.keyerDashMin, unit + 4);
-    if (settings.keyerDotMax > 13) {
-        set(settings.keyerLetterGap, nearest(unit * 2.6));
-        set(settings.keyerWordGap, nearest(unit * 4.2));
-        set(settings.keyerDashMax, settings.keyerDashMin + 25);
-    } else {
-        set(settings.keyerLetterGap, 2 * unit);
-        set(settings.keyerWordGap, nearest(unit * 3.7));
-        set(settings.keyerDashMax, settings.keyerDashMin + 20);
-    }
-    if (settings.keyerDotMax < 9) {
-        set(settings.keyerLetterGap, nearest(unit * 1.9));
-        set(settings.keyerWordGap, nearest(unit * 3.1));
-        set(settings.keyerDashMax, settings.keyerDashMin + 15);
-    }
-    refreshKeyerStatus();
-    return true;
 }
 
 void runKeyerDecoding() {

@@ -1,7 +1,27 @@
 #include "platform/clock.h"
 
+#include <ctime>
+
 TimeOfDay timeOfDay() {
     return machine().timeOfDay();
+}
+
+CalendarTime localTime() {
+    return machine().localTime();
+}
+
+CalendarTime systemLocalTime() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    constexpr int secondsPerMinute = 60;
+    return {local.tm_year + 1900,
+            local.tm_mon + 1,
+            local.tm_mday,
+            local.tm_hour,
+            local.tm_min,
+            local.tm_sec,
+            static_cast<int>(local.tm_gmtoff / secondsPerMinute)};
 }
 
 std::int32_t hundredthsSinceMidnight(const TimeOfDay& t) {

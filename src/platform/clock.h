@@ -6,6 +6,9 @@
 #include "platform/machine.h"
 
 TimeOfDay timeOfDay();
+CalendarTime localTime();  // the machine's date and time
+// The system's local date and time, also where no machine runs (the progress command).
+CalendarTime systemLocalTime();
 // hours * 360000 + minutes * 6000 + seconds * 100 + hundredths
 std::int32_t hundredthsSinceMidnight(const TimeOfDay& t);
 // hours * 3600 + minutes * 60 + seconds

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/regular_file.h"
 
 namespace {
 
@@ -32,30 +33,42 @@ void raiseFromErrno() {
     raiseDiskError(dosErrorFromErrno(errno));
 }
 
-// Opening or creating a name: a missing file whose directory is missing too is "path not
-// found", as DOS tells them apart.
-void raiseFromErrnoFor(const std::string& name) {
-    const int error = errno;
+// Opening or creating a name: a missing file whose directory is missing too (or was removed
+// while the program ran in it) is "path not found", as DOS tells them apart.
+void raiseOpenError(const std::string& name, int error) {
     const auto slash = name.rfind('/');
-    const bool inDirectory = slash != std::string::npos && slash > 0;
-    if (error == ENOENT && inDirectory && !isDirectory(name.substr(0, slash))) {
+    const std::string directory = slash == std::string::npos ? "."
+                                  : slash == 0               ? "/"
+                                                             : name.substr(0, slash);
+    if (error == ENOENT && !directoryInUse(directory)) {
         raiseDiskError(dosPathNotFound);
         return;
     }
     raiseDiskError(dosErrorFromErrno(error));
 }
 
-// Opens an existing file unless an error is pending; a directory is refused like a
+// Only a regular file is opened; a directory, FIFO or device is refused like a
 // write-protected file.
-std::FILE* openExisting(const std::string& name, const char* mode) {
-    if (skip()) return nullptr;
-    if (isDirectory(name)) {
+std::FILE* handleOf(const OpenedFile& opened, const std::string& name, const char* mode) {
+    if (opened.notRegular) {
         raiseDiskError(dosAccessDenied);
         return nullptr;
     }
-    std::FILE* handle = std::fopen(name.c_str(), mode);
-    if (handle == nullptr) raiseFromErrnoFor(name);
+    if (opened.fd < 0) {
+        raiseOpenError(name, opened.error);
+        return nullptr;
+    }
+    std::FILE* handle = fdopen(opened.fd, mode);
+    if (handle == nullptr) {
+        raiseFromErrno();
+        close(opened.fd);
+    }
     return handle;
+}
+
+std::FILE* openExisting(const std::string& name, bool forWriting) {
+    if (skip()) return nullptr;
+    return handleOf(openRegularFile(name, forWriting), name, forWriting ? "r+b" : "rb");
 }
 
 // Cuts a trailing, incomplete UTF-8 sequence left by the byte limit.
@@ -166,14 +179,13 @@ int dosErrorFromErrno(int error) {
 
 void openTextFile(TextFile& file, const std::string& name) {
     file = {};
-    file.handle = openExisting(name, "rb");
+    file.handle = openExisting(name, false);
 }
 
 void createTextFile(TextFile& file, const std::string& name) {
     file = {};
     if (skip()) return;
-    file.handle = std::fopen(name.c_str(), "wb");
-    if (file.handle == nullptr) raiseFromErrnoFor(name);
+    file.handle = handleOf(createRegularFile(name), name, "wb");
 }
 
 bool textFileAtEnd(TextFile& file) {
@@ -237,12 +249,12 @@ void closeTextFile(TextFile& file) {
 
 void openWordFile(WordFile& file, const std::string& name) {
     file = {};
-    file.handle = openExisting(name, "r+b");
+    file.handle = openExisting(name, true);
 }
 
 void openWordFileForReading(WordFile& file, const std::string& name) {
     file = {};
-    file.handle = openExisting(name, "rb");
+    file.handle = openExisting(name, false);
 }
 
 namespace {
@@ -266,7 +278,7 @@ void createWordFile(WordFile& file, const std::string& name) {
     std::string temporary = temporaryNameFor(name);
     const int fd = mkstemp(temporary.data());
     if (fd < 0) {
-        raiseFromErrnoFor(name);
+        raiseOpenError(temporary, errno);
         return;
     }
     fchmod(fd, 0644);
@@ -334,11 +346,6 @@ void closeWordFile(WordFile& file) {
 bool fileExists(const std::string& name) {
     struct stat info {};
     return stat(name.c_str(), &info) == 0;
-}
-
-bool isDirectory(const std::string& name) {
-    struct stat info {};
-    return stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 std::vector<std::string> findFiles(const std::string& pattern, std::size_t maxCount) {

@@ -62,7 +62,6 @@ void writeWord(WordFile& file, std::int16_t word);
 void closeWordFile(WordFile& file);
 
 bool fileExists(const std::string& name);
-bool isDirectory(const std::string& name);
 // Regular, non-hidden files of the directory part of the pattern whose names match its
 // wildcard (* and ?, case-insensitive; "*.*" matches every name), sorted, names as stored.
 // With more matches than maxCount, the first maxCount names of the sorted order.

@@ -1,15 +1,26 @@
 #include "platform/installation.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/cp437.h"
+#include "platform/regular_file.h"
 
 namespace {
 
 InstallationSettings current;
 
 constexpr std::size_t longestLine = 4096;
+// A settings file is a few lines; anything larger is no settings file.
+constexpr std::size_t largestFile = 64 * 1024;
 
 // One line of the file or one environment variable names each setting.
 struct SettingKey {
@@ -61,9 +72,20 @@ std::string configPath() {
     return {};
 }
 
+// A "#" at the start or after white space begins a comment, outside double quotes.
+std::string_view withoutComment(std::string_view line) {
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '"') quoted = !quoted;
+        const bool afterBlank = i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t';
+        if (line[i] == '#' && !quoted && afterBlank) return line.substr(0, i);
+    }
+    return line;
+}
+
 void applyLine(InstallationSettings& s, std::string_view line) {
-    line = trimmed(line);
-    if (line.empty() || line.front() == '#' || line.front() == ';') return;
+    line = trimmed(withoutComment(line));
+    if (line.empty() || line.front() == ';') return;
     const auto equals = line.find('=');
     if (equals == std::string_view::npos) return;
     const std::string_view key = trimmed(line.substr(0, equals));
@@ -72,16 +94,53 @@ void applyLine(InstallationSettings& s, std::string_view line) {
         if (key == k.fileKey) k.field(s) = std::string(value);
 }
 
-// A missing or unreadable file leaves the defaults. Over-long lines are cut while read.
+void warnAboutFile(const std::string& path, const char* problem) {
+    std::fprintf(stderr, "zam-morse: settings file %s %s; using the default settings.\n",
+                 path.c_str(), problem);
+}
+
+// The whole file, read only if it is a regular file of a settings file's size. A missing file
+// gives nothing silently; any other failure says so in one line on standard error.
+std::optional<std::string> readSettingsFile(const std::string& path) {
+    const OpenedFile file = openRegularFile(path, false);
+    if (file.notRegular) {
+        warnAboutFile(path, "is not a regular file");
+        return std::nullopt;
+    }
+    if (file.fd < 0) {
+        if (file.error != ENOENT) warnAboutFile(path, std::strerror(file.error));
+        return std::nullopt;
+    }
+    std::string text;
+    char block[4096];
+    ssize_t n = 0;
+    while (text.size() <= largestFile && (n = read(file.fd, block, sizeof block)) > 0)
+        text.append(block, static_cast<std::size_t>(n));
+    const int error = errno;
+    close(file.fd);
+    if (n < 0) {
+        warnAboutFile(path, std::strerror(error));
+        return std::nullopt;
+    }
+    if (text.size() > largestFile) {
+        warnAboutFile(path, "is larger than 64 KiB");
+        return std::nullopt;
+    }
+    return text;
+}
+
+// Over-long lines are cut.
 void applyFile(InstallationSettings& s, const std::string& path) {
     if (path.empty()) return;
-    std::ifstream in(path);
-    std::string line;
-    while (in) {
-        line.clear();
-        for (int c = in.get(); c != EOF && c != '\n'; c = in.get())
-            if (line.size() < longestLine) line.push_back(static_cast<char>(c));
-        applyLine(s, line);
+    const std::optional<std::string> text = readSettingsFile(path);
+    if (!text) return;
+    std::string_view rest = *text;
+    while (!rest.empty()) {
+        const auto end = rest.find('\n');
+        const std::string_view line = rest.substr(0, end);
+        applyLine(s, line.substr(0, std::min(line.size(), longestLine)));
+        if (end == std::string_view::npos) break;
+        rest.remove_prefix(end + 1);
     }
 }
 
@@ -93,6 +152,18 @@ void applyEnvironment(InstallationSettings& s) {
 }
 
 }  // namespace
+
+std::optional<std::string> usableAccessCode(const std::string& setting) {
+    const std::optional<std::string> code = utf8ToCp437(setting);
+    if (!code || code->empty() || code->size() > accessCodeInputLength) return std::nullopt;
+    // Every character must be one a typed line takes; CP437 has no key for a character it lacks.
+    const bool typeable = std::all_of(code->begin(), code->end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= ' ' && byte != cp437Missing;
+    });
+    if (!typeable) return std::nullopt;
+    return code;
+}
 
 void loadInstallationSettings() {
     current = InstallationSettings{};

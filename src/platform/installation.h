@@ -9,6 +9,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <optional>
 #include <string>
 
 struct InstallationSettings {
@@ -20,6 +22,16 @@ struct InstallationSettings {
     std::string printer;  // empty: the CUPS default destination
 };
 
+// The longest line the access code can be typed in.
+constexpr std::size_t accessCodeInputLength = 255;
+
+// The access code as the keyboard types it (CP437), or nothing when the setting is empty or
+// cannot be typed (not UTF-8, control characters, longer than the typed line): then no input
+// opens the master view.
+std::optional<std::string> usableAccessCode(const std::string& setting);
+
+// A settings file that is not a regular file, or is too large, or cannot be read, is left out
+// with one line on standard error; a missing file is left out silently.
 // Reads the file and the environment (the environment wins). Unknown keys are ignored.
 void loadInstallationSettings();
 const InstallationSettings& installation();

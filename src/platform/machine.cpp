@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/clock.h"
+
 namespace {
 Machine* currentMachine = nullptr;
 }
@@ -13,4 +15,8 @@ Machine& machine() {
 
 void setMachine(Machine* m) {
     currentMachine = m;
+}
+
+CalendarTime Machine::localTime() {
+    return systemLocalTime();
 }

@@ -19,6 +19,13 @@ struct TimeOfDay {
     int hundredths = 0;
 };
 
+// The local calendar date and time, with the time zone's offset from UTC.
+struct CalendarTime {
+    int year = 2000, month = 1, day = 1;
+    int hours = 0, minutes = 0, seconds = 0;
+    int utcOffsetMinutes = 0;
+};
+
 // Mouse button bits as the PC mouse driver reports them.
 constexpr int mouseLeftButton = 1;
 constexpr int mouseRightButton = 2;
@@ -58,6 +65,9 @@ class Machine {
     virtual void setSideTone(int hz) { setTone(hz); }
     virtual void delay(int ms) = 0;
     virtual TimeOfDay timeOfDay() = 0;
+    // The date with the time of day, for the practice history: the system's calendar unless a
+    // machine keeps a clock of its own.
+    virtual CalendarTime localTime();
 
     // Mouse: left-button presses since the last call, button state with position, pointer.
     virtual int mousePressCount() = 0;

@@ -11,6 +11,7 @@
 #include "practice/group_generator.h"
 #include "practice/text_sender.h"
 #include "shell/program_state.h"
+#include "shell/screen_frame.h"
 
 namespace {
 
@@ -65,8 +66,9 @@ void groupCopySheet() {
     const std::int32_t restMs = announcementMs - 10 * spent;
     if (restMs > 0) delayMs(static_cast<int>(restMs));
 
-    // Keys pressed during the announcement neither stop nor pause the sending.
+    // Keys and clicks during the announcement neither stop nor pause the sending.
     discardWaitingKeys();
+    clearMouseClicks();
     lastKey = ' ';
     clearWindow();
     drawRuler(groupRulerColumn, groupRulerNumbers, groupRulerMarks);
@@ -77,6 +79,7 @@ void groupCopySheet() {
 void textCopySheet() {
     clearWindow();
     if (fileStatus != 0) return;
+    clearMouseClicks();  // clicks made before the exercise do not stop it
     sendColumn = textColumn;
     sendRow = rowAboveText;
     sentChars = 0;
@@ -84,8 +87,10 @@ void textCopySheet() {
     delayMs(announcementMs);
     sendPreamble();
 
-    // The last key pressed meanwhile stays in lastKey: an Esc makes the sender key nothing.
+    // The last key pressed meanwhile stays in lastKey: an Esc, or a click, makes the sender
+    // key nothing.
     while (keyAvailable()) lastKey = readKey();
+    mouseClickAsEsc();
     clearWindow();
     drawRuler(textRulerColumn, textRulerNumbers, textRulerMarks);
     sendText();

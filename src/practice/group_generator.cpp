@@ -177,6 +177,7 @@ void placeInRandomGroups(Generator& g) {
 }  // namespace
 
 void generateGroups() {
+    clearMouseClicks();  // a click made before the exercise does not cut it short
     randomize();
     const bool zif = zifApplies();
     Generator g;

@@ -11,6 +11,7 @@
 #include "practice/copy_sheets.h"
 #include "practice/practice_menu.h"
 #include "practice/text_sender.h"
+#include "progress/history.h"
 #include "shell/program_state.h"
 #include "shell/screen_frame.h"
 #include "shell/settings.h"
@@ -68,11 +69,13 @@ void copyGroups(int lesson, std::string_view pool, int headingColumn, const std:
 }
 
 void newCharacters(int lesson) {
+    beginExercise(ExerciseKind::lesson, std::to_string(lesson) + " new characters");
     copyGroups(lesson, lessonTable[lesson], 26,
                "With the characters " + quoted(lessonTable[lesson]));
 }
 
 void allCharacters(int lesson) {
+    beginExercise(ExerciseKind::lesson, std::to_string(lesson) + " all characters");
     PoolString pool;
     for (int i = 1; i <= lesson; ++i) pool.append(lessonTable[i]);
     copyGroups(lesson, pool, 19, "With all characters witch you have learnd");

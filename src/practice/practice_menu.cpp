@@ -11,6 +11,7 @@
 #include "platform/sound.h"
 #include "platform/text_console.h"
 #include "practice/copy_sheets.h"
+#include "progress/history.h"
 #include "shell/function_keys.h"
 #include "shell/program_state.h"
 #include "shell/screen_frame.h"
@@ -100,6 +101,7 @@ void randomGroups() {
     if (charPool.empty()) charPool = letterGroups;
     primaryStrength = 0;
     clearWindow();
+    beginExercise(ExerciseKind::randomGroups);
     groupCopySheet();
     afterExercise();
 }
@@ -158,6 +160,7 @@ ChoiceEnd lettersOfYourChoice() {
     writeAt(choiceColumn, 10, input);
     charPool = input;
     lastChoice = input;
+    beginExercise(ExerciseKind::lettersOfChoice, input);
     groupCopySheet();
     afterExercise();
     return ChoiceEnd::sent;
@@ -189,6 +192,7 @@ void sendWithKeyboard() {
     writeAt(1, 7, "Now press any key (Exit whith Esc):");
     gotoXY(1, 9);
     int key = 0;
+    int keyed = 0;
     do {
         key = readKeyboardKey();
         writeText(std::string(1, static_cast<char>(key)));
@@ -197,9 +201,11 @@ void sendWithKeyboard() {
             wordGap();
         } else {
             keyCode(lookupCode(key));
+            ++keyed;
         }
         letterGap();
     } while (!endsKeyboardSending(key));
+    recordKeyboardSending(keyed);
     clearWindow();
 }
 

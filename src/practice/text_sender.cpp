@@ -11,8 +11,10 @@
 #include "platform/random.h"
 #include "platform/text_console.h"
 #include "practice/after_text.h"
+#include "progress/history.h"
 #include "shell/function_keys.h"
 #include "shell/program_state.h"
+#include "shell/screen_frame.h"
 #include "shell/settings.h"
 
 namespace {
@@ -119,6 +121,9 @@ void pause(SenderState& s) {
 }
 
 void lookAtKeyboard(SenderState& s) {
+    // A click stops a copy sheet like Esc; in a contact the left button is the student's key.
+    if (!qsoSending) mouseClickAsEsc();
+    if (escRead()) return;
     if (!keyAvailable()) return;
     const int key = readKey();
     if (hiddenText) {
@@ -180,17 +185,18 @@ void sendLines(SenderState& s) {
 }
 
 void writeSpeedReport(int elapsed) {
-    const double cpm = 60.0 * sentChars / elapsed;
+    const SendingSpeed speed = sendingSpeed(sentChars, elapsed);
     gotoXY(reportColumn, reportRow);
     writeLine(std::to_string(sentChars) + " characters in " + std::to_string(elapsed) +
-              " seconds, this is speed " + std::to_string(nearest(cpm)) + " = " +
-              std::to_string(nearest(cpm / 5)) + " WPM");
+              " seconds, this is speed " + std::to_string(speed.cpm) + " = " +
+              std::to_string(speed.wpm) + " WPM");
 }
 
 void closeSending(const SenderState& s) {
     std::int32_t elapsed = secondsNow() - s.startSeconds;
     if (elapsed <= 0) elapsed = 1;  // also across midnight
     settings.practiceSeconds = static_cast<std::int16_t>(settings.practiceSeconds + elapsed);
+    recordSentText(sentChars, static_cast<int>(elapsed));
     if (!qsoSending) sendEndSignal();
     discardWaitingKeys();
     lastKey = 'y';
@@ -208,6 +214,11 @@ void closeSending(const SenderState& s) {
 }
 
 }  // namespace
+
+SendingSpeed sendingSpeed(long long characters, long long seconds) {
+    const double cpm = 60.0 * double(characters) / double(seconds);
+    return {nearest(cpm), nearest(cpm / 5)};
+}
 
 int sendableCode(unsigned char character) {
     int c = character >= firstSendableCode && character <= lastSendableCode ? character : spaceCode;

@@ -11,6 +11,7 @@
 #include "platform/sound.h"
 #include "platform/text_console.h"
 #include "practice/copy_sheets.h"
+#include "progress/history.h"
 #include "setup/setup_screen.h"
 #include "shell/program_state.h"
 #include "shell/screen_frame.h"
@@ -123,6 +124,7 @@ void parisTest() {
     std::string paris = "PARIS";
     for (int i = 1; i < parisWords; ++i) paris += " PARIS";
     textBuffer[1] = paris;
+    beginExercise(ExerciseKind::parisTest);
     textCopySheet();
     clearWindow();
     lastKey = keySpace;

@@ -127,8 +127,11 @@ MenuChoice choiceForScreenRow(int row) {
     return {};
 }
 
-// Polls the mouse until a key is waiting; a click on a menu row is a choice of its own.
+// Polls the mouse until a key is waiting; a click on a menu row is a choice of its own. Only
+// clicks made while the menu is shown count: one made on a screen that ignores the mouse
+// would otherwise still read as a button down here.
 MenuChoice waitForKeyOrClick() {
+    clearMouseClicks();
     while (!keyAvailable()) {
         const MouseState mouse = mouseState();
         if (!(mouse.buttons & mouseLeftButton)) continue;

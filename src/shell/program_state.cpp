@@ -1,6 +1,7 @@
 #include "shell/program_state.h"
 
 #include "keyer/serial_port.h"
+#include "progress/history.h"
 #include "qso/qso_generator.h"
 #include "qso/qso_station.h"
 #include "shell/settings.h"
@@ -19,4 +20,5 @@ void resetProgramState() {
     qsoStation = {};
     topicUsed = {};
     resetSerialPort();
+    resetHistory();
 }

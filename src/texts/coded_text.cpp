@@ -1,5 +1,6 @@
 #include "texts/coded_text.h"
 
+#include <optional>
 #include <string>
 
 #include "platform/cp437.h"
@@ -15,8 +16,6 @@
 #include "texts/file_chooser.h"
 
 namespace {
-
-constexpr std::size_t accessCodeInputLength = 255;
 
 // The typed characters never reach the screen: each shows as a space in the background
 // colour, so the cursor still moves as the code is typed.
@@ -113,7 +112,8 @@ void askMasterCode() {
     setTextColor(settings.textBackColor);
     const std::string typed = readHiddenLine(accessCodeInputLength);
     setTextColor(settings.textColor);
-    if (typed == installation().accessCode) showMasterView();
+    const std::optional<std::string> code = usableAccessCode(installation().accessCode);
+    if (code && typed == *code) showMasterView();
     clearWindow();
 }
 

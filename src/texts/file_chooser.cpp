@@ -41,11 +41,15 @@ std::string withoutTrailingSpaces(std::string_view s) {
     return std::string(s);
 }
 
+// Filled with spaces to its full width, so that a shorter path leaves nothing of the one
+// shown before ("*.*" after "*.cod").
 std::string shownPath(const std::string& path) {
     std::string shown = "Path: " + utf8ToCp437(path).value_or(path);
-    if (shown.size() <= pathLineWidth) return shown;
     // Keep the end of a long path: the directory and the pattern.
-    return "Path: ..." + shown.substr(shown.size() - (pathLineWidth - 9));
+    if (shown.size() > pathLineWidth)
+        shown = "Path: ..." + shown.substr(shown.size() - (pathLineWidth - 9));
+    shown.resize(pathLineWidth, ' ');
+    return shown;
 }
 
 void drawHelp(const std::string& pattern) {

@@ -3,6 +3,7 @@
 #include "platform/keyboard.h"
 #include "platform/text_console.h"
 #include "shell/program_state.h"
+#include "shell/title_box.h"
 #include "storage/disk_error.h"
 #include "texts/file_chooser.h"
 
@@ -46,12 +47,20 @@ void readTextLines(TextFile& file) {
     }
 }
 
-void loadTextFile() {
+void drawTextDialogue(const TextDialogue& dialogue) {
+    fileMask = dialogue.mask;
+    fileStatus = 0;
+    clearWindow();
+    drawTitleBox(dialogue.titleColumn, 2, dialogue.title);
+}
+
+void loadTextFile(const TextDialogue& dialogue) {
     for (;;) {
+        // Also after the error report: the chooser draws over what the window shows.
+        drawTextDialogue(dialogue);
         chooseFile();
         if (fileStatus != 0) return;
         readChosenFile();
         if (fileStatus == 0 || !askRepeat()) return;
-        fileStatus = 0;  // the chooser leaves it as it finds it: the error must not end the repeat
     }
 }

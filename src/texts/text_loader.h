@@ -3,10 +3,20 @@
 
 #include "platform/files.h"
 
-// Lets the user pick a file with fileMask and loads it. fileStatus is 0 after a successful
-// load; a file that cannot be opened is reported, with "R" to choose again, and the buffer
-// keeps its old text.
-void loadTextFile();
+// A dialogue that loads a text: the chooser's pattern and the title box above the chooser.
+struct TextDialogue {
+    const char* mask;
+    int titleColumn;
+    const char* title;  // the title row between its two "│"
+};
+
+// Sets fileMask and fileStatus 0, clears the work window and draws the title box at rows 2-4.
+void drawTextDialogue(const TextDialogue& dialogue);
+
+// Draws the dialogue, lets the user pick a file and loads it. fileStatus is 0 after a
+// successful load; a file that cannot be opened is reported, with "R" to choose again in the
+// dialogue drawn afresh, and the buffer keeps its old text.
+void loadTextFile(const TextDialogue& dialogue);
 
 // Empties the buffer and reads up to 15 lines of the open file into it, each cut to 80
 // characters; the character 26 ends the text. A file holding the character 0 is no text: it

@@ -5,6 +5,7 @@
 #include "platform/keyboard.h"
 #include "platform/text_console.h"
 #include "practice/copy_sheets.h"
+#include "progress/history.h"
 #include "shell/program_state.h"
 #include "shell/screen_frame.h"
 #include "shell/title_box.h"
@@ -27,16 +28,15 @@ constexpr MenuItem menuItems[] = {
 
 struct TextLoad {
     int key;
-    const char* mask;
-    int titleColumn;
-    const char* title;
+    TextDialogue dialogue;
 };
 
 constexpr TextLoad textLoads[] = {
-    {'1', "*.*", 37, "   L O A D  -  T E X T   "},
-    {'2', "*.klr", 35, " L O A D  -  N O R M A L   T E X T "},
-    {'3', "*.qso", 35, "  L O A D   Q S O  -  T E X T   "},
+    {'1', {"*.*", 37, "   L O A D  -  T E X T   "}},
+    {'2', {"*.klr", 35, " L O A D  -  N O R M A L   T E X T "}},
+    {'3', {"*.qso", 35, "  L O A D   Q S O  -  T E X T   "}},
 };
+constexpr TextDialogue codingDialogue = {"*.*", 34, "  C O D I N G   A   T E X T    "};
 
 constexpr int masterKey = 'M';  // capital only, not shown in the menu
 
@@ -60,27 +60,20 @@ int readMenuKey() {
     }
 }
 
-void prepareFileDialogue(const char* mask, int titleColumn, const char* title) {
-    fileMask = mask;
-    fileStatus = 0;
-    clearWindow();
-    drawTitleBox(titleColumn, 2, title);
-}
-
 void loadAndSend(const TextLoad& load) {
-    prepareFileDialogue(load.mask, load.titleColumn, load.title);
-    loadTextFile();
+    loadTextFile(load.dialogue);
+    beginFileExercise(ExerciseKind::textFile, fileName);
     textCopySheet();
 }
 
 void codeAText() {
-    prepareFileDialogue("*.*", 34, "  C O D I N G   A   T E X T    ");
-    loadTextFile();
+    loadTextFile(codingDialogue);
     if (fileStatus == 0) codeTextFile();
 }
 
 void sendCodedText() {
     loadCodeFile();
+    beginFileExercise(ExerciseKind::codedText, fileName);
     hiddenText = true;
     textCopySheet();
     hiddenText = false;
@@ -92,6 +85,7 @@ void sendCodedTextAsMaster() {
     masterMode = 'M';
     hiddenText = true;
     loadCodeFile();
+    beginFileExercise(ExerciseKind::codedText, fileName);
     if (lastKey != keyEsc) textCopySheet();
     hiddenText = false;
     masterMode = ' ';

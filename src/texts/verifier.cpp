@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/text_console.h"
+#include "progress/history.h"
 #include "shell/program_state.h"
 #include "shell/settings.h"
 #include "shell/title_box.h"
@@ -91,7 +92,7 @@ void showVerdict(int errorCount) {
 
 }  // namespace
 
-int countCopyErrors(std::string_view codeText, std::string_view copyText) {
+int countCopyErrors(std::string_view codeText, std::string_view copyText, std::string* missed) {
     Stream code = streamOf(codeText);
     const Stream copy = streamOf(copyText);
     const int codeLength = static_cast<int>(std::min<std::size_t>(codeText.size(), streamLength));
@@ -104,6 +105,7 @@ int countCopyErrors(std::string_view codeText, std::string_view copyText) {
             for (int j = i; j <= codeLength; ++j) code[j] = code[j + 1];
         } else {
             ++errors;
+            if (missed != nullptr && code[i] != ' ') missed->push_back(code[i]);
         }
     }
     return errors;
@@ -119,7 +121,8 @@ std::string verdictLine(int errorCount) {
 
 void verifyCopy() {
     if (!chooseCodeFile(drawVerifyDialogue)) return;
-    const CodeFile code = readCodeFile(fileName.str());  // its speed settings are not used
+    const std::string codeName = fileName.str();
+    const CodeFile code = readCodeFile(codeName);  // its speed settings are not used
     reportDiskError();
     if (fileStatus != 0) return;
     gotoXY(35, 8);
@@ -129,5 +132,9 @@ void verifyCopy() {
     chooseFile();
     if (fileStatus != 0) return;
     if (!loadCopy()) return;
-    showVerdict(countCopyErrors(joinedLines(code.lines), joinedLines(textBuffer)));
+    const std::string codeText = joinedLines(code.lines);
+    std::string missed;
+    const int errors = countCopyErrors(codeText, joinedLines(textBuffer), &missed);
+    recordVerifiedCopy(codeName, static_cast<int>(codeText.size()), errors, missed);
+    showVerdict(errors);
 }

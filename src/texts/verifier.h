@@ -9,8 +9,10 @@
 constexpr int streamLength = 1200;  // 15 lines of 80 characters
 
 // The number of mismatches between the code text and the copy, both taken as at most
-// streamLength characters followed by spaces.
-int countCopyErrors(std::string_view codeText, std::string_view copyText);
+// streamLength characters followed by spaces. The code text's characters at the mismatches,
+// spaces left out, are added to missed when it is given.
+int countCopyErrors(std::string_view codeText, std::string_view copyText,
+                    std::string* missed = nullptr);
 
 // The verdict for an error count.
 std::string verdictLine(int errorCount);

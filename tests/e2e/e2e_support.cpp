@@ -1,5 +1,6 @@
 #include "e2e/e2e_support.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -19,16 +20,21 @@ std::string shellQuote(const std::string& s) {
     return q + "'";
 }
 
-std::string runCommand(const std::string& command) {
-    std::string out;
+CommandResult runWithStatus(const std::string& command) {
+    CommandResult result;
     FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return out;
+    if (pipe == nullptr) return result;
     std::array<char, 4096> buffer{};
     std::size_t n = 0;
     while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        out.append(buffer.data(), n);
-    pclose(pipe);
-    return out;
+        result.output.append(buffer.data(), n);
+    const int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::string runCommand(const std::string& command) {
+    return runWithStatus(command).output;
 }
 
 int nextTerminalNumber = 0;
@@ -84,8 +90,9 @@ void Terminal::start() {
     for (const std::string& e : options_.environment) env += " " + shellQuote(e);
     const std::string runAs =
         options_.unprivileged ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    const std::string launcher = options_.launcher.empty() ? "" : options_.launcher + " ";
     const std::string program = "cd " + shellQuote(dir_) + " && env " + env + " " + runAs +
-                                shellQuote(ZAM_BINARY) + "; echo $? > " +
+                                launcher + shellQuote(ZAM_BINARY) + "; echo $? > " +
                                 shellQuote(dir_ + "/exit-code");
     tmux("-f " + shellQuote(dir_ + "/tmux.conf") + " new-session -d -s zam -x " +
          std::to_string(options_.columns) + " -y " + std::to_string(options_.rows) + " " +
@@ -114,16 +121,29 @@ void Terminal::type(const std::string& literal) {
     }
 }
 
+namespace {
+
+std::string sgrReport(int column, int row, int button, char end) {
+    return "\x1b[<" + std::to_string(button) + ";" + std::to_string(column) + ";" +
+           std::to_string(row) + end;
+}
+
+}  // namespace
+
 void Terminal::mousePress(int column, int row, int button) {
-    tmux("send-keys -t zam -l " +
-         shellQuote("\x1b[<" + std::to_string(button) + ";" + std::to_string(column) + ";" +
-                    std::to_string(row) + "M"));
+    typeAtOnce(sgrReport(column, row, button, 'M'));
 }
 
 void Terminal::mouseRelease(int column, int row, int button) {
-    tmux("send-keys -t zam -l " +
-         shellQuote("\x1b[<" + std::to_string(button) + ";" + std::to_string(column) + ";" +
-                    std::to_string(row) + "m"));
+    typeAtOnce(sgrReport(column, row, button, 'm'));
+}
+
+void Terminal::quickClick(int column, int row) {
+    typeAtOnce(sgrReport(column, row, 0, 'M') + sgrReport(column, row, 0, 'm'));
+}
+
+void Terminal::typeAtOnce(const std::string& bytes) {
+    tmux("send-keys -t zam -l " + shellQuote(bytes));
 }
 
 void Terminal::resize(int columns, int rows) {
@@ -139,6 +159,10 @@ std::vector<std::string> Terminal::screen() const {
 
 std::string Terminal::screenText() const {
     return tmux("capture-pane -p -t zam");
+}
+
+std::string Terminal::joinedLines() const {
+    return tmux("capture-pane -p -J -S - -t zam");
 }
 
 std::string Terminal::screenWithEscapes() const {
@@ -309,4 +333,9 @@ void writeParameterFile(const std::string& path, const StoredSettings& s) {
         bytes.push_back(static_cast<char>((w >> 8) & 0xFF));
     }
     writeFile(path, bytes);
+}
+
+CommandResult runProgramCommand(const std::string& dir, const std::string& arguments) {
+    return runWithStatus("cd " + shellQuote(dir) + " && " + shellQuote(ZAM_BINARY) + " " +
+                         arguments + " 2>&1");
 }

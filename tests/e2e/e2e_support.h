@@ -12,6 +12,7 @@ struct TerminalOptions {
     std::string audio = "wav";             // "wav" (paced, to wavPath), "wav-fast", "none"
     std::vector<std::string> environment;  // extra NAME=value pairs
     bool unprivileged = false;  // run the program as nobody (access rights hold under root too)
+    std::string launcher;       // a command the program runs under, e.g. "prlimit --fsize=N"
 };
 
 class Terminal {
@@ -30,11 +31,17 @@ class Terminal {
     // SGR mouse reports: press and release of a button (0 left, 1 middle) at a cell.
     void mousePress(int column, int row, int button = 0);
     void mouseRelease(int column, int row, int button = 0);
+    // A quick left click: press and release in one write, as terminals send it.
+    void quickClick(int column, int row);
+    // Bytes in one write, as a terminal sends a key sequence or a mouse report.
+    void typeAtOnce(const std::string& bytes);
     void resize(int columns, int rows);
 
     std::vector<std::string> screen() const;  // rows as UTF-8, trailing spaces kept as shown
     std::string screenText() const;           // all rows joined with newlines
     std::string screenWithEscapes() const;    // capture-pane -e
+    // The screen and its history, wrapped lines joined whole (messages on standard error).
+    std::string joinedLines() const;
     // Waits until the screen holds the text; false after the timeout.
     bool waitFor(const std::string& text,
                  std::chrono::milliseconds timeout = std::chrono::seconds(20));
@@ -88,6 +95,14 @@ struct StoredSettings {
     bool keyerQsoMode = false;
 };
 void writeParameterFile(const std::string& path, const StoredSettings& s);
+
+// The built program run with arguments in a directory without a terminal (standard output
+// and standard error through a pipe), as the commands that print are run.
+struct CommandResult {
+    std::string output;
+    int status = -1;  // the exit status, -1 when it did not exit
+};
+CommandResult runProgramCommand(const std::string& dir, const std::string& arguments);
 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);

@@ -2,9 +2,12 @@
 #include "keyer/keyer_screen.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
+#include <vector>
 
 #include "keyer/serial_port.h"
+#include "keyer/speed_adaptation.h"
 #include "morse/keying.h"
 #include "morse/morse_table.h"
 #include "platform/text_console.h"
@@ -319,28 +322,31 @@ TEST_F(KeyerTest, TheWindowIsClearedWhenTheTextPassesItsLastRow) {
     }
 }
 
+// Dot from .. till, dash from .. till, letter, word (hundredths).
+using Windows = std::array<int, 6>;
+
+Windows currentWindows() {
+    const Settings& s = settings;
+    return Windows{s.keyerDotMin,  s.keyerDotMax,    s.keyerDashMin,
+                   s.keyerDashMax, s.keyerLetterGap, s.keyerWordGap};
+}
+
+constexpr Windows defaultWindows{0, 11, 12, 32, 18, 33};
+
 TEST_F(KeyerTest, AutomaticSpeedAdaptsAfterEveryNinthElement) {
     settings.keyerAutoSpeed = true;
     drawKeyerScreen();
-    struct Windows {
-        int dotMin, dotMax, dashMin, dashMax, letter, word;
-        bool operator==(const Windows&) const = default;
-    };
-    auto current = [] {
-        const Settings& s = settings;
-        return Windows{s.keyerDotMin,  s.keyerDotMax,    s.keyerDashMin,
-                       s.keyerDashMax, s.keyerLetterGap, s.keyerWordGap};
-    };
     struct Case {
         int elements;
         Windows expected;
     };
-    // Nine dots of 11 hundredths, then nine of 4.
+    // Nine dots of 11 hundredths, then nine of 4: the second nine pull the estimate halfway
+    // (the eighteen could also be dots and dashes of a 4-hundredths unit).
     const Case cases[] = {
-        {8, {0, 11, 12, 32, 18, 33}},
-        {9, {0, 17, 18, 43, 36, 59}},
-        {17, {0, 17, 18, 43, 36, 59}},
-        {18, {0, 8, 9, 24, 10, 16}},
+        {8, defaultWindows},
+        {9, {0, 17, 18, 66, 17, 31}},
+        {17, {0, 17, 18, 66, 17, 31}},
+        {18, {0, 12, 13, 44, 12, 21}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.elements);
@@ -349,39 +355,92 @@ TEST_F(KeyerTest, AutomaticSpeedAdaptsAfterEveryNinthElement) {
         settings.keyerAutoSpeed = true;
         for (int i = 0; i < c.elements; ++i) press(i < 9 ? 110 : 40, 80);
         decodeUntil(lastRelease + 20);
-        EXPECT_TRUE(current() == c.expected);
+        EXPECT_EQ(currentWindows(), c.expected);
         nextCase();
     }
     EXPECT_EQ(screenText(1),
-              " dot  : 0-8  ║ dash  : 9 -24 ║ letter: 10 ║ word: 16 ║ Port: 1 ║ Autom:on");
+              " dot  : 0-12 ║ dash  : 13-44 ║ letter: 12 ║ word: 21 ║ Port: 1 ║ Autom:on");
 }
 
-TEST_F(KeyerTest, TheSpeedAdaptationTable) {
+// The windows after the first nine elements of a fist: the dot unit and the dash's weight
+// come from the two clusters of key-down periods, so that neither a heavy dash nor one wrong
+// element moves the dot window, nor the pause that ends a character; the pauses after
+// characters, where there are a few, place the word space after the student's letter space.
+TEST_F(KeyerTest, TheWindowsAfterNineElementsOfAFist) {
     struct Case {
-        ElementStats stats;
-        int dotMax, dashMin, dashMax, letter, word;
+        const char* fist;
+        std::vector<int> periods;  // hundredths
+        Windows expected;
+        std::vector<int> pauses = {};
     };
+    // P A R of PARIS at 12 WPM: a dot of 10 hundredths.
+    const std::vector<int> par = {10, 30, 30, 10, 10, 30, 10, 30, 10};
+    std::vector<int> heavy = par, heldDot = par, heldKey = par, bounces(7, 0);
+    std::replace(heavy.begin(), heavy.end(), 30, 38);
+    heldDot[3] = 18;
+    heldKey[1] = 400;
+    bounces.insert(bounces.end(), {10, 30});
     const Case cases[] = {
-        {{99, 9, 0, 0, 0, 0}, 17, 18, 43, 36, 59},    // nine dots of 11 weigh 7: U 14
-        {{18, 3, 108, 6, 0, 0}, 11, 12, 32, 16, 30},  // U 8: the middle rule
-        {{36, 9, 0, 0, 0, 0}, 8, 9, 24, 10, 16},      // U 5: the fast rule
-        {{30, 3, 0, 0, 130, 6}, 14, 15, 40, 29, 46},  // invalid elements weigh 2: U 11
+        {"textbook 12 WPM", par, {0, 15, 16, 60, 16, 28}},
+        {"dashes of 3.8 dots", heavy, {0, 16, 17, 76, 16, 28}},
+        {"one dot held for 1.8 dots", heldDot, {0, 15, 16, 55, 16, 28}},
+        {"the key held for 4 seconds once", heldKey, {0, 15, 16, 60, 16, 28}},
+        {"nine dots of 11", std::vector<int>(9, 11), {0, 17, 18, 66, 17, 31}},
+        {"a bouncing contact: presses too short to time", bounces, defaultWindows},
+        {"letter spaces of 6 dots", par, {0, 15, 16, 60, 16, 73}, {60, 60, 60, 60}},
+        {"half the pauses word spaces", par, {0, 15, 16, 60, 16, 28}, {30, 70, 30, 70, 30, 70}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.dotMax);
-        ElementStats stats = c.stats;
-        ASSERT_TRUE(adaptKeyerTiming(stats));
-        EXPECT_EQ(settings.keyerDotMin, 0);
-        EXPECT_EQ(settings.keyerDotMax, c.dotMax);
-        EXPECT_EQ(settings.keyerDashMin, c.dashMin);
-        EXPECT_EQ(settings.keyerDashMax, c.dashMax);
-        EXPECT_EQ(settings.keyerLetterGap, c.letter);
-        EXPECT_EQ(settings.keyerWordGap, c.word);
-        EXPECT_EQ(stats.dotCount + stats.dashCount + stats.invalidCount + stats.dotSum, 0);
+        SCOPED_TRACE(c.fist);
+        applyStartDefaults();
+        ElementStats stats;
+        for (int pause : c.pauses) recordPause(stats, pause);
+        const bool adapts = c.expected != defaultWindows;
+        for (std::size_t i = 0; i < c.periods.size(); ++i) {
+            recordElement(stats, c.periods[i]);
+            EXPECT_EQ(adaptKeyerTiming(stats), adapts && i + 1 == c.periods.size());
+        }
+        EXPECT_EQ(currentWindows(), c.expected);
     }
-    ElementStats eight{88, 8, 0, 0, 0, 0};
-    EXPECT_FALSE(adaptKeyerTiming(eight));
-    EXPECT_EQ(eight.dotCount, 8);
+}
+
+// Keying at one speed from the default windows: after the first two words, which the
+// adaptation needs to lock in, every character and word space reads right, also from a
+// student whose spaces are twice as long; with the setting off the windows stay as they are.
+TEST_F(KeyerTest, EvenKeyingReadsRightOnceAdapted) {
+    struct Case {
+        int wpm;
+        bool autoSpeed;
+        int spacing;  // letter and word spaces are this many times 3 and 7 units
+    };
+    const std::string text = "CQ CQ DE DL1ABC = UR RST 599 5NN = NAME HANS QTH BERLIN = HW? <";
+    const std::string afterLockIn = text.substr(std::string("CQ CQ ").size());
+    for (const Case c :
+         {Case{12, true, 1}, Case{25, true, 1}, Case{18, true, 2}, Case{25, false, 1}}) {
+        SCOPED_TRACE(c.wpm);
+        applyStartDefaults();
+        settings.keyerPort = 1;
+        settings.keyerAutoSpeed = c.autoSpeed;
+        receivedText.clear();
+        const std::int64_t unitMs = 1200 / c.wpm;
+        for (char ch : text) {
+            if (ch == ' ') {
+                t += 4 * unitMs * c.spacing;  // seven units after the last release in all
+                continue;
+            }
+            for (char element : lookupCode(ch)) press(element == '-' ? 3 * unitMs : unitMs, unitMs);
+            t = lastRelease + 3 * unitMs * c.spacing;
+        }
+        decodeUntil(lastRelease + 2000);
+        const std::string read = receivedText.str();
+        if (c.autoSpeed) {
+            ASSERT_GE(read.size(), afterLockIn.size());
+            EXPECT_EQ(read.substr(read.size() - afterLockIn.size() - 1), afterLockIn + " ");
+        } else {
+            EXPECT_EQ(currentWindows(), defaultWindows);
+        }
+        nextCase();
+    }
 }
 
 TEST_F(KeyerTest, ThePartnerAnswersAfterFiveSecondsOfSilenceWhenMoreThanTwoCharactersCame) {

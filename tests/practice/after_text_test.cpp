@@ -78,6 +78,21 @@ TEST_F(AfterTextTest, RepeatAfterAPrinterErrorPrintsOnceThePrinterIsReady) {
     EXPECT_EQ(workText(21, 6), "Press any key!");
 }
 
+// Asking the printer may take seconds: the wait message is on the screen first.
+TEST_F(AfterTextTest, PleaseWaitIsShownBeforeThePrinterIsAsked) {
+    textBuffer[1] = "ABC";
+    bool screenShown = false;
+    std::string row21;
+    m.onPrinterQuery = [&] {
+        screenShown = m.presentedChanges == screen().changes;
+        row21 = workText(21, 6);
+    };
+    m.typeKeys("x");
+    printText();
+    EXPECT_TRUE(screenShown);
+    EXPECT_EQ(row21, "Please wait !!!");
+}
+
 TEST_F(AfterTextTest, AJobThePrinterRefusesIsNoSuccess) {
     textBuffer[1] = "ABC";
     m.printSucceeds = false;
@@ -135,6 +150,7 @@ TEST_F(AfterTextTest, SavedTextsHoldFifteenLines) {
 TEST_F(AfterTextTest, ASaveThatFailsSaysSoAndOffersARepeat) {
     textBuffer[1] = "ABC";
     mkdir("adir", 0755);
+    mkfifo("afifo", 0644);
     const struct {
         const char* name;
         int status;
@@ -142,6 +158,7 @@ TEST_F(AfterTextTest, ASaveThatFailsSaysSoAndOffersARepeat) {
         {"", -1},
         {"no/such/dir/x.txt", 3},
         {"adir", 5},
+        {"afifo", 5},  // would wait for a reader without end
     };
     for (const auto& c : cases) {
         fileStatus = 0;

@@ -137,6 +137,30 @@ TEST_F(CopySheetTest, TextSheetRulerAndKeysDuringTheAnnouncement) {
     }
 }
 
+// Clicks go as keys do: one made before the sheet does not count; during the announcement it
+// is thrown away by the group sheet and stops the text sheet like Esc.
+TEST_F(CopySheetTest, ClicksBeforeAndDuringTheAnnouncement) {
+    const struct {
+        bool groups;
+        std::int64_t clickMs;
+        int sent;
+    } cases[] = {{true, 0, 5}, {true, 1000, 5}, {false, 0, 2}, {false, 1000, 0}};
+    for (const auto& c : cases) {
+        startFresh();
+        m.clickAt(c.clickMs, 40, 12);
+        answerPromptLater();
+        if (c.groups) {
+            charPool = "E";
+            settings.groupCharCount = 5;
+            groupCopySheet();
+        } else {
+            fillText({"AB"});
+            textCopySheet();
+        }
+        EXPECT_EQ(sentChars, c.sent) << c.groups << " " << c.clickMs;
+    }
+}
+
 TEST_F(CopySheetTest, TextSheetKeepsHiddenTextAndStopsOnAFailedLoad) {
     fillText({"AB"});
     hiddenText = true;

@@ -198,10 +198,17 @@ TEST_F(GroupGeneratorTest, UnsatisfiablePoolEndsTheTextEarly) {
     }
 }
 
-TEST_F(GroupGeneratorTest, MouseClickStopsGeneration) {
+TEST_F(GroupGeneratorTest, OnlyAClickDuringGenerationStopsIt) {
     charPool = "E";
     settings.groupCharCount = 900;
-    m.clickAt(0, 10, 10);
+    m.timeOfDayQueryMs = 100;  // the generation starts, then the clock moves on
+    m.clickAt(0, 10, 10);      // before the generation started: does not count
+    generateGroups();
+    EXPECT_EQ(lines().size(), 15u);
+    EXPECT_NE(lastKey, keyEsc);
+
+    clearTextBuffer();
+    m.clickAt(m.nowMs() + 60, 10, 10);  // while the characters are drawn
     generateGroups();
     EXPECT_EQ(lines(), std::vector<std::string>{"E"});
     EXPECT_EQ(lastKey, keyEsc);

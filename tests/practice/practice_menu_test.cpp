@@ -97,6 +97,19 @@ TEST_F(PracticeMenuTest, RandomGroupsPool) {
     }
 }
 
+TEST_F(PracticeMenuTest, AClickInTheMenuDoesNotCutTheGroupsShort) {
+    m.clickAt(500, 40, 12);  // the menu ignores the mouse
+    m.typeKeys("1", 1000);
+    m.typeKeys("x", step(1));
+    m.pressKey(keyEsc, step(2));
+    run(practiceMenu);
+    int produced = 0;
+    for (int i = 1; i <= textBufferLines; ++i)
+        for (char c : textBuffer[i].str()) produced += c != ' ';
+    EXPECT_EQ(produced, settings.groupCharCount);
+    EXPECT_EQ(sentChars, settings.groupCharCount);
+}
+
 TEST_F(PracticeMenuTest, LettersOfYourChoice) {
     // Enter alone with no earlier choice: nothing is sent, the menu comes back.
     m.typeKeys("2\r", 1000);

@@ -189,6 +189,24 @@ TEST_F(TextSenderTest, KeysDuringSending) {
     }
 }
 
+// A click stops a copy sheet as a key does, after the character it came before; in a contact
+// the left button is the student's hand key and stops nothing.
+TEST_F(TextSenderTest, AClickStopsACopySheetButNotAContact) {
+    fillText({std::string(10, 'E')});
+    m.clickAt(1000, 40, 12);
+    answerPromptLater();
+    sendText();
+    EXPECT_EQ(workText(5, 6), "EEEE");
+    EXPECT_EQ(reportRow(), "4 characters in 1 seconds, this is speed 240 = 48 WPM");
+
+    startFresh();
+    qsoSending = true;
+    fillText({std::string(10, 'E')});
+    m.clickAt(1000, 40, 12);
+    sendText();
+    EXPECT_EQ(sentChars, 10);
+}
+
 TEST_F(TextSenderTest, FunctionKeysChangeTheNextCharacter) {
     settings.speedStep = 25;  // a short text: 85 throughout, 60 restored at the end
     fillText({"EEEEEEEEEE"});

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstring>
 #include <filesystem>
 
 #include <chrono>
@@ -117,11 +123,66 @@ TEST_F(WavSinkTest, TheSideToneIsOnTheFilesTimeline) {
     EXPECT_EQ(recorded[true].size(), 4u * 13 * samplesPerMs);
 }
 
-TEST_F(WavSinkTest, AFileThatCannotBeWrittenLeavesTheNullSink) {
-    openAudio("wav:" + dir_ + "/missing/out.wav");
-    EXPECT_EQ(audioSinkKind(), SinkKind::none);
-    audioSetTone(800);
-    audioDelay(5);
+// The start refuses a recording it cannot make, with the reason; the null sink stands in.
+TEST_F(WavSinkTest, AFileThatCannotBeCreatedIsToldAndLeavesTheNullSink) {
+    const std::string fifo = dir_ + "/fifo.wav";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const struct {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {dir_ + "/missing/out.wav", "No such file or directory"},
+        {dir_, "it is not a regular file"},
+        {fifo, "it is not a regular file"},  // would wait for a reader
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(openAudio("wav:" + c.path),
+                  "zam-morse: cannot record to " + c.path + ": " + c.reason + ".");
+        EXPECT_EQ(audioSinkKind(), SinkKind::none);
+        audioSetTone(800);
+        audioDelay(5);
+        closeAudio();
+    }
+    unlink(fifo.c_str());
+    EXPECT_EQ(openAudio("wav-fast:" + path_), "");
+}
+
+// A write that fails later (a full disk; here a file-size limit) stops the recording with one
+// logged line, keeps the file valid up to there, and the program runs on.
+TEST_F(WavSinkTest, AWriteThatFailsStopsTheRecordingAndSaysSoOnce) {
+    constexpr rlim_t limitBytes = 48000;  // half a second of samples
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{limitBytes, limitBytes};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        if (!openAudio("wav-fast:" + path_).empty()) _exit(10);
+        testing::internal::CaptureStderr();
+        audioSetTone(800);
+        audioDelay(2000);
+        const std::string logged = testing::internal::GetCapturedStderr();
+        const std::string& problem = audioRecordingProblem();
+        closeAudio();
+        if (problem.find("zam-morse: the recording to " + path_ + " stopped after 0.") != 0)
+            _exit(11);
+        if (problem.find("File too large") == std::string::npos) _exit(12);
+        if (logged != problem + "\n") _exit(13);
+        _exit(audioRecordingProblem() == problem ? 0 : 14);  // kept for the user after closing
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const auto recorded = samples();
+    EXPECT_GT(recorded.size(), 0u);
+    EXPECT_LE(recorded.size() * 2 + 44, limitBytes);
+    std::ifstream in(path_, std::ios::binary);
+    char header[44];
+    in.read(header, sizeof header);
+    std::uint32_t dataBytes = 0;
+    std::memcpy(&dataBytes, header + 40, 4);
+    EXPECT_EQ(dataBytes, recorded.size() * 2);  // the header matches what is in the file
 }
 
 }  // namespace

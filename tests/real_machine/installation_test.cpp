@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
 #include <filesystem>
+#include <optional>
 
 #include <fstream>
 #include <string>
@@ -93,6 +96,76 @@ TEST_F(InstallationTest, FileSetsEveryKeyAndSkipsCommentsAndUnknownKeys) {
     EXPECT_EQ(s.lptDevices[0], "/dev/parport2");
     EXPECT_EQ(s.lptDevices[1], "/dev/parport3");
     EXPECT_EQ(s.printer, "Office Laser");
+}
+
+TEST_F(InstallationTest, AHashAtTheStartOrAfterWhiteSpaceBeginsAComment) {
+    const struct {
+        const char* line;
+        const char* audio;
+    } cases[] = {
+        {"audio = wav-fast:x.wav   # note", "wav-fast:x.wav"},
+        {"audio = wav-fast:x.wav\t# note", "wav-fast:x.wav"},
+        {"audio = wav:take#2.wav", "wav:take#2.wav"},
+        {"audio = \"wav:a # b.wav\"  # quoted", "wav:a # b.wav"},
+        {"# audio = none", "device"},
+        {"audio = # nothing but a comment", ""},
+    };
+    for (const auto& c : cases) {
+        setenv("ZAM_MORSE_CONFIG", write("my.conf", std::string(c.line) + "\n").c_str(), 1);
+        loadInstallationSettings();
+        EXPECT_EQ(installation().audio, c.audio) << c.line;
+    }
+}
+
+// Anything but a regular file of a settings file's size is left out with one line on
+// standard error: /dev/zero would be read without end, a FIFO would block the start.
+TEST_F(InstallationTest, ANameThatIsNoSettingsFileGivesTheDefaultsAndOneLine) {
+    const std::string fifo = dir_ + "/fifo.conf";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    files_.push_back(fifo);
+    const std::string large = write("large.conf", "access_code = 1\n" + std::string(70000, '#'));
+    const struct {
+        std::string path;
+        const char* says;
+    } cases[] = {
+        {"/dev/zero", "is not a regular file"},
+        {fifo, "is not a regular file"},
+        {dir_, "is not a regular file"},
+        {large, "is larger than 64 KiB"},
+    };
+    setenv("ZAM_MORSE_ACCESS_CODE", "", 1);
+    for (const auto& c : cases) {
+        setenv("ZAM_MORSE_CONFIG", c.path.c_str(), 1);
+        testing::internal::CaptureStderr();
+        loadInstallationSettings();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(installation().accessCode, "384717") << c.path;
+        EXPECT_EQ(said, "zam-morse: settings file " + c.path + " " + c.says +
+                            "; using the default settings.\n");
+    }
+    // A missing file is the usual case and says nothing.
+    setenv("ZAM_MORSE_CONFIG", (dir_ + "/none.conf").c_str(), 1);
+    testing::internal::CaptureStderr();
+    loadInstallationSettings();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(InstallationTest, AnAccessCodeIsUsableOnlyIfItCanBeTyped) {
+    const struct {
+        std::string setting;
+        std::optional<std::string> code;  // CP437, as the keyboard types it
+    } cases[] = {
+        {"384717", "384717"},
+        {"geheim ö", "geheim \x94"},
+        {" 1 ", " 1 "},
+        {"", std::nullopt},
+        {"12\t34", std::nullopt},
+        {"\xff\xfe", std::nullopt},  // not UTF-8
+        {"日本", std::nullopt},      // no CP437 characters
+        {std::string(255, '7'), std::string(255, '7')},
+        {std::string(256, '7'), std::nullopt},  // longer than the typed line
+    };
+    for (const auto& c : cases) EXPECT_EQ(usableAccessCode(c.setting), c.code) << c.setting;
 }
 
 TEST_F(InstallationTest, EnvironmentWinsOverTheFile) {

@@ -112,6 +112,22 @@ TEST_F(MainMenuTest, MouseRowsChooseWhatTheyShow) {
     EXPECT_EQ(screenText(1), "73 de QX0TRM...");
 }
 
+// A quick click comes as press and release in one report. Made on a screen that ignores the
+// mouse, it is gone when the menu comes back; made on the menu, it chooses.
+TEST_F(MainMenuTest, AQuickClickActsOnlyWhileTheMenuIsShown) {
+    for (const int screenRow : {22, 9}) {  // eXit, Lesson 3
+        SCOPED_TRACE(screenRow);
+        m.typeKeys("s", m.nowMs() + 100);
+        m.quickClickAt(m.nowMs() + 200, 40, screenRow);
+        m.pressKey(keyEsc, m.nowMs() + 300);  // leaves the setup menu
+        ASSERT_TRUE(menuWaits());
+        EXPECT_EQ(workText(21, 25).substr(0, 37), "║   eXit   (exit programm)      ║");
+    }
+    m.quickClickAt(m.nowMs() + 100, 40, 9);
+    ASSERT_TRUE(menuWaits());
+    EXPECT_TRUE(screenContains("│   L E S S O N   3   │")) << screenDump();
+}
+
 TEST_F(MainMenuTest, LowerCaseSRunsSetupAndTheMenuComesBack) {
     m.typeKeys("s\x1b");  // Esc leaves the setup menu
     ASSERT_TRUE(menuWaits());

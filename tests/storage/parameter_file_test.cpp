@@ -237,3 +237,39 @@ TEST_F(ParameterFileTest, ReadOnlyDirectoryRefusesTheSaveAndKeepsTheOldFile) {
     });
     EXPECT_EQ(loadStatus, 5);  // opening for reading and writing is refused too
 }
+
+// Only a regular file is read: a FIFO would hang the start, a device feed it without end.
+TEST_F(ParameterFileTest, ANameThatIsNoRegularFileIsRefusedLikeAProtectedFile) {
+    const struct {
+        const char* what;
+        int (*make)();
+    } cases[] = {
+        {"FIFO", [] { return mkfifo(parameterFileName, 0644); }},
+        {"directory", [] { return mkdir(parameterFileName, 0755); }},
+        {"link to /dev/zero", [] { return symlink("/dev/zero", parameterFileName); }},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(c.make(), 0) << c.what;
+        const Settings before = settings;
+        m.typeKeys(" ");
+        loadParameters();
+        EXPECT_EQ(fileStatus, 5) << c.what;
+        EXPECT_TRUE(screenContains("Dos ERROR Nr.: 5  -  Zugriff verweigert")) << c.what;
+        EXPECT_EQ(settings.speedCpm, before.speedCpm) << c.what;
+        EXPECT_FALSE(m.keysPending()) << c.what;
+        unlink(parameterFileName);
+        rmdir(parameterFileName);
+    }
+}
+
+TEST_F(ParameterFileTest, SavingIntoARemovedWorkingDirectoryIsPathNotFound) {
+    ASSERT_EQ(mkdir("gone", 0755), 0);
+    ASSERT_EQ(chdir("gone"), 0);
+    ASSERT_EQ(rmdir("../gone"), 0);
+    m.typeKeys(" ");
+    saveParameters();
+    const int status = fileStatus;
+    ASSERT_EQ(chdir(tempDir.c_str()), 0);
+    EXPECT_EQ(status, 3);
+    EXPECT_TRUE(screenContains("Dos ERROR Nr.: 3  -  Path not found"));
+}

@@ -40,16 +40,24 @@ void TestMachine::pressKey(int code, std::int64_t atMs) {
     keys_.push_back({keyTime(atMs), code});
 }
 
-void TestMachine::mouseAt(std::int64_t atMs, int buttons, int column, int row) {
-    mouse_.push_back({atMs, buttons, 8 * (column - 1), 8 * (row - 1)});
+void TestMachine::scriptMouse(const ScriptedMouse& event) {
+    mouse_.push_back(event);
     std::stable_sort(
         mouse_.begin(), mouse_.end(),
         [](const ScriptedMouse& a, const ScriptedMouse& b) { return a.timeMs < b.timeMs; });
 }
 
+void TestMachine::mouseAt(std::int64_t atMs, int buttons, int column, int row) {
+    scriptMouse({atMs, buttons, 8 * (column - 1), 8 * (row - 1)});
+}
+
 void TestMachine::clickAt(std::int64_t atMs, int column, int row) {
     mouseAt(atMs, mouseLeftButton, column, row);
     mouseAt(atMs + clickLengthMs, 0, column, row);
+}
+
+void TestMachine::quickClickAt(std::int64_t atMs, int column, int row) {
+    scriptMouse({atMs, 0, 8 * (column - 1), 8 * (row - 1), true});
 }
 
 std::vector<ToneSegment> TestMachine::toneSegments() const {
@@ -75,7 +83,11 @@ void TestMachine::applyMouseEvents() {
         const ScriptedMouse e = mouse_.front();
         mouse_.pop_front();
         if ((e.buttons & mouseLeftButton) && !(mouseNow_.buttons & mouseLeftButton)) ++pressCount_;
-        mouseNow_ = {e.buttons, e.x, e.y};
+        if (e.quickClick) {
+            ++pressCount_;
+            quickClickUnseen_ = true;
+        }
+        mouseNow_ = {e.quickClick ? mouseNow_.buttons : e.buttons, e.x, e.y};
     }
 }
 
@@ -155,18 +167,30 @@ TimeOfDay TestMachine::timeOfDay() {
     return timeOfDayAt(clock_);
 }
 
+CalendarTime TestMachine::localTime() {
+    const TimeOfDay t = timeOfDayAt(clock_);
+    CalendarTime local = date;
+    local.hours = t.hours;
+    local.minutes = t.minutes;
+    local.seconds = t.seconds;
+    return local;
+}
+
 int TestMachine::mousePressCount() {
     applyMouseEvents();
     const int count = pressCount_;
     pressCount_ = 0;
+    quickClickUnseen_ = false;
     return count;
 }
 
 MouseState TestMachine::mouseState() {
     applyMouseEvents();
-    if (!keys_.empty() && keys_.front().timeMs <= clock_.nowMs) return mouseNow_;
+    MouseState state = mouseNow_;
+    if (quickClickUnseen_) state.buttons |= mouseLeftButton;
+    quickClickUnseen_ = false;
+    if (!keys_.empty() && keys_.front().timeMs <= clock_.nowMs) return state;
     // Polling the mouse until a key arrives is idling too.
-    const MouseState state = mouseNow_;
     idlePoll();
     return state;
 }

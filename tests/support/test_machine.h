@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/console_model.h"
 #include "platform/machine.h"
 #include "support/virtual_clock.h"
 
@@ -51,6 +52,9 @@ class TestMachine : public Machine {
     // Mouse: buttons held (mouse*Button bits) from a time on, the pointer on a screen cell.
     void mouseAt(std::int64_t atMs, int buttons, int column, int row);
     void clickAt(std::int64_t atMs, int column, int row);  // left press and release 50 ms later
+    // Left press and release in one report, as a terminal sends a quick click: the button
+    // reads down at the next state query, unless the clicks are cleared before it.
+    void quickClickAt(std::int64_t atMs, int column, int row);
 
     // --- observation -----------------------------------------------------------------
     std::int64_t nowMs() const { return clock_.nowMs; }
@@ -68,12 +72,16 @@ class TestMachine : public Machine {
 
     // --- set-up ------------------------------------------------------------------------
     void setTimeOfDay(int hours, int minutes, int seconds, int hundredths = 0);
+    // The date that localTime() gives with the virtual time of day (the zone is UTC).
+    CalendarTime date{2026, 1, 5};
     // Virtual milliseconds that pass per millisecond of delay (1.0 = exact).
     double delayRate = 1.0;
     // Virtual milliseconds that pass at every time-of-day query: a busy machine, on which the
     // work between two clock readings takes time.
     int timeOfDayQueryMs = 0;
     int printerStatusByte = 0x90;
+    std::function<void()> onPrinterQuery;  // run as the printer is asked, before it answers
+    std::uint64_t presentedChanges = 0;    // see present()
     std::vector<std::vector<std::string>> printJobs;
     bool printSucceeds = true;
     // Port bus: reads are answered by portReader (default 0xFF, "no device"); writes recorded.
@@ -92,17 +100,23 @@ class TestMachine : public Machine {
     std::int64_t timeLimitMs = -1;
 
     // --- Machine -----------------------------------------------------------------------
-    void present(const ConsoleModel&) override {}
+    // Keeps the change count of the screen it shows, so a test can tell whether what the
+    // program wrote had reached the screen at a given moment.
+    void present(const ConsoleModel& screen) override { presentedChanges = screen.changes; }
     bool keyAvailable() override;
     int readKey() override;
     void setTone(int hz) override;
     void setSideTone(int hz) override;
     void delay(int ms) override;
     TimeOfDay timeOfDay() override;
+    CalendarTime localTime() override;
     int mousePressCount() override;
     MouseState mouseState() override;
     void setMousePointerVisible(bool visible) override { pointerVisible = visible; }
-    int printerStatus() override { return printerStatusByte; }
+    int printerStatus() override {
+        if (onPrinterQuery) onPrinterQuery();
+        return printerStatusByte;
+    }
     bool printLines(const std::vector<std::string>& lines) override;
     std::uint8_t portIn(std::uint16_t port) override;
     void portOut(std::uint16_t port, std::uint8_t value) override;
@@ -128,9 +142,11 @@ class TestMachine : public Machine {
         std::int64_t timeMs;
         int buttons;
         int x, y;
+        bool quickClick = false;
     };
 
     void advanceTo(std::int64_t ms);
+    void scriptMouse(const ScriptedMouse& event);
     void applyMouseEvents();
     std::int64_t nextEventTime() const;  // -1 when the script holds nothing more
     std::int64_t keyTime(std::int64_t atMs) const;
@@ -144,6 +160,7 @@ class TestMachine : public Machine {
     std::deque<ScriptedMouse> mouse_;
     MouseState mouseNow_;
     int pressCount_ = 0;
+    bool quickClickUnseen_ = false;
     int idlePolls_ = 0;
     int pollsInRow_ = 0;
 };

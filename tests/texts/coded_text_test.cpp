@@ -151,6 +151,32 @@ TEST_F(CodedTextTest, AccessCode) {
     }
 }
 
+// An installation code that no input can match disables the master view, a bare Enter
+// included; a code with an umlaut is typed as the keyboard delivers it (CP437).
+TEST_F(CodedTextTest, AccessCodesOfTheInstallation) {
+    const std::string shipped = installation().accessCode;
+    const struct {
+        const char* setting;  // UTF-8, as the settings file holds it
+        std::string typed;    // CP437 keys
+        bool opens;
+    } cases[] = {
+        {"", "", false},
+        {"\t", "\t", false},
+        {"geheim ö", "geheim \x94", true},
+    };
+    for (const auto& c : cases) {
+        installationForTests().accessCode = c.setting;
+        hiddenText = true;
+        lastKey = keyEnter;
+        m.typeKeys(c.typed + "\r");
+        if (c.opens) m.typeKeys("y");
+        askMasterCode();
+        EXPECT_EQ(hiddenText, !c.opens) << c.setting;
+        EXPECT_FALSE(m.keysPending()) << c.setting;
+    }
+    installationForTests().accessCode = shipped;
+}
+
 TEST_F(CodedTextTest, MasterViewShowsTheFifteenLines) {
     for (int i = 1; i <= textBufferLines; ++i) textBuffer[i] = "LINE " + std::to_string(i);
     hiddenText = true;

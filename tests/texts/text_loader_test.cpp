@@ -30,6 +30,11 @@ class TextLoaderTest : public ProgramTest {
     }
 };
 
+// A load dialogue with a title of its own, to see that the dialogue is drawn.
+TextDialogue dialogueFor(const char* mask) {
+    return {mask, 30, " L O A D "};
+}
+
 std::vector<std::string> padded(std::vector<std::string> lines) {
     lines.resize(textBufferLines);
     return lines;
@@ -94,10 +99,8 @@ TEST_F(TextLoaderTest, ReadsTheFirstFifteenLinesEachCutTo80Characters) {
 
 TEST_F(TextLoaderTest, LoadsTheChosenFileIntoTheBuffer) {
     writeFile("lesson.klr", "CQ CQ DE DL1ABC\r\nPSE K\r\n");
-    fileMask = "*.klr";
-    fileStatus = 0;
     m.typeKeys("\r");
-    loadTextFile();
+    loadTextFile(dialogueFor("*.klr"));
     EXPECT_EQ(fileStatus, 0);
     EXPECT_EQ(fileName, "lesson.klr");
     EXPECT_EQ(bufferLines(), padded({"CQ CQ DE DL1ABC", "PSE K"}));
@@ -124,10 +127,8 @@ TEST_F(TextLoaderTest, AGigabyteLineLoadsItsFirst80CharactersWithinBoundedMemory
         close(fd);
     }
     const long before = peakMemoryKb();
-    fileMask = "*.*";
-    fileStatus = 0;
     m.typeKeys("\r");
-    loadTextFile();
+    loadTextFile(dialogueFor("*.*"));
     EXPECT_EQ(fileStatus, 0);
     EXPECT_EQ(bufferLines(), padded({std::string(80, 'x'), "next"}));
     EXPECT_LT(peakMemoryKb() - before, 64 * 1024);
@@ -147,16 +148,28 @@ TEST_F(TextLoaderTest, AFileThatCannotBeReadIsReportedWithTheRepeatPrompt) {
              mkdir("text.txt", 0755);
          },
          5},
+        // Neither may hang the load or feed it without end.
+        {"replaced by a FIFO",
+         [] {
+             unlink("text.txt");
+             mkfifo("text.txt", 0644);
+         },
+         5},
+        {"replaced by a link to a device",
+         [] {
+             unlink("text.txt");
+             symlink("/dev/zero", "text.txt");
+         },
+         5},
         {"binary", [] { writeFile("text.txt", std::string("MZ\x90\0\x03\0\0\0", 8) + "\r\nmore"); },
          30},
     };
     for (const auto& c : cases) {
         rmdir("text.txt");
+        unlink("text.txt");
         writeFile("text.txt", "first\r\n");
         clearTextBuffer();
         textBuffer[1] = "kept";
-        fileMask = "*.*";
-        fileStatus = 0;
         const std::int64_t takeAt = m.nowMs() + 1000;
         m.onTimeAdvanced = [&](std::int64_t now) {
             if (now == takeAt) c.damage();
@@ -164,7 +177,7 @@ TEST_F(TextLoaderTest, AFileThatCannotBeReadIsReportedWithTheRepeatPrompt) {
         m.typeKeys("\r", takeAt);  // take the file
         m.typeKeys("x");           // the error report
         m.typeKeys("n");           // no repeat
-        loadTextFile();
+        loadTextFile(dialogueFor("*.*"));
         m.onTimeAdvanced = nullptr;
         EXPECT_EQ(fileStatus, c.code) << c.what;
         EXPECT_EQ(workText(3, 32), "│    DISK  ERROR    │") << c.what;
@@ -180,8 +193,6 @@ TEST_F(TextLoaderTest, AFileThatCannotBeReadIsReportedWithTheRepeatPrompt) {
 TEST_F(TextLoaderTest, RepeatPromptChoosesAgain) {
     writeFile("a.txt", "alpha\n");
     writeFile("b.txt", "beta\n");
-    fileMask = "*.txt";
-    fileStatus = 0;
     m.onTimeAdvanced = [](std::int64_t now) {
         if (now == 1000) unlink("a.txt");
     };
@@ -189,18 +200,21 @@ TEST_F(TextLoaderTest, RepeatPromptChoosesAgain) {
     m.typeKeys("x");  // the error report
     m.typeKeys("r");  // repeat: the chooser now lists b.txt only
     m.typeKeys("\r");
-    loadTextFile();
+    loadTextFile(dialogueFor("*.txt"));
     EXPECT_EQ(fileStatus, 0);
     EXPECT_EQ(textBuffer[1], "beta");
+    // The chooser came back in its own dialogue: nothing of the error report is left.
+    EXPECT_EQ(workText(3, 30), "│ L O A D │");
+    EXPECT_EQ(workText(12, 2), "===> b.txt        <===");
+    for (const char* remnant : {"DISK", "Dos ERROR", "Any key"})
+        EXPECT_FALSE(screenContains(remnant)) << remnant << "\n" << screenDump();
 }
 
 TEST_F(TextLoaderTest, EscInTheChooserLoadsNothing) {
     writeFile("a.txt", "alpha\n");
     textBuffer[1] = "kept";
-    fileMask = "*.*";
-    fileStatus = 0;
     m.pressKey(27);
-    loadTextFile();
+    loadTextFile(dialogueFor("*.*"));
     EXPECT_EQ(fileStatus, 1);
     EXPECT_EQ(textBuffer[1], "kept");
 }
@@ -210,12 +224,10 @@ TEST_F(TextLoaderTest, AnUnreadableFileIsRefused) {
     writeFile("secret.txt", "x\n");
     chmod("secret.txt", 0);
     const int status = runUnprivileged([this] {
-        fileMask = "*.*";
-        fileStatus = 0;
         m.typeKeys("\r");  // secret.txt
         m.typeKeys("x");   // the error report
         m.typeKeys("n");   // no repeat
-        loadTextFile();
+        loadTextFile(dialogueFor("*.*"));
         return static_cast<int>(fileStatus);
     });
     if (status < 0) GTEST_SKIP() << "no unprivileged process could run";

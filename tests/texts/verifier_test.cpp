@@ -121,6 +121,8 @@ TEST_F(VerifierTest, PromptsWhileChoosing) {
     EXPECT_EQ(workText(8, 35), "");
     EXPECT_EQ(workText(19, 35), "And now the text to verify!");
     EXPECT_TRUE(blinkOf(screen().at(35, 20).attribute));
+    // The second pattern is shorter than "*.cod": nothing of the first is left.
+    EXPECT_EQ(workText(6, 35), "Path: " + expandPath("*.*"));
 }
 
 // Nothing to verify against: no verdict is shown.

@@ -6,6 +6,8 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 
 #include "platform/real/audio_device.h"
 #include "platform/real/exit_guard.h"
@@ -25,11 +27,14 @@ struct AudioOutput {
     SinkKind kind = SinkKind::none;
     ToneRenderer renderer;
     WavFile wav;
-    std::int64_t timeline = 0;  // samples since the sink opened
-    std::int64_t startNs = 0;   // monotonic time of sample 0 (clock-paced sinks)
+    std::string wavPath;
+    bool recordingStopped = false;  // a write failed: nothing more goes to the file
+    std::int64_t timeline = 0;      // samples since the sink opened
+    std::int64_t startNs = 0;       // monotonic time of sample 0 (clock-paced sinks)
 };
 
 AudioOutput out;
+std::string recordingProblem;
 
 std::int64_t monotonicNs() {
     timespec t;
@@ -57,6 +62,22 @@ void fallBackToNullSink() {
     out.startNs = monotonicNs() - out.timeline * nsPerSecond / sampleRate;
 }
 
+// A write that fails (full disk, file-size limit) ends the recording; the timeline and the
+// pacing go on. It is logged now and told again when the program has left the screen.
+void record(std::span<const std::int16_t> samples) {
+    if (out.recordingStopped) return;
+    errno = 0;
+    if (appendWav(out.wav, samples)) return;
+    const int error = errno != 0 ? errno : EIO;
+    out.recordingStopped = true;
+    char line[512];
+    std::snprintf(line, sizeof line, "zam-morse: the recording to %s stopped after %.1f s: %s.",
+                  out.wavPath.c_str(), static_cast<double>(out.wav.samples) / sampleRate,
+                  std::strerror(error));
+    recordingProblem = line;
+    std::fprintf(stderr, "%s\n", line);
+}
+
 void writeToSink(std::span<const std::int16_t> samples) {
     switch (out.kind) {
         case SinkKind::device:
@@ -64,7 +85,7 @@ void writeToSink(std::span<const std::int16_t> samples) {
             break;
         case SinkKind::wavPaced:
         case SinkKind::wavFast:
-            appendWav(out.wav, samples);
+            record(samples);
             break;
         case SinkKind::none:
             break;
@@ -89,7 +110,7 @@ void catchUpWithClock(std::int64_t least = 0) {
         static const std::array<std::int16_t, chunkSamples> silence{};
         while (out.timeline < wallSample) {
             const auto n = std::min<std::int64_t>(chunkSamples, wallSample - out.timeline);
-            appendWav(out.wav, std::span(silence).first(static_cast<std::size_t>(n)));
+            record(std::span(silence).first(static_cast<std::size_t>(n)));
             out.timeline += n;
         }
     }
@@ -122,15 +143,24 @@ SinkChoice parseAudioSetting(const std::string& setting) {
     return {SinkKind::device, {}};
 }
 
-void openAudio(const std::string& setting) {
+std::string openAudio(const std::string& setting) {
     const SinkChoice choice = parseAudioSetting(setting);
     out = AudioOutput{};
+    recordingProblem.clear();
     out.kind = choice.kind;
-    if (out.kind == SinkKind::device && !openAudioDevice()) out.kind = SinkKind::none;
-    if ((out.kind == SinkKind::wavPaced || out.kind == SinkKind::wavFast) &&
-        !openWav(out.wav, choice.path))
-        out.kind = SinkKind::none;
+    out.wavPath = choice.path;
     out.startNs = monotonicNs();
+    if (out.kind == SinkKind::device && !openAudioDevice()) out.kind = SinkKind::none;
+    if (out.kind != SinkKind::wavPaced && out.kind != SinkKind::wavFast) return {};
+    bool notRegular = false;
+    if (openWav(out.wav, choice.path, &notRegular)) return {};
+    out.kind = SinkKind::none;
+    const std::string reason = notRegular ? "it is not a regular file" : std::strerror(errno);
+    return "zam-morse: cannot record to " + choice.path + ": " + reason + ".";
+}
+
+const std::string& audioRecordingProblem() {
+    return recordingProblem;
 }
 
 SinkKind audioSinkKind() {

@@ -16,7 +16,12 @@ struct SinkChoice {
 };
 SinkChoice parseAudioSetting(const std::string& setting);  // unknown settings: the device
 
-void openAudio(const std::string& setting);
+// Empty when the sink is open; else the line that says why the WAV file the setting names
+// cannot be created (the null sink is then in place).
+std::string openAudio(const std::string& setting);
+// When writing the WAV file failed during the run (the recording stopped there), the line
+// that tells so; empty otherwise. It stays after closeAudio.
+const std::string& audioRecordingProblem();
 SinkKind audioSinkKind();   // the sink in use (the null sink after a device was given up)
 void audioSetTone(int hz);  // 0 ends the side tone too
 // The hand key's tone: on the sound device it is made where the device asks for its samples,

@@ -53,6 +53,8 @@ void installExitGuards() {
     for (std::size_t i = 0; i < std::size(crashSignals); ++i)
         install(crashSignals[i], restoreAndDie, &previousCrashActions[i]);
     signal(SIGPIPE, SIG_IGN);
+    // A file-size limit makes a write fail (EFBIG) instead of killing the program.
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 bool exitSignalPending() {

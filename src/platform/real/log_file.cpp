@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/regular_file.h"
+
 namespace {
 
 int savedErrors = -1;
@@ -32,8 +34,9 @@ int openLog() {
     if (!dir.empty()) {
         makeDirectories(dir);
         const std::string path = dir + "/zam-morse.log";
-        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd >= 0) return fd;
+        // A FIFO or device of that name would block the start or take the messages.
+        const OpenedFile log = createRegularFile(path);
+        if (log.fd >= 0) return log.fd;
     }
     return open("/dev/null", O_WRONLY | O_CLOEXEC);
 }

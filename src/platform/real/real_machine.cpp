@@ -5,6 +5,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "platform/real/audio_output.h"
 #include "platform/real/cups_printer.h"
@@ -12,6 +14,7 @@
 #include "platform/real/log_file.h"
 #include "platform/real/parallel_port.h"
 #include "platform/real/terminal.h"
+#include "platform/real/terminal_type.h"
 #include "platform/real/tty_bus.h"
 
 namespace {
@@ -146,6 +149,13 @@ class RealMachine final : public Machine {
         ttyBusShutdown();
         closePrinterPorts();
         restoreErrors();
+        tellRecordingProblem();
+    }
+
+    // Logged when it happened; told on the normal screen too, where the user sees it.
+    static void tellRecordingProblem() {
+        const std::string& problem = audioRecordingProblem();
+        if (!problem.empty()) std::fprintf(stderr, "%s\n", problem.c_str());
     }
 
     std::string printer_;
@@ -153,17 +163,36 @@ class RealMachine final : public Machine {
     int queriesInRow_ = 0;
 };
 
+// A start that cannot go on ends before the screen is taken, with one line on standard error.
+std::unique_ptr<Machine> refuseStart(const std::string& reason) {
+    restoreErrors();
+    std::fprintf(stderr, "%s\n", reason.c_str());
+    return nullptr;
+}
+
 }  // namespace
+
+bool terminalUsable() {
+    const std::optional<std::string> problem = terminalProblem();
+    if (problem) std::fprintf(stderr, "%s\n", problem->c_str());
+    return !problem;
+}
 
 std::unique_ptr<Machine> createRealMachine(const InstallationSettings& installation) {
     installExitGuards();
     redirectErrorsToLog();
+    if (!usableAccessCode(installation.accessCode))
+        std::fputs(
+            "zam-morse: the access code is empty or cannot be typed; the master view is "
+            "disabled.\n",
+            stderr);
+    // A recording that was asked for and cannot be made would leave the user with nothing.
+    if (const std::string problem = openAudio(installation.audio); !problem.empty())
+        return refuseStart(problem);
     if (!openTerminal()) {
-        restoreErrors();
-        std::fputs("zam-morse needs a terminal (standard input and output).\n", stderr);
-        return nullptr;
+        closeAudio();
+        return refuseStart("zam-morse could not start the terminal's full screen.");
     }
-    openAudio(installation.audio);
     ttyBusConfigure(installation.comDevices);
     configurePrinterPorts(installation.lptDevices);
     return std::make_unique<RealMachine>(installation);

@@ -7,4 +7,8 @@
 #include "platform/installation.h"
 #include "platform/machine.h"
 
+// Whether the program can run in the terminal it was started in; if not, says why and what to
+// do in one line on standard error. The start asks this before anything else.
+bool terminalUsable();
+
 std::unique_ptr<Machine> createRealMachine(const InstallationSettings& installation);

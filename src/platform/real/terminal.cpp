@@ -13,9 +13,12 @@
 #include <cstring>
 #include <cwchar>
 #include <deque>
+#include <optional>
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/keyboard.h"
+#include "platform/real/escape_sequence.h"
 #include "platform/real/key_map.h"
 #include "platform/real/mouse_tracker.h"
 
@@ -127,24 +130,67 @@ void takeMouseReport() {
     if (getmouse(&ev) == OK) applyMouseReport(term.mouse, ev.bstate, ev.x, ev.y);
 }
 
-// Takes what curses has decoded; false when nothing was waiting.
-bool takeOneInput() {
+void queueKey(const PcKey& key) {
+    if (key.extended) term.keys.push_back(0);
+    term.keys.push_back(key.code);
+}
+
+struct TerminalInput {
+    bool isKeyCode = false;
+    wint_t value = 0;
+};
+
+std::optional<TerminalInput> readInput() {
     wint_t ch = 0;
     const int rc = wget_wch(stdscr, &ch);
-    if (rc == ERR) return false;
-    const bool isKeyCode = rc == KEY_CODE_YES;
-    if (isKeyCode && ch == KEY_RESIZE) {
+    if (rc == ERR) return std::nullopt;
+    return TerminalInput{rc == KEY_CODE_YES, ch};
+}
+
+bool inputArrivesWithin(int ms) {
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    return poll(&p, 1, ms) > 0;
+}
+
+// curses returns a bare Esc when the characters after it make no key it knows. What follows
+// at once is the rest of that sequence and is taken whole; nothing following is a lone Esc.
+// Returns the input that ended the sequence without belonging to it (an Esc, a decoded key).
+std::optional<TerminalInput> takeEscapeSequence() {
+    std::u32string tail;
+    for (;;) {
+        std::optional<TerminalInput> in = readInput();
+        if (!in && !tail.empty() && inputArrivesWithin(escapeDelayMs)) in = readInput();
+        if (!in || in->isKeyCode || in->value == keyEsc) {
+            if (tail.empty()) queueKey({false, keyEsc});
+            return in;  // a sequence cut short is dropped with what came of it
+        }
+        tail.push_back(static_cast<char32_t>(in->value));
+        const EscapeTail sequence = readEscapeTail(tail);
+        if (!sequence.complete) continue;
+        if (sequence.mouse) applyButtonReport(term.mouse, *sequence.mouse);
+        return std::nullopt;
+    }
+}
+
+// One input; an Esc may bring the input after its sequence back to be taken in turn.
+std::optional<TerminalInput> takeInput(const TerminalInput& in) {
+    if (in.isKeyCode && in.value == KEY_RESIZE) {
         term.redrawNeeded = true;
-        return true;
-    }
-    if (isKeyCode && ch == KEY_MOUSE) {
+    } else if (in.isKeyCode && in.value == KEY_MOUSE) {
         takeMouseReport();
-        return true;
+    } else if (!in.isKeyCode && in.value == keyEsc) {
+        return takeEscapeSequence();
+    } else if (const auto key = pcKeyFromTerminal(in.isKeyCode, in.value)) {
+        queueKey(*key);
     }
-    if (const auto key = pcKeyFromTerminal(isKeyCode, ch)) {
-        if (key->extended) term.keys.push_back(0);
-        term.keys.push_back(key->code);
-    }
+    return std::nullopt;
+}
+
+// Takes what curses has decoded; false when nothing was waiting.
+bool takeOneInput() {
+    std::optional<TerminalInput> in = readInput();
+    if (!in) return false;
+    while (in) in = takeInput(*in);
     return true;
 }
 
@@ -163,11 +209,11 @@ void waitForInput(int waitMs) {
 }  // namespace
 
 bool openTerminal() {
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
     chooseUtf8Locale();
     buildGlyphs();
     if (std::getenv("ESCDELAY") == nullptr) set_escdelay(escapeDelayMs);
-    if (initscr() == nullptr) return false;
+    // newterm, unlike initscr, comes back on failure instead of ending the program.
+    if (newterm(nullptr, stdout, stdin) == nullptr) return false;
     raw();  // Ctrl-C, Ctrl-Z and Ctrl-S are keys like any other
     noecho();
     nonl();
@@ -201,7 +247,12 @@ void presentScreen(const ConsoleModel& m) {
         waitForInput(enlargeWaitMs);
         takeWaitingInput();
     }
-    if (term.redrawNeeded || requestShown) erase();
+    // After a resize the terminal may have lost or moved what curses believes it shows:
+    // everything is sent again.
+    if (term.redrawNeeded || requestShown) {
+        erase();
+        clearok(curscr, TRUE);
+    }
     for (int r = 0; r < screenRows; ++r)
         for (int c = 0; c < screenColumns; ++c) drawCell(r, c, m.cells[r][c]);
     move(cursor.row, cursor.column);

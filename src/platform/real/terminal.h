@@ -6,7 +6,7 @@
 #include "platform/machine.h"
 
 // Sets the locale (a UTF-8 one), starts curses in raw mode with keypad, mouse and colours.
-// Returns false when standard input or output is not a terminal.
+// Returns false when the terminal cannot be used (see terminalProblem).
 bool openTerminal();
 // Gives the terminal back (endwin); safe to call more than once.
 void closeTerminal();

@@ -1,12 +1,13 @@
 #include "platform/real/wav_file.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <limits>
 #include <vector>
 
 #include "platform/real/tone_renderer.h"
+#include "platform/regular_file.h"
 
 namespace {
 
@@ -64,12 +65,19 @@ std::array<std::uint8_t, wavHeaderBytes> wavHeader(std::uint32_t dataBytes) {
     return h;
 }
 
-bool openWav(WavFile& wav, const std::string& path) {
-    wav.fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+bool openWav(WavFile& wav, const std::string& path, bool* notRegular) {
+    const OpenedFile file = createRegularFile(path);
+    if (notRegular != nullptr) *notRegular = file.notRegular;
+    wav.fd = file.fd;
     wav.samples = 0;
-    if (wav.fd < 0) return false;
+    if (wav.fd < 0) {
+        errno = file.error;
+        return false;
+    }
     if (writeHeader(wav)) return true;
+    const int error = errno;
     closeWav(wav);
+    errno = error;
     return false;
 }
 
@@ -81,7 +89,14 @@ bool appendWav(WavFile& wav, std::span<const std::int16_t> samples) {
     for (std::size_t i = 0; i < count; ++i)
         put16(&bytes[i * bytesPerSample], static_cast<std::uint16_t>(samples[i]));
     const off_t end = static_cast<off_t>(wavHeaderBytes + wav.samples * bytesPerSample);
-    if (!writeAll(wav.fd, bytes.data(), bytes.size(), end)) return false;
+    if (!writeAll(wav.fd, bytes.data(), bytes.size(), end)) {
+        // A part that did fit is cut off again: the file ends where its header says.
+        const int error = errno;
+        const int ignored = ftruncate(wav.fd, end);
+        (void)ignored;
+        errno = error;
+        return false;
+    }
     wav.samples += count;
     return writeHeader(wav);
 }

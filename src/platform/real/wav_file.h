@@ -15,6 +15,8 @@ struct WavFile {
 };
 
 std::array<std::uint8_t, wavHeaderBytes> wavHeader(std::uint32_t dataBytes);
-bool openWav(WavFile& wav, const std::string& path);  // creates or truncates the file
+// Creates or empties the file; false with errno set when it cannot, and with notRegular set
+// when the name is a directory, FIFO or device (a recording is a file that can be rewritten).
+bool openWav(WavFile& wav, const std::string& path, bool* notRegular = nullptr);
 bool appendWav(WavFile& wav, std::span<const std::int16_t> samples);
 void closeWav(WavFile& wav);

@@ -1,0 +1,79 @@
+#include "platform/plain_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr mode_t newFileMode = 0644;
+constexpr std::size_t readBlockBytes = 64 * 1024;
+
+std::string reason(int error) {
+    return std::strerror(error);
+}
+
+}  // namespace
+
+std::string appendToFile(const std::string& name, std::string_view firstLine,
+                         std::string_view bytes) {
+    const int fd = open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, newFileMode);
+    if (fd < 0) return reason(errno);
+    struct stat before {};
+    const bool sized = fstat(fd, &before) == 0;
+    std::string text;
+    if (sized && before.st_size == 0) text = firstLine;
+    text += bytes;
+    const ssize_t written = write(fd, text.data(), text.size());
+    const int error = errno;
+    std::string failure;
+    if (written != static_cast<ssize_t>(text.size())) {
+        failure = written < 0 ? reason(error) : reason(ENOSPC);
+        if (written > 0 && sized) (void)ftruncate(fd, before.st_size);
+    }
+    if (close(fd) != 0 && failure.empty()) failure = reason(errno);
+    return failure;
+}
+
+LineFileRead forEachLine(const std::string& name, std::size_t maxLength,
+                         const std::function<void(std::string_view line, bool cut)>& lineRead) {
+    std::FILE* file = std::fopen(name.c_str(), "rb");
+    if (file == nullptr) return errno == ENOENT ? LineFileRead::missing : LineFileRead::failed;
+    std::string block(readBlockBytes, '\0');
+    std::string line;  // the start of a line that runs past the end of a block
+    bool cut = false;
+    const auto lineEnded = [&](std::string_view text) {
+        if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+        lineRead(text, cut);
+        line.clear();
+        cut = false;
+    };
+    const auto keep = [&](std::string_view part) {
+        const std::size_t room = maxLength > line.size() ? maxLength - line.size() : 0;
+        if (part.size() > room) cut = true;
+        line.append(part.substr(0, room));
+    };
+    std::size_t filled = 0;
+    while ((filled = std::fread(block.data(), 1, block.size(), file)) > 0) {
+        std::string_view rest(block.data(), filled);
+        for (std::size_t end = rest.find('\n'); end != std::string_view::npos;
+             end = rest.find('\n')) {
+            if (line.empty() && !cut && end <= maxLength) {
+                lineEnded(rest.substr(0, end));  // the usual case: no copy
+            } else {
+                keep(rest.substr(0, end));
+                lineEnded(line);
+            }
+            rest.remove_prefix(end + 1);
+        }
+        keep(rest);
+    }
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (!line.empty() || cut) lineEnded(line);
+    return failed ? LineFileRead::failed : LineFileRead::read;
+}

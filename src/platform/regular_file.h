@@ -1,0 +1,22 @@
+// Opening only what is a regular file. A FIFO would block the open or the first read, a device
+// can feed without end (/dev/zero) or act on being opened: such names are refused before a
+// byte is read. For the platform's own files; the program reaches files through files.h.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+struct OpenedFile {
+    int fd = -1;              // the open file, or -1
+    int error = 0;            // errno of a failed open
+    bool notRegular = false;  // the name exists but is a directory, FIFO, device or socket
+};
+
+// An existing file, read-only or for reading and writing.
+OpenedFile openRegularFile(const std::string& path, bool forWriting);
+// For writing: an existing regular file is emptied, a missing one created.
+OpenedFile createRegularFile(const std::string& path);
+
+// A directory that can hold new files: it exists and was not removed while in use (a removed
+// working directory still answers stat, with no links left).
+bool directoryInUse(const std::string& path);

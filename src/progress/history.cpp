@@ -1,0 +1,283 @@
+#include "progress/history.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+
+#include "platform/clock.h"
+#include "platform/cp437.h"
+#include "platform/plain_file.h"
+#include "platform/standard_streams.h"
+#include "practice/text_sender.h"
+#include "shell/program_state.h"
+#include "shell/settings.h"
+
+namespace {
+
+struct KindName {
+    ExerciseKind kind;
+    std::string_view name;
+};
+
+// The words of the exercise column.
+constexpr KindName kindNames[] = {
+    {ExerciseKind::lesson, "lesson"},
+    {ExerciseKind::randomGroups, "random groups"},
+    {ExerciseKind::lettersOfChoice, "letters of your choice"},
+    {ExerciseKind::keyboardSending, "keyboard sending"},
+    {ExerciseKind::textFile, "text file"},
+    {ExerciseKind::codedText, "coded text"},
+    {ExerciseKind::verifiedCopy, "verified copy"},
+    {ExerciseKind::keyerRun, "keyer run"},
+    {ExerciseKind::keyerTiming, "KA..AR timing"},
+    {ExerciseKind::qsoContact, "QSO contact"},
+    {ExerciseKind::parisTest, "PARIS test"},
+};
+
+constexpr std::size_t fieldCount = 9;
+constexpr char separator = '\t';
+constexpr int firstYear = 1970, lastYear = 2199;  // other years are a damaged line
+
+struct CurrentExercise {
+    ExerciseKind kind = ExerciseKind::none;
+    std::string detail;  // UTF-8
+};
+
+CurrentExercise current;
+int contactSeconds = 0;      // the partner station's sendings in the running keyer run
+bool failureLogged = false;  // a history that cannot be written is said once a run
+
+std::string_view kindName(ExerciseKind kind) {
+    for (const KindName& k : kindNames)
+        if (k.kind == kind) return k.name;
+    return {};
+}
+
+// A field never holds the separator or a line end: control characters become spaces.
+std::string fieldText(std::string_view utf8) {
+    std::string field(utf8);
+    for (char& c : field)
+        if (static_cast<unsigned char>(c) < ' ') c = ' ';
+    return field;
+}
+
+std::string number(int n) {
+    return n < 0 ? std::string() : std::to_string(n);
+}
+
+std::string isoTime(const CalendarTime& t) {
+    const int offset = t.utcOffsetMinutes < 0 ? -t.utcOffsetMinutes : t.utcOffsetMinutes;
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", t.year, t.month,
+                  t.day, t.hours, t.minutes, t.seconds, t.utcOffsetMinutes < 0 ? '-' : '+',
+                  offset / 60, offset % 60);
+    return text;
+}
+
+void appendEntry(HistoryEntry entry) {
+    entry.time = localTime();
+    const std::string failure = appendToFile(historyFileName, historyHeader, historyLine(entry));
+    if (failure.empty() || failureLogged) return;
+    failureLogged = true;
+    logLine(std::string("zam-morse: the practice history ") + historyFileName +
+            " cannot be written (" + failure + "); exercises of this run are missing from it.");
+}
+
+// A name as stored: UTF-8 as it is, else the CP437 bytes of an old file.
+std::string fileDetail(std::string_view fileName) {
+    const bool utf8 = utf8ToCp437(fileName).has_value();
+    return fieldText(utf8 ? std::string(fileName) : cp437ToUtf8Glyphs(fileName));
+}
+
+void setSpeed(HistoryEntry& entry, int characters, int seconds) {
+    const SendingSpeed speed = sendingSpeed(characters, seconds);
+    entry.cpm = speed.cpm;
+    entry.wpm = speed.wpm;
+}
+
+HistoryEntry currentEntry() {
+    HistoryEntry entry;
+    entry.kind = current.kind;
+    entry.detail = current.detail;
+    return entry;
+}
+
+// --- reading a line -------------------------------------------------------------------------
+
+bool digitsAt(std::string_view text, std::size_t at, std::size_t count, int& value) {
+    if (at + count > text.size()) return false;
+    value = 0;
+    for (std::size_t i = at; i < at + count; ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        value = value * 10 + (text[i] - '0');
+    }
+    return true;
+}
+
+bool charsAre(std::string_view text, std::initializer_list<std::pair<std::size_t, char>> marks) {
+    for (const auto& [at, c] : marks)
+        if (at >= text.size() || text[at] != c) return false;
+    return true;
+}
+
+bool parseTime(std::string_view text, CalendarTime& t) {
+    if (!charsAre(text, {{4, '-'}, {7, '-'}, {10, 'T'}, {13, ':'}, {16, ':'}})) return false;
+    if (!digitsAt(text, 0, 4, t.year) || !digitsAt(text, 5, 2, t.month) ||
+        !digitsAt(text, 8, 2, t.day) || !digitsAt(text, 11, 2, t.hours) ||
+        !digitsAt(text, 14, 2, t.minutes) || !digitsAt(text, 17, 2, t.seconds))
+        return false;
+    const std::string_view zone = text.substr(19);
+    int zoneHours = 0, zoneMinutes = 0;
+    if (zone.size() == 6 && (zone[0] == '+' || zone[0] == '-') && zone[3] == ':' &&
+        digitsAt(zone, 1, 2, zoneHours) && digitsAt(zone, 4, 2, zoneMinutes)) {
+        t.utcOffsetMinutes = (zone[0] == '-' ? -1 : 1) * (zoneHours * 60 + zoneMinutes);
+    } else if (!zone.empty() && zone != "Z") {
+        return false;
+    }
+    const std::chrono::year_month_day date{std::chrono::year(t.year),
+                                           std::chrono::month(static_cast<unsigned>(t.month)),
+                                           std::chrono::day(static_cast<unsigned>(t.day))};
+    return date.ok() && t.year >= firstYear && t.year <= lastYear && t.hours < 24 &&
+           t.minutes < 60 && t.seconds < 61;
+}
+
+bool parseNumber(std::string_view field, int& value) {
+    if (field.empty()) {
+        value = -1;
+        return true;
+    }
+    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+    return error == std::errc{} && end == field.data() + field.size() && value >= 0;
+}
+
+bool parseKind(std::string_view field, ExerciseKind& kind) {
+    for (const KindName& k : kindNames) {
+        if (k.name == field) {
+            kind = k.kind;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+const std::string_view historyHeader =
+    "time\texercise\tdetail\tcpm\twpm\tcharacters\tseconds\terrors\tmissed\n";
+
+void beginExercise(ExerciseKind kind, std::string_view cp437Detail) {
+    current = {kind, fieldText(cp437ToUtf8Glyphs(cp437Detail))};
+}
+
+void beginFileExercise(ExerciseKind kind, std::string_view fileName) {
+    current = {kind, fileDetail(fileName)};
+}
+
+void recordSentText(int characters, int seconds) {
+    if (qsoSending) {
+        contactSeconds += seconds;
+        return;
+    }
+    if (current.kind == ExerciseKind::none) return;
+    HistoryEntry entry = currentEntry();
+    setSpeed(entry, characters, seconds);
+    entry.characters = characters;
+    entry.seconds = seconds;
+    appendEntry(entry);
+}
+
+void recordKeyboardSending(int characters) {
+    HistoryEntry entry;
+    entry.kind = ExerciseKind::keyboardSending;
+    entry.characters = characters;
+    appendEntry(entry);
+}
+
+void recordVerifiedCopy(std::string_view codeFileName, int characters, int errors,
+                        std::string_view missedCp437) {
+    HistoryEntry entry;
+    entry.kind = ExerciseKind::verifiedCopy;
+    entry.detail = fileDetail(codeFileName);
+    entry.characters = characters;
+    entry.errors = errors;
+    entry.missed = fieldText(cp437ToUtf8Glyphs(missedCp437));
+    appendEntry(entry);
+}
+
+void recordKeyerTiming(int seconds, int characters, int mistakes) {
+    HistoryEntry entry;
+    entry.kind = ExerciseKind::keyerTiming;
+    setSpeed(entry, characters, seconds);
+    entry.characters = characters;
+    entry.seconds = seconds;
+    entry.errors = mistakes;
+    appendEntry(entry);
+}
+
+void recordKeyerRun(int seconds) {
+    HistoryEntry entry;
+    entry.kind = settings.keyerQsoMode ? ExerciseKind::qsoContact : ExerciseKind::keyerRun;
+    entry.seconds = std::max(0, seconds) + contactSeconds;  // a timing across midnight: none
+    contactSeconds = 0;
+    appendEntry(entry);
+}
+
+void resetHistory() {
+    current = {};
+    contactSeconds = 0;
+    failureLogged = false;
+}
+
+std::string historyLine(const HistoryEntry& e) {
+    std::string line = isoTime(e.time);
+    for (const std::string& field :
+         {std::string(kindName(e.kind)), fieldText(e.detail), number(e.cpm), number(e.wpm),
+          number(e.characters), number(e.seconds), number(e.errors), fieldText(e.missed)}) {
+        line += separator;
+        line += field;
+    }
+    line += '\n';
+    return line;
+}
+
+bool isHistoryHeader(std::string_view line) {
+    return line == historyHeader.substr(0, historyHeader.size() - 1);
+}
+
+bool parseHistoryLine(std::string_view line, HistoryEntry& entry) {
+    std::array<std::string_view, fieldCount> fields;
+    std::size_t count = 0;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = line.find(separator, start);
+        if (count == fieldCount) return false;
+        fields[count++] = line.substr(start, end == std::string_view::npos ? end : end - start);
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    if (count != fieldCount) return false;
+    entry.detail = fields[2];
+    entry.missed = fields[8];
+    return parseTime(fields[0], entry.time) && parseKind(fields[1], entry.kind) &&
+           parseNumber(fields[3], entry.cpm) && parseNumber(fields[4], entry.wpm) &&
+           parseNumber(fields[5], entry.characters) && parseNumber(fields[6], entry.seconds) &&
+           parseNumber(fields[7], entry.errors);
+}
+
+bool parseHistoryTime(std::string_view text, CalendarTime& time) {
+    return parseTime(text, time);
+}
+
+bool isCopyExercise(ExerciseKind kind) {
+    switch (kind) {
+        case ExerciseKind::lesson:
+        case ExerciseKind::randomGroups:
+        case ExerciseKind::lettersOfChoice:
+        case ExerciseKind::textFile:
+        case ExerciseKind::codedText:
+            return true;
+        default:
+            return false;
+    }
+}

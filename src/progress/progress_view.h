@@ -1,0 +1,28 @@
+// The progress view: the figures of the practice history of the current folder printed
+// without the full-screen interface: minutes per day over the last four weeks, speed and
+// errors per week, the characters missed most often, totals. Or the weekly table
+// tab-separated, for plotting.
+#pragma once
+
+#include <string>
+
+#include "platform/machine.h"
+
+struct ProgressRequest {
+    CalendarTime today;     // the four weeks of the chart end on this day
+    bool sinceSet = false;  // lines dated before since are left out
+    CalendarTime since;
+    bool tsv = false;     // the weekly table, tab-separated, every week practised
+    bool colour = false;  // ANSI colours for a terminal
+};
+
+struct ProgressView {
+    std::string text;
+    bool readFailed = false;  // the history is there but cannot be read
+};
+
+ProgressView progressView(const ProgressRequest& request);
+
+// zam-morse --progress [--since YYYY-MM-DD] [--tsv]: the arguments after --progress. Prints
+// the view and returns the exit status.
+int progressCommand(int argc, const char* const* argv);

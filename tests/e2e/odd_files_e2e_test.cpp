@@ -1,0 +1,208 @@
+// Files and servers that are not what the program expects: a FIFO or a device where a file
+// should be, a print server that accepts and never answers, a recording that cannot be made or
+// runs out of room. The program says so and goes on, or ends with a clear line; it never hangs.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "e2e/e2e_support.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* mainMenu = "eXit   (exit programm)";
+
+// A local socket that takes connections (the kernel queues them) and never says a word.
+class SilentServer {
+  public:
+    explicit SilentServer(const std::string& path) : path_(path) {
+        fd_ = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        listening_ = fd_ >= 0 &&
+                     bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                     listen(fd_, 16) == 0;
+    }
+    ~SilentServer() {
+        if (fd_ >= 0) close(fd_);
+        unlink(path_.c_str());
+    }
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+    bool listening() const { return listening_; }
+
+  private:
+    std::string path_;
+    int fd_ = -1;
+    bool listening_ = false;
+};
+
+// A name in the temporary directory that no other test run uses.
+std::string privateTemporaryPath(const std::string& suffix) {
+    return (std::filesystem::temp_directory_path() /
+            ("zam-e2e-odd-" + std::to_string(getpid()) + "." + suffix))
+        .string();
+}
+
+// Lines the program wrote on the normal screen after it ended, wrapped ones whole.
+bool toldAfterTheEnd(const Terminal& t, const std::string& line) {
+    for (int i = 0; i < 100; ++i) {
+        if (t.joinedLines().find(line) != std::string::npos) return true;
+        sleepMs(50);
+    }
+    return false;
+}
+
+void leaveFromMainMenu(Terminal& t) {
+    ASSERT_TRUE(t.waitFor(mainMenu)) << t.screenText();
+    t.key("x");
+    EXPECT_EQ(t.waitForExit(), 0);
+}
+
+}  // namespace
+
+// The start used to stay on a black screen, waiting for a writer to the FIFO.
+TEST(OddFiles, AFifoNamedVidarivoParIsReportedAndTheStandardSettingsApply) {
+    TerminalOptions options;
+    options.audio = "none";
+    Terminal t(options);
+    ASSERT_EQ(mkfifo(t.path("vidarivo.par").c_str(), 0644), 0);
+    t.start();
+    ASSERT_TRUE(t.waitFor("Dos ERROR Nr.: 5  -  Zugriff verweigert", 10s)) << t.screenText();
+    t.key("Enter");
+    ASSERT_TRUE(t.waitFor(mainMenu)) << t.screenText();
+    EXPECT_TRUE(t.waitFor(" speed: 60+ 0 ║ tone: 800 ║ space: 3 ║ chars: 180 ║ Zif: off"))
+        << t.screenText();
+    leaveFromMainMenu(t);
+    // The save at the end put a regular file in its place.
+    struct stat info {};
+    ASSERT_EQ(stat(t.path("vidarivo.par").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_size, 174);
+}
+
+// /dev/zero used to be read without end at full speed; a FIFO blocked the start. The line is
+// written before the screen is taken, so it is there once the program has ended.
+TEST(OddFiles, ASettingsFileThatIsNoFileGivesOneLineAndTheDefaults) {
+    const std::string fifo =
+        (std::filesystem::temp_directory_path() / ("zam-e2e-" + std::to_string(getpid()) + ".conf"))
+            .string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    for (const std::string& config : {std::string("/dev/zero"), fifo}) {
+        TerminalOptions options;
+        options.audio = "none";
+        options.environment = {"ZAM_MORSE_CONFIG=" + config};
+        Terminal t(options);
+        writeParameterFile(t.path("vidarivo.par"), StoredSettings{});
+        t.start();
+        ASSERT_TRUE(t.waitFor(mainMenu, 10s)) << config << "\n" << t.screenText();
+        leaveFromMainMenu(t);
+        EXPECT_TRUE(toldAfterTheEnd(t, "zam-morse: settings file " + config +
+                                           " is not a regular file; using the default settings."))
+            << t.joinedLines();
+    }
+    unlink(fifo.c_str());
+}
+
+// The installation's access code is empty: a bare Enter used to open the master view.
+TEST(OddFiles, AnEmptyAccessCodeKeepsTheMasterViewShutAndSaysSoInTheLog) {
+    TerminalOptions options;
+    options.audio = "none";
+    Terminal t(options);
+    writeFile(t.path("none.conf"), "access_code =   # none given\n");
+    writeParameterFile(t.path("vidarivo.par"), StoredSettings{});
+    t.start();
+    ASSERT_TRUE(t.waitFor(mainMenu)) << t.screenText();
+    leaveFromMainMenu(t);
+    const std::string log = readFile(t.path("state/zam-morse/zam-morse.log"));
+    const std::string line =
+        "zam-morse: the access code is empty or cannot be typed; the master view is disabled.\n";
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line), log.rfind(line)) << log;  // once
+}
+
+// A server that takes the connection and never answers used to freeze "P" for about three
+// minutes with "Please wait !!!" never reaching the screen.
+TEST(OddFiles, APrintServerThatNeverAnswersGivesThePrinterErrorWithinSeconds) {
+    const std::string socketPath = privateTemporaryPath("cups.sock");
+    SilentServer server(socketPath);
+    ASSERT_TRUE(server.listening());
+    TerminalOptions options;
+    options.audio = "none";
+    options.environment = {"CUPS_SERVER=" + socketPath};
+    Terminal run(options);
+    StoredSettings stored;
+    stored.speedCpm = 300;
+    stored.groupCharCount = 5;
+    writeParameterFile(run.path("vidarivo.par"), stored);
+    run.start();
+    ASSERT_TRUE(run.waitFor(mainMenu)) << run.screenText();
+    run.key("0");
+    ASSERT_TRUE(run.waitFor("1. Randomgroups with:")) << run.screenText();
+    run.key("1");
+    ASSERT_TRUE(run.waitFor("Press any key or press \"O\" for other options", 60s))
+        << run.screenText();
+    run.key("o");
+    ASSERT_TRUE(run.waitFor("\"P\"  PRINT  TEXT")) << run.screenText();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const auto asked = std::chrono::steady_clock::now();
+        run.key(attempt == 0 ? "p" : "r");
+        EXPECT_TRUE(run.waitFor("Please wait !!!", 2s)) << run.screenText();
+        ASSERT_TRUE(run.waitFor("Printer-error Code No.:48 - Printercabel is disconnect!", 30s))
+            << run.screenText();
+        const auto waited = std::chrono::steady_clock::now() - asked;
+        EXPECT_LT(waited, 15s) << "the printer error came after "
+                               << std::chrono::duration<double>(waited).count() << " s";
+        ASSERT_TRUE(run.waitFor("Press any key - \"R\" for repeat!")) << run.screenText();
+    }
+    run.key("Enter");
+    ASSERT_TRUE(run.waitFor("\"P\"  PRINT  TEXT")) << run.screenText();
+    run.key("Enter");
+    run.key("Escape");
+    leaveFromMainMenu(run);
+}
+
+// A recording asked for and impossible used to record nothing and say nothing.
+TEST(OddFiles, AWavFileThatCannotBeCreatedStopsTheStartWithOneLine) {
+    const std::string wav = privateTemporaryPath("missing") + "/out.wav";
+    TerminalOptions options;
+    options.audio = "none";
+    options.environment = {"ZAM_MORSE_AUDIO=wav:" + wav};
+    Terminal t(options);
+    t.start();
+    EXPECT_EQ(t.waitForExit(10s), 1);
+    EXPECT_TRUE(
+        toldAfterTheEnd(t, "zam-morse: cannot record to " + wav + ": No such file or directory."))
+        << t.joinedLines();
+    EXPECT_EQ(t.paneFormat("#{alternate_on}"), "0");
+}
+
+// A full disk (here a file-size limit) used to stop the recording without a word. It is
+// logged, and told in one line after the program has left the full screen.
+TEST(OddFiles, ARecordingThatRunsOutOfRoomIsToldAfterTheScreenIsLeft) {
+    TerminalOptions options;
+    options.audio = "wav";
+    options.launcher = "prlimit --fsize=200000";  // about two seconds of paced recording
+    Terminal t(options);
+    writeParameterFile(t.path("vidarivo.par"), StoredSettings{});
+    t.start();
+    ASSERT_TRUE(t.waitFor(mainMenu)) << t.screenText();
+    sleepMs(3000);  // the paced recording writes the silence of the menu, too
+    t.key("x");
+    EXPECT_EQ(t.waitForExit(), 0);
+    const std::string told = "zam-morse: the recording to " + t.wavPath() + " stopped after ";
+    EXPECT_TRUE(toldAfterTheEnd(t, told)) << t.joinedLines();
+    EXPECT_TRUE(toldAfterTheEnd(t, "s: File too large.")) << t.joinedLines();
+    const std::string log = readFile(t.path("state/zam-morse/zam-morse.log"));
+    EXPECT_NE(log.find(told), std::string::npos) << log;
+    EXPECT_LE(readFile(t.wavPath()).size(), 200000u);
+}

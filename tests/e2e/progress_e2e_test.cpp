@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "e2e/e2e_support.h"
+
+// A lesson in the built program leaves its line in the history beside vidarivo.par, and
+// --progress reads it back as plain text through a pipe.
+TEST(ProgressE2e, ALessonIsKeptAndShownByTheProgressCommand) {
+    TerminalOptions options;
+    options.audio = "wav-fast";
+    Terminal t(options);
+    EXPECT_EQ(runProgramCommand(t.dir(), "--progress").output,
+              "No practice history in this folder yet: finish an exercise and it begins.\n");
+    t.start();
+    ASSERT_TRUE(t.waitFor("Dos ERROR Nr.: 2  -  File not found")) << t.screenText();
+    t.key("Enter");
+    ASSERT_TRUE(t.waitFor("eXit   (exit programm)")) << t.screenText();
+    t.key("1");
+    ASSERT_TRUE(t.waitFor("L E S S O N   1")) << t.screenText();
+    t.key("1");
+    ASSERT_TRUE(t.waitFor("this is speed", std::chrono::seconds(60))) << t.screenText();
+    t.key("y");
+    t.key("Escape");
+    ASSERT_TRUE(t.waitFor("eXit   (exit programm)")) << t.screenText();
+    t.key("x");
+    EXPECT_EQ(t.waitForExit(), 0);
+
+    const std::string history = readFile(t.path(".zam-morse-history.tsv"));
+    const std::size_t line = history.find('\n') + 1;
+    EXPECT_EQ(history.substr(0, line),
+              "time\texercise\tdetail\tcpm\twpm\tcharacters\tseconds\terrors\tmissed\n");
+    EXPECT_NE(history.find("\tlesson\t1 new characters\t", line), std::string::npos) << history;
+    EXPECT_EQ(history.find('\n', line) + 1, history.size()) << "one line";
+
+    const CommandResult view = runProgramCommand(t.dir(), "--progress");
+    EXPECT_EQ(view.status, 0);
+    EXPECT_NE(view.output.find("Practice minutes per day, the last four weeks\n"),
+              std::string::npos)
+        << view.output;
+    EXPECT_NE(view.output.find(", 1 exercise, "), std::string::npos) << view.output;
+    EXPECT_EQ(view.output.find('\x1b'), std::string::npos) << "no colours into a pipe";
+    const CommandResult table = runProgramCommand(t.dir(), "--progress --tsv --since 2000-01-01");
+    EXPECT_EQ(table.status, 0);
+    EXPECT_EQ(table.output.rfind("week\tfrom\tminutes\t", 0), 0u) << table.output;
+    EXPECT_EQ(runProgramCommand(t.dir(), "--progress --since 2000-1-1").status, 2);
+}
