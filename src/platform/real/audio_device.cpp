@@ -17,8 +17,10 @@ namespace {
 
 constexpr std::size_t ringSamples = 1 << 15;  // 0.68 s, far more than the lead
 constexpr std::uint64_t leadSamples = 20 * samplesPerMs;
-// Small buffers: the side tone is made in the callback, so it sounds one buffer plus the
-// device's own latency after the key moves (the smallest pair that measured free of dropouts).
+// Small buffers: the side tone is made in the callback, so it sounds a buffer or two plus the
+// device's own latency after the key moves. Through PulseAudio these give 5.3 ms of latency
+// and the tone at the server about 10 ms after the key; asking 10 ms put it at 19 ms, and
+// smaller buffers ran short of samples far more often on a busy machine.
 constexpr unsigned long framesPerBuffer = 128;
 constexpr double suggestedLatencySeconds = 0.005;
 // Real-time priority for the audio threads, below the sound server's (PulseAudio: 5).
