@@ -268,6 +268,7 @@ std::vector<std::pair<std::int64_t, std::int64_t>> keyPresses(std::int64_t lengt
 
 struct KeyedRun {
     std::vector<std::pair<std::int64_t, std::int64_t>> presses;  // monotonic ns
+    std::vector<double> seenMs;  // per press: until a sample of the decoder saw it down
     double outputLatencyMs = 0;
     bool realTime = false;
     long underflows = 0;
@@ -283,9 +284,13 @@ KeyedRun keyDecoder(std::int64_t lengthMs) {
     run.presses = keyPresses(lengthMs);
     std::int64_t startNs = 0;
     m.wallButtons = [&](std::int64_t now) {
-        for (const auto& [down, up] : run.presses)
-            if (now - startNs >= down && now - startNs < up) return mouseLeftButton;
-        return 0;
+        const std::int64_t t = now - startNs;
+        const auto& presses = run.presses;
+        const bool down = std::any_of(presses.begin(), presses.end(),
+                                      [t](const auto& p) { return t >= p.first && t < p.second; });
+        if (down && run.seenMs.size() < presses.size() && t >= presses[run.seenMs.size()].first)
+            run.seenMs.push_back(double(t - presses[run.seenMs.size()].first) / nsPerMs);
+        return down ? mouseLeftButton : 0;
     };
     m.typeKeys("x", lengthMs);
     const QuietStderr quiet;  // the sound library's messages, about underruns too
@@ -372,6 +377,7 @@ void report(const std::string& phase, const ToneFigures& f, const KeyedRun& run)
                 "(sink: " + run.sink + ")");
     printFigure(phase + ": key down -> tone, ms", minMedianMax(f.latencyMs),
                 "min / median / max (target at most 15)");
+    printFigure(phase + ": of that, until the decoder saw it", minMedianMax(run.seenMs));
     printFigure(phase + ": dropouts inside tones", std::to_string(f.dropouts),
                 fixed(f.silentMs, 1) + " ms silent; device underflows " +
                     std::to_string(run.underflows) + " (target: none)");
