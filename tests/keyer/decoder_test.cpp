@@ -508,11 +508,13 @@ TEST_F(KeyerTest, KeyerStatusLines) {
     EXPECT_EQ(screenText(25), "VERSION 3.60E");
     settings.keyerDotMax = 9;
     settings.keyerDashMin = 5;
+    settings.keyerLetterGap = 8;
     settings.keyerAutoSpeed = true;
     writeAt(1, 1, "kept");
     refreshKeyerStatus();
+    // Nothing of the longer line drawn before stays behind.
     EXPECT_EQ(screenText(1),
-              " dot  : 0-9  ║ dash  : 5 -32 ║ letter: 18 ║ word: 33 ║ Port: 5 ║ Autom:onf");
+              " dot  : 0-9  ║ dash  : 5 -32 ║ letter: 8 ║ word: 33 ║ Port: 5 ║ Autom:on");
     EXPECT_EQ(workText(1), "kept");
     EXPECT_EQ(screenText(25), "VERSION 3.60E");
 }
