@@ -5,7 +5,6 @@
 #include "keyer/keyer_screen.h"
 #include "keyer/serial_port.h"
 #include "keyer/speed_adaptation.h"
-#include "keyer/uart_registers.h"
 #include "morse/keying.h"
 #include "morse/morse_table.h"
 #include "platform/bounded_string.h"
@@ -13,6 +12,7 @@
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/nearest.h"
+#include "platform/pc_serial_registers.h"
 #include "platform/ports.h"
 #include "platform/sound.h"
 #include "platform/text_console.h"
@@ -49,8 +49,6 @@ constexpr int reportRows = 5;
 constexpr int timingSignalHz = 3200;
 constexpr int timingSignalMs = 40;
 constexpr int comPortForDamagedSetting = 2;
-constexpr int lpt1KeyerPort = 5;
-constexpr int lpt2KeyerPort = 6;
 constexpr char kaSign = '>';
 constexpr char arSign = '<';
 constexpr char skSign = '+';
@@ -277,9 +275,14 @@ bool qsoReplyDue(const KeyerRun& run, std::int32_t gap) {
 void startRun(KeyerRun& run) {
     run = KeyerRun{};
     resetPositions(run);
+    if (!printerPortKey()) serialOpen(keyerComPort(), 1200, 8, "K", 1, "H");
+    if (printerPortKey()) {
+        showKeyPortHint(keyPortProblem(settings.keyerPort));
+    } else if (!serialPort.portOpen) {
+        showKeyPortHint(keyPortProblem(keyerComPort()));
+    }
     clearWindow();
     gotoXY(1, 1);
-    if (!printerPortKey()) serialOpen(keyerComPort(), 1200, 8, "K", 1, "H");
 }
 
 void endRun(KeyerRun& run) {

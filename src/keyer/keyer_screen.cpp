@@ -1,5 +1,8 @@
 #include "keyer/keyer_screen.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "platform/cp437.h"
 #include "platform/text_console.h"
 #include "shell/screen_frame.h"
@@ -38,8 +41,25 @@ void drawKeyerScreen() {
     drawScreenFrameWith(keyerStatusText());
 }
 
-void refreshKeyerStatus() {
+void showKeyPortHint(const std::string& hint) {
+    if (hint.empty()) return;
+    const int column = static_cast<int>(std::string_view(versionText).size()) + 2;
+    // Ends short of the last cell, whose writing would scroll the screen.
+    std::string shown = hint.substr(0, static_cast<std::size_t>(screenColumns - column));
+    for (char& c : shown)
+        if (c < ' ' || c > '~') c = '?';  // a device name is not CP437
     selectFullScreenInfoColours();
-    writeAt(1, 1, keyerRefreshStatusText());
+    writeAt(column, screenRows, shown);
+    selectWorkWindow();
+}
+
+// The adapted windows may have fewer digits than those shown before: the rest of the row is
+// blanked so that no old digits or letters stay behind (up to the last cell, whose writing
+// would scroll the screen).
+void refreshKeyerStatus() {
+    std::string row = keyerRefreshStatusText();
+    row.resize(std::max(row.size(), static_cast<std::size_t>(screenColumns - 1)), ' ');
+    selectFullScreenInfoColours();
+    writeAt(1, 1, row);
     selectWorkWindow();
 }

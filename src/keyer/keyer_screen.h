@@ -6,6 +6,8 @@
 
 void drawKeyerScreen();     // status line, version row, empty work window
 void refreshKeyerStatus();  // the keyer status line only, over what it showed before
+// A one-line hint after the version on the bottom row (why the key port has no device).
+void showKeyPortHint(const std::string& hint);
 
 std::string keyerStatusText();         // CP437, as drawKeyerScreen writes it
 std::string keyerRefreshStatusText();  // CP437, as refreshKeyerStatus writes it

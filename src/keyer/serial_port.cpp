@@ -2,13 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
-#include "keyer/uart_registers.h"
 #include "platform/keyboard.h"
 #include "platform/nearest.h"
+#include "platform/pc_serial_registers.h"
 #include "platform/ports.h"
 
 SerialPort serialPort;
+SerialFlags serialFlags;
 
 namespace {
 
@@ -88,7 +90,7 @@ void setDivisor(std::uint8_t low, std::uint8_t high) {
 // Reads LSR for a handler and keeps what it saw.
 std::uint8_t readLineStatus() {
     const std::uint8_t lsr = readReg(uartLsr);
-    serialPort.lineStatusSeen |= lsr;
+    serialFlags.lineStatusSeen |= lsr;
     return lsr;
 }
 
@@ -104,9 +106,9 @@ void storeByte(std::uint8_t c) {
     if (p.count > serialBufferSize) {
         p.tail = p.tail >= serialBufferSize ? 1 : p.tail + 1;
         p.count = serialBufferSize;
-        p.overflow = true;
+        serialFlags.overflow = true;
     } else {
-        p.overflow = false;
+        serialFlags.overflow = false;
     }
 }
 
@@ -114,14 +116,14 @@ void storeByte(std::uint8_t c) {
 void receiveWithFlowControl(std::uint8_t c) {
     SerialPort& p = serialPort;
     if (p.xonXoffMode && (c == xoffChar || c == xonChar)) {
-        p.txAllowed = c == xonChar;
+        serialFlags.txAllowed = c == xonChar;
         if (!p.passFlowChars) return;
     }
     storeByte(c);
     if (p.count < serialStopLevel) return;
     if (p.rtsCtsMode) serialClearRts();
     if (p.xonXoffMode) serialSendChar(xoffChar);
-    p.rxAllowed = false;
+    serialFlags.rxAllowed = false;
 }
 
 template <typename PerByte>
@@ -137,25 +139,14 @@ void serviceReceiveInterrupt(PerByte perByte) {
 }  // namespace
 
 void resetSerialPort() {
-    SerialPort& p = serialPort;
-    p.portOpen = false;
-    p.activePort = 0;
-    p.baud = 0;
-    p.dataBits = p.stopBits = 0;
-    p.parity = p.handshake = 0;
-    p.rtsCtsMode = p.xonXoffMode = false;
-    p.controller = 0;
-    p.savedLcr = p.savedMcr = p.savedIer = p.savedDll = p.savedDlm = p.savedMask = 0;
-    p.savedVector = nullptr;
-    p.rxBuffer.fill(0);
-    p.head = p.tail = 1;
-    p.count = 0;
-    p.overflow = false;
-    p.lineStatusSeen = 0;
-    p.txAllowed = true;
-    p.rxAllowed = true;
-    p.driverInterrupt = 0;
-    p.passFlowChars = false;
+    serialPort = SerialPort{};
+    resetSerialFlags();
+}
+
+void resetSerialFlags() {
+    // Atomics cannot be assigned a fresh value, so a fresh one is built in their place.
+    std::destroy_at(&serialFlags);
+    std::construct_at(&serialFlags);
 }
 
 bool serialProbe(int port) {
@@ -184,10 +175,7 @@ void serialOpen(int port, double baud, int dataBits, const char* parity, int sto
     p.head = 1;
     p.tail = 1;
     p.count = 0;
-    p.lineStatusSeen = 0;
-    p.txAllowed = true;
-    p.rxAllowed = true;
-    p.overflow = false;
+    resetSerialFlags();
 
     if (port == residentDriverPort) {
         p.portOpen = serialFindDriver();
@@ -305,12 +293,12 @@ std::uint8_t serialDsr() {
 void serialSendChar(std::uint8_t c) {
     SerialPort& p = serialPort;
     if (p.activePort == residentDriverPort) {
-        if (p.txAllowed) serialDriverSend(c);
+        if (serialFlags.txAllowed) serialDriverSend(c);
         return;
     }
     if (!isComPort(p.activePort)) return;
-    if (p.rtsCtsMode) p.txAllowed = serialCts() != 0 && serialDsr() != 0;
-    if (!p.txAllowed) return;
+    if (p.rtsCtsMode) serialFlags.txAllowed = serialCts() != 0 && serialDsr() != 0;
+    if (!serialFlags.txAllowed) return;
     writeReg(uartThr, c);
     for (int i = 0; i < transmitWaitLimit && !(readReg(uartLsr) & uartLsrTemt); ++i) {
     }

@@ -3,9 +3,9 @@
 // 4096-byte ring, and the close puts every register, the mask and the vector back.
 //
 // Concurrency: the receive handlers run asynchronously to the program. They touch only the
-// ring (head, tail, count), the flags below marked "shared" and the UART. The program changes
-// the vector, the mask and the modes only with interrupts disabled, and touches the ring only
-// before the handler is installed; the shared flags are atomic because the program's own
+// ring (head, tail, count), the flags of SerialFlags and the UART. The program changes the
+// vector, the mask and the modes only with interrupts disabled, and touches the ring only
+// before the handler is installed; the flags are atomic because the program's own
 // serialSendChar reads and writes txAllowed while a handler may.
 #pragma once
 
@@ -39,16 +39,23 @@ struct SerialPort {
     int head = 1;                                               // next write position
     int tail = 1;                                               // oldest byte
     int count = 0;                                              // bytes held
-    std::atomic<bool> overflow = false;                         // shared
-    std::atomic<std::uint8_t> lineStatusSeen = 0;  // shared: OR of every LSR the handlers read
-    std::atomic<bool> txAllowed = true;            // shared
-    std::atomic<bool> rxAllowed = true;            // shared
     int driverInterrupt = 0;
     bool passFlowChars = false;  // store received XON/XOFF too
 };
 
+// The driver state that the receive handlers share with the program at any time.
+struct SerialFlags {
+    std::atomic<bool> overflow = false;            // the last stored byte overwrote the oldest
+    std::atomic<std::uint8_t> lineStatusSeen = 0;  // OR of every LSR the handlers read
+    std::atomic<bool> txAllowed = true;            // sending allowed
+    std::atomic<bool> rxAllowed = true;            // the remote side was not asked to stop
+};
+
 extern SerialPort serialPort;
+extern SerialFlags serialFlags;
 void resetSerialPort();  // back to the state before start-up (all closed, nothing saved)
+// The flags as after an open; only while no handler is installed.
+void resetSerialFlags();
 
 void serialOpen(int port, double baud, int dataBits, const char* parity, int stopBits,
                 const char* handshake);

@@ -89,6 +89,8 @@ class Machine {
     // A resident driver's code bytes and its call; neither machine has such a driver.
     virtual std::uint8_t readHandlerCodeByte(int /*vector*/, int /*offset*/) { return 0; }
     virtual void softwareInterrupt(int /*number*/, CpuRegisters& /*registers*/) {}
+    // Why a hand-key port (keyerPort's value) has no device; empty when it works.
+    virtual std::string keyPortProblem(int /*keyerPort*/) { return {}; }
 
     // Ends the program. Does not return.
     [[noreturn]] virtual void exitProgram(int code) = 0;

@@ -24,3 +24,6 @@ std::uint8_t readHandlerCodeByte(int vector, int offset) {
 void softwareInterrupt(int number, CpuRegisters& registers) {
     machine().softwareInterrupt(number, registers);
 }
+std::string keyPortProblem(int keyerPort) {
+    return machine().keyPortProblem(keyerPort);
+}

@@ -1,7 +1,9 @@
 // Port I/O and interrupts, as the hand-key drivers address them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/machine.h"
 
@@ -13,3 +15,7 @@ void disableInterrupts();
 void enableInterrupts();
 std::uint8_t readHandlerCodeByte(int vector, int offset);
 void softwareInterrupt(int number, CpuRegisters& registers);
+// Why the hand-key port (the keyerPort value: 1..4 COM, 5 and 6 LPT) has no device: the device
+// and the reason in at most keyPortProblemLength characters; empty while it works.
+constexpr std::size_t keyPortProblemLength = 64;
+std::string keyPortProblem(int keyerPort);

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -55,6 +56,17 @@ void writeFile(const std::string& path, const std::string& content) {
 
 void sleepMs(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+bool reachKeyerMenu(Terminal& t) {
+    const std::pair<const char*, const char*> steps[] = {{"Dos ERROR Nr.: 2", "Enter"},
+                                                         {"eXit   (exit programm)", "0"},
+                                                         {"4. Send with keyer", "4"}};
+    for (const auto& [shown, key] : steps) {
+        if (!t.waitFor(shown)) return false;
+        t.key(key);
+    }
+    return t.waitFor("DECODE THE KEYER");
 }
 
 Terminal::Terminal(TerminalOptions options) : options_(std::move(options)) {

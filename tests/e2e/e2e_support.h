@@ -107,3 +107,6 @@ CommandResult runProgramCommand(const std::string& dir, const std::string& argum
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);
 void sleepMs(int ms);
+// From a fresh start without a parameter file to the "DECODE THE KEYER" menu; false (with the
+// screen in the failure message) when a step did not come.
+bool reachKeyerMenu(Terminal& t);

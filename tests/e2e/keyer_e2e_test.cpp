@@ -34,13 +34,7 @@ void keyWithMouse(Terminal& t, const std::string& pattern) {
 TEST(KeyerEndToEnd, TheLeftButtonKeysParisAndAKeyEndsTheRun) {
     Terminal t;
     t.start();
-    ASSERT_TRUE(t.waitFor("Dos ERROR Nr.: 2")) << t.screenText();
-    t.key("Enter");
-    ASSERT_TRUE(t.waitFor("eXit   (exit programm)")) << t.screenText();
-    t.key("0");
-    ASSERT_TRUE(t.waitFor("4. Send with keyer")) << t.screenText();
-    t.key("4");
-    ASSERT_TRUE(t.waitFor("DECODE THE KEYER")) << t.screenText();
+    ASSERT_TRUE(reachKeyerMenu(t)) << t.screenText();
     EXPECT_TRUE(t.waitFor(" dot  : 0-11 ║ dash  : 12-32 ║ letter: 18 ║ word: 33"))
         << t.screenText();
     t.key("B");

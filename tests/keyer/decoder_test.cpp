@@ -10,6 +10,7 @@
 #include "keyer/speed_adaptation.h"
 #include "morse/keying.h"
 #include "morse/morse_table.h"
+#include "platform/pc_serial_registers.h"
 #include "platform/text_console.h"
 #include "shell/program_state.h"
 #include "shell/settings.h"
@@ -153,7 +154,7 @@ TEST_F(KeyerTest, KeySources) {
         receivedText.clear();
         settings.keyerPort = static_cast<std::int16_t>(c.keyerPort);
         bus.key.keyerPort = c.wiredTo;
-        bus.com[1].present = c.com1Present;
+        bus.present[1] = c.com1Present;
         if (c.mouseKey) {
             m.mouseAt(t, mouseLeftButton, 10, 10);
             m.mouseAt(t + dotMs, 0, 10, 10);
@@ -187,6 +188,50 @@ TEST_F(KeyerTest, TheComPortIsOpenDuringTheRunOnly) {
     EXPECT_FALSE(serialPort.portOpen);
     EXPECT_EQ(bus.com[1].mcr, 0x00);
     EXPECT_FALSE(m.keysPending());  // the key that ended the run was read
+}
+
+TEST_F(KeyerTest, AKeyPortWithoutADeviceIsToldOnTheBottomRowAndTheMouseStillKeys) {
+    const std::string why = "permission denied: is your user in group dialout?";
+    struct Case {
+        int keyerPort;
+        std::string problem;
+        std::string bottomRow;
+    };
+    const Case cases[] = {
+        {1, "/dev/ttyS0: " + why, "VERSION 3.60E /dev/ttyS0: " + why},
+        {1, "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0: " + why,
+         "VERSION 3.60E /dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0: p"},
+        {1, "/dev/ttyUSB\xc3\xa4: no such device", "VERSION 3.60E /dev/ttyUSB??: no such device"},
+        {lpt1KeyerPort, "/dev/parport0: no such device",
+         "VERSION 3.60E /dev/parport0: no such device"},
+    };
+    bus.present[1] = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.problem);
+        settings.keyerPort = static_cast<std::int16_t>(c.keyerPort);
+        drawKeyerScreen();
+        receivedText.clear();
+        m.keyPortProblems = {{c.keyerPort, c.problem}};
+        m.mouseAt(t, mouseLeftButton, 10, 10);
+        m.mouseAt(t + dotMs, 0, 10, 10);
+        std::string bottomRowDuringTheRun;
+        m.onTimeAdvanced = [&](std::int64_t now) {
+            if (now == t) bottomRowDuringTheRun = trimRight(screenRow(25));
+        };
+        decodeUntil(t + dotMs + characterShownMs + 10);
+        m.onTimeAdvanced = nullptr;
+        EXPECT_EQ(bottomRowDuringTheRun, c.bottomRow);
+        EXPECT_EQ(receivedText.str(), "E");
+        nextCase();
+    }
+    // A COM port that opens shows nothing more than the version, whatever was wrong before.
+    settings.keyerPort = 1;
+    m.keyPortProblems = {{1, "/dev/ttyS0: " + why}};
+    bus.present[1] = true;
+    drawKeyerScreen();
+    press(dotMs);
+    decodeUntil(lastRelease + characterShownMs + 10);
+    EXPECT_EQ(trimRight(screenRow(25)), "VERSION 3.60E");
 }
 
 TEST_F(KeyerTest, TheMiddleButtonEndsTheRun) {
@@ -482,11 +527,13 @@ TEST_F(KeyerTest, KeyerStatusLines) {
     EXPECT_EQ(screenText(25), "VERSION 3.60E");
     settings.keyerDotMax = 9;
     settings.keyerDashMin = 5;
+    settings.keyerLetterGap = 8;
     settings.keyerAutoSpeed = true;
     writeAt(1, 1, "kept");
     refreshKeyerStatus();
+    // Nothing of the longer line drawn before stays behind.
     EXPECT_EQ(screenText(1),
-              " dot  : 0-9  ║ dash  : 5 -32 ║ letter: 18 ║ word: 33 ║ Port: 5 ║ Autom:onf");
+              " dot  : 0-9  ║ dash  : 5 -32 ║ letter: 8 ║ word: 33 ║ Port: 5 ║ Autom:on");
     EXPECT_EQ(workText(1), "kept");
     EXPECT_EQ(screenText(25), "VERSION 3.60E");
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "keyer/uart_registers.h"
+#include "platform/pc_serial_registers.h"
 #include "support/emulated_uart.h"
 #include "support/program_fixture.h"
 
@@ -15,7 +15,7 @@ class SerialPortTest : public ProgramTest {
     void SetUp() override {
         ProgramTest::SetUp();
         // COM1 as another program left it: 9600 baud, 7 data bits even parity 2 stop bits.
-        EmulatedUart& com1 = bus.com[1];
+        UartModel& com1 = bus.com[1];
         com1.lcr = 0x1E;
         com1.mcr = 0x01;
         com1.ier = 0x02;
@@ -38,15 +38,15 @@ class SerialPortTest : public ProgramTest {
 TEST_F(SerialPortTest, OpenProgramsTheKeyerLineAndCloseRestoresEverything) {
     serialOpen(1, 1200, 8, "K", 1, "H");
 
-    const EmulatedUart& com1 = bus.com[1];
+    const UartModel& com1 = bus.com[1];
     EXPECT_TRUE(serialPort.portOpen);
     EXPECT_EQ(serialPort.activePort, 1);
-    EXPECT_EQ(com1.divisor(), 96);
+    EXPECT_EQ(uartDivisor(com1), 96);
     EXPECT_EQ(com1.lcr, 0x03);
     EXPECT_EQ(com1.ier, 0x01);
     EXPECT_EQ(com1.mcr, 0x0B);
     EXPECT_EQ(com1.fcr, 0x81);
-    EXPECT_EQ(bus.picMask[0], 0xB8 & ~0x10);
+    EXPECT_EQ(bus.model.pic[0].mask, 0xB8 & ~0x10);
     EXPECT_EQ(m.vectors[0x0C], serialRxIsrFlow);
     EXPECT_EQ(bus.picCommands[0].back(), 0xC1);
     EXPECT_TRUE(m.interruptsEnabled);
@@ -58,8 +58,8 @@ TEST_F(SerialPortTest, OpenProgramsTheKeyerLineAndCloseRestoresEverything) {
     EXPECT_EQ(com1.lcr, 0x1E);
     EXPECT_EQ(com1.mcr, 0x01);
     EXPECT_EQ(com1.ier, 0x02);
-    EXPECT_EQ(com1.divisor(), 12);
-    EXPECT_EQ(bus.picMask[0], 0xB8);
+    EXPECT_EQ(uartDivisor(com1), 12);
+    EXPECT_EQ(bus.model.pic[0].mask, 0xB8);
     EXPECT_EQ(m.vectors[0x0C], previousHandler);
     EXPECT_EQ(bus.picCommands[0].back(), 0xC7);
     EXPECT_TRUE(m.interruptsEnabled);
@@ -87,16 +87,16 @@ TEST_F(SerialPortTest, LineFormatAndHandshakeLetters) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << "COM" << c.port << " " << c.baud << " " << c.parity << " " << c.handshake);
-        const std::uint8_t maskBefore = bus.picMask[0];
+        const std::uint8_t maskBefore = bus.model.pic[0].mask;
         serialOpen(c.port, c.baud, c.dataBits, c.parity, c.stopBits, c.handshake);
         ASSERT_TRUE(serialPort.portOpen);
-        EXPECT_EQ(bus.com[c.port].divisor(), c.divisor);
+        EXPECT_EQ(uartDivisor(bus.com[c.port]), c.divisor);
         EXPECT_EQ(bus.com[c.port].lcr, c.lcr);
         EXPECT_EQ(m.vectors[c.vector], c.handler);
-        EXPECT_EQ(bus.picMask[0], maskBefore & ~c.maskBit);
+        EXPECT_EQ(bus.model.pic[0].mask, maskBefore & ~c.maskBit);
         EXPECT_EQ(serialPort.handshake, c.storedHandshake);
         serialClose();
-        EXPECT_EQ(bus.picMask[0], maskBefore);
+        EXPECT_EQ(bus.model.pic[0].mask, maskBefore);
     }
 }
 
@@ -111,7 +111,7 @@ TEST_F(SerialPortTest, ASecondOpenWhileOpenChangesNothing) {
 TEST_F(SerialPortTest, APortThatFailsTheProbeStaysClosedAndIsNotTheActivePort) {
     serialOpen(2, 1200, 8, "K", 1, "H");
     serialClose();
-    bus.com[1].present = false;
+    bus.present[1] = false;
     const auto writes = m.portWrites.size();
 
     serialOpen(1, 1200, 8, "K", 1, "H");
@@ -145,14 +145,14 @@ TEST_F(SerialPortTest, TheResidentDriverIsFoundByItsSignatureAndSendsWithAh3) {
     ASSERT_EQ(m.softwareInterrupts.size(), 1u);
     EXPECT_EQ(m.softwareInterrupts[0].first, driverVector);
     EXPECT_EQ(m.softwareInterrupts[0].second.ax, 0x0341);
-    serialPort.txAllowed = false;
+    serialFlags.txAllowed = false;
     serialSendChar('B');
     EXPECT_EQ(m.softwareInterrupts.size(), 1u);
     EXPECT_EQ(serialDsr(), 0);
 
     serialClose();
     EXPECT_FALSE(serialPort.portOpen);
-    serialPort.txAllowed = true;
+    serialFlags.txAllowed = true;
     serialDriverSend('C');  // nothing once closed
     EXPECT_EQ(m.softwareInterrupts.size(), 1u);
 }
@@ -161,53 +161,68 @@ TEST_F(SerialPortTest, TheRingKeepsTheNewest4096BytesAndEachByteIsAcknowledged) 
     serialOpen(1, 1200, 8, "K", 1, "K");
     for (int i = 1; i <= serialBufferSize; ++i) bus.receive(1, static_cast<std::uint8_t>(i));
     EXPECT_EQ(serialPort.count, 4096);
-    EXPECT_FALSE(serialPort.overflow);
+    EXPECT_FALSE(serialFlags.overflow);
     EXPECT_EQ(serialPort.head, 1);
     EXPECT_EQ(serialPort.tail, 1);
 
     bus.receive(1, 0xAB);  // the 4097th
 
     EXPECT_EQ(serialPort.count, 4096);
-    EXPECT_TRUE(serialPort.overflow);
+    EXPECT_TRUE(serialFlags.overflow);
     EXPECT_EQ(serialPort.rxBuffer[1], 0xAB);
     EXPECT_EQ(serialPort.head, 2);
     EXPECT_EQ(serialPort.tail, 2);
     EXPECT_EQ(bus.interruptsRun, 4097);
     EXPECT_EQ(bus.picCommands[0].back(), 0x60 + 4);  // specific EOI for IRQ 4
-    EXPECT_EQ(serialPort.lineStatusSeen & uartLsrDr, uartLsrDr);
+    EXPECT_EQ(serialFlags.lineStatusSeen & uartLsrDr, uartLsrDr);
+}
+
+TEST_F(SerialPortTest, LineErrorsAreOnlyAccumulatedAndTheByteIsStillStored) {
+    serialOpen(1, 1200, 8, "K", 1, "K");
+    uartLineError(bus.com[1], uartLsrFe | uartLsrBi);
+    bus.receive(1, 0);
+    EXPECT_EQ(serialFlags.lineStatusSeen & (uartLsrFe | uartLsrBi | uartLsrDr),
+              uartLsrFe | uartLsrBi | uartLsrDr);
+    EXPECT_EQ(serialPort.count, 1);
+    bus.receive(1, 'a');  // the next read of LSR shows no error; the OR keeps it
+    EXPECT_EQ(serialPort.count, 2);
+    EXPECT_TRUE(serialFlags.lineStatusSeen & uartLsrFe);
+    serialClose();
+    serialOpen(1, 1200, 8, "K", 1, "K");
+    EXPECT_EQ(serialFlags.lineStatusSeen, 0);  // reset by the open
 }
 
 TEST_F(SerialPortTest, XonXoffAsksTheSenderToStopFromThe3840thStoredByteOn) {
     serialOpen(1, 1200, 8, "K", 1, "S");
-    const auto& sent = bus.com[1].transmitted;
+    const auto& sent = bus.transmitted[1];
     ASSERT_EQ(sent, std::vector<std::uint8_t>{xonChar});
 
     receive(1, serialStopLevel - 1);
     EXPECT_EQ(sent.size(), 1u);
-    EXPECT_TRUE(serialPort.rxAllowed);
+    EXPECT_TRUE(serialFlags.rxAllowed);
 
     receive(1, 1);  // the 3840th
     EXPECT_EQ(sent, (std::vector<std::uint8_t>{xonChar, xoffChar}));
-    EXPECT_FALSE(serialPort.rxAllowed);
+    EXPECT_FALSE(serialFlags.rxAllowed);
     receive(1, 2);
     EXPECT_EQ(std::count(sent.begin(), sent.end(), xoffChar), 3);
 
     // A received XOFF stops our sending and is not stored; then nothing more goes out.
     bus.receive(1, xoffChar);
-    EXPECT_FALSE(serialPort.txAllowed);
+    EXPECT_FALSE(serialFlags.txAllowed);
     EXPECT_EQ(serialPort.count, serialStopLevel + 2);
     receive(1, 1);
     EXPECT_EQ(std::count(sent.begin(), sent.end(), xoffChar), 3);
 
     bus.receive(1, xonChar);
-    EXPECT_TRUE(serialPort.txAllowed);
+    EXPECT_TRUE(serialFlags.txAllowed);
     receive(1, 1);
     EXPECT_EQ(std::count(sent.begin(), sent.end(), xoffChar), 4);
 }
 
 TEST_F(SerialPortTest, AUartThatVanishesWhileOpenDoesNotHangTheHandler) {
     serialOpen(1, 1200, 8, "K", 1, "K");
-    bus.com[1].present = false;  // every register now reads 0xFF, "data ready" included
+    bus.present[1] = false;  // every register now reads 0xFF, "data ready" included
     bus.receive(1, 'a');
     EXPECT_EQ(bus.interruptsRun, 1);
     EXPECT_EQ(serialPort.count, 0);
@@ -217,7 +232,7 @@ TEST_F(SerialPortTest, PassedFlowCharactersAreStored) {
     serialOpen(1, 1200, 8, "K", 1, "S");
     serialPort.passFlowChars = true;
     bus.receive(1, xoffChar);
-    EXPECT_FALSE(serialPort.txAllowed);
+    EXPECT_FALSE(serialFlags.txAllowed);
     EXPECT_EQ(serialPort.count, 1);
     EXPECT_EQ(serialPort.rxBuffer[1], xoffChar);
 }
@@ -228,7 +243,7 @@ TEST_F(SerialPortTest, RtsCtsDropsRtsWhenFullAndSendsOnlyWithCtsAndDsr) {
     EXPECT_EQ(bus.com[1].mcr & uartMcrRts, uartMcrRts);
     receive(1, 1);
     EXPECT_EQ(bus.com[1].mcr, uartMcrDtr | uartMcrOut2);
-    EXPECT_FALSE(serialPort.rxAllowed);
+    EXPECT_FALSE(serialFlags.rxAllowed);
 
     struct Case {
         std::uint8_t modemInputs;
@@ -236,11 +251,11 @@ TEST_F(SerialPortTest, RtsCtsDropsRtsWhenFullAndSendsOnlyWithCtsAndDsr) {
     };
     for (const Case c : {Case{0, false}, Case{uartMsrCts, false}, Case{uartMsrDsr, false},
                          Case{uartMsrCts | uartMsrDsr, true}}) {
-        bus.com[1].transmitted.clear();
-        bus.com[1].modemInputs = c.modemInputs;
+        bus.transmitted[1].clear();
+        bus.modemInputs[1] = c.modemInputs;
         serialSendChar('x');
-        EXPECT_EQ(bus.com[1].transmitted.size(), c.sent ? 1u : 0u) << int(c.modemInputs);
-        EXPECT_EQ(serialPort.txAllowed, c.sent);
+        EXPECT_EQ(bus.transmitted[1].size(), c.sent ? 1u : 0u) << int(c.modemInputs);
+        EXPECT_EQ(serialFlags.txAllowed, c.sent);
     }
 }
 
@@ -251,7 +266,7 @@ TEST_F(SerialPortTest, ModemLinesOfTheActivePortAlsoAfterTheClose) {
     EXPECT_TRUE(m.portWrites.empty());
 
     serialOpen(1, 1200, 8, "K", 1, "H");
-    bus.com[1].modemInputs = uartMsrCts | uartMsrDsr;
+    bus.modemInputs[1] = uartMsrCts | uartMsrDsr;
     EXPECT_EQ(serialCts(), uartMsrCts);
     EXPECT_EQ(serialDsr(), uartMsrDsr);
     serialClearRts();

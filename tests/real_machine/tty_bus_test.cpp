@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "keyer/uart_registers.h"
+#include "platform/pc_serial_registers.h"
 
 namespace {
 
@@ -26,26 +26,32 @@ constexpr std::uint16_t picMask = picMasterCommand + picMaskOffset;
 struct FakeTty {
     std::mutex lock;
     std::vector<std::string> opened;
-    bool openFails = false;
+    int closed = 0;
+    int openError = 0;  // non-zero: every open fails so
     std::vector<TtyLineSettings> lines;
     std::vector<TtyModemChange> modemChanges;
     int modemBits = 0;
-    bool hasModemLines = true;
+    TtyModemRead modemRead = TtyModemRead::ok;
     std::deque<std::uint8_t> incoming;
     bool readFails = false;
     std::vector<std::uint8_t> written;
+    std::vector<std::string> logged;
 };
 FakeTty* fake = nullptr;
 
 TtyLineOps fakeOps() {
     TtyLineOps ops;
-    ops.open = [](const std::string& device) {
+    ops.open = [](const std::string& device) -> TtyOpenResult {
         std::lock_guard l(fake->lock);
-        if (fake->openFails || device.rfind("fake", 0) != 0) return -1;
+        if (fake->openError != 0) return {-1, fake->openError};
+        if (device.rfind("fake", 0) != 0) return {-1, ENOENT};
         fake->opened.push_back(device);
-        return 100 + static_cast<int>(fake->opened.size());
+        return {100 + static_cast<int>(fake->opened.size()), 0};
     };
-    ops.close = [](int) {};
+    ops.close = [](int) {
+        std::lock_guard l(fake->lock);
+        ++fake->closed;
+    };
     ops.applyLine = [](int, const TtyLineSettings& line) {
         std::lock_guard l(fake->lock);
         fake->lines.push_back(line);
@@ -59,7 +65,7 @@ TtyLineOps fakeOps() {
     ops.readModem = [](int, int& bits) {
         std::lock_guard l(fake->lock);
         bits = fake->modemBits;
-        return fake->hasModemLines;
+        return fake->modemRead;
     };
     ops.read = [](int, std::uint8_t* buffer, std::size_t size, int timeoutMs) -> long {
         {
@@ -79,16 +85,22 @@ TtyLineOps fakeOps() {
         std::lock_guard l(fake->lock);
         fake->written.push_back(c);
     };
+    ops.log = [](const std::string& line) {
+        std::lock_guard l(fake->lock);
+        fake->logged.push_back(line);
+    };
     return ops;
 }
 
-// The handler the tests install: takes every byte the UART holds, as the driver's does.
+// The handler the tests install: takes every byte the UART holds and ends the interrupt, as
+// the driver's does.
 std::vector<std::uint8_t> handled;
 int handlerRuns = 0;
 void takeBytes() {
     ttyBusSetInterruptsEnabled(false);  // nothing inside a handler
     ++handlerRuns;
     while (ttyBusIn(com1 + uartLsr) & uartLsrDr) handled.push_back(ttyBusIn(com1 + uartRbr));
+    ttyBusOut(picMasterCommand, picSpecificEoi + 4);
     ttyBusSetInterruptsEnabled(true);
 }
 
@@ -99,13 +111,18 @@ std::size_t handledCount() {
     return n;
 }
 
-bool waitForHandled(std::size_t n) {
+template <typename Condition>
+bool waitUntil(Condition condition) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (handledCount() < n) {
+    while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+bool waitForHandled(std::size_t n) {
+    return waitUntil([n] { return handledCount() >= n; });
 }
 
 // Programs COM1 as the serial driver's open does for the keyer and installs takeBytes.
@@ -122,6 +139,21 @@ void openCom1AsTheDriverDoes() {
     ttyBusOut(com1 + uartFcr, 0x81);
     ttyBusOut(com1 + uartIer, uartIerRdi);
     ttyBusOut(com1 + uartMcr, uartMcrDtr | uartMcrRts | uartMcrOut2);
+}
+
+// The driver's close: interrupts off at the UART, the line masked again, the registers back.
+void closeCom1AsTheDriverDoes() {
+    ttyBusOut(com1 + uartIer, 0);
+    ttyBusOut(com1 + uartMcr, 0);
+    ttyBusSetInterruptsEnabled(false);
+    ttyBusOut(picMask, ttyBusIn(picMask) | irqMaskBit(4));
+    ttyBusSetVector(irqVector(4), nullptr);
+    ttyBusOut(com1 + uartLcr, 0x83);
+    ttyBusOut(com1 + uartDll, 12);
+    ttyBusOut(com1 + uartDlm, 0);
+    ttyBusOut(com1 + uartLcr, 0x03);
+    ttyBusSetInterruptsEnabled(true);
+    ttyBusOut(com1 + uartMcr, 0);
 }
 
 class TtyBusTest : public ::testing::Test {
@@ -161,15 +193,15 @@ TEST(TtyLineMapping, LineControlAndDivisorBecomeLineSettings) {
 
 TEST(TtyLineMapping, ModemControlAndStatusBits) {
     const struct {
-        std::uint8_t mcr;
+        bool dtr, rts;
         TtyModemChange change;
     } controls[] = {
-        {0x0B, {TIOCM_DTR | TIOCM_RTS, 0}},
-        {0x09, {TIOCM_DTR, TIOCM_RTS}},
-        {0x02, {TIOCM_RTS, TIOCM_DTR}},
-        {0x08, {0, TIOCM_DTR | TIOCM_RTS}},
+        {true, true, {TIOCM_DTR | TIOCM_RTS, 0}},
+        {true, false, {TIOCM_DTR, TIOCM_RTS}},
+        {false, true, {TIOCM_RTS, TIOCM_DTR}},
+        {false, false, {0, TIOCM_DTR | TIOCM_RTS}},
     };
-    for (const auto& c : controls) EXPECT_EQ(ttyModemChange(c.mcr), c.change) << int(c.mcr);
+    for (const auto& c : controls) EXPECT_EQ(ttyModemChange(c.dtr, c.rts), c.change);
 
     const struct {
         int tiocm;
@@ -184,26 +216,54 @@ TEST(TtyLineMapping, ModemControlAndStatusBits) {
     for (const auto& l : lines) EXPECT_EQ(ttyModemStatus(l.tiocm), l.msr) << l.tiocm;
 }
 
-TEST_F(TtyBusTest, ADeviceThatCannotBeOpenedReadsAsNoUart) {
-    for (std::uint16_t base : {0x2F8, 0x2E8}) {
-        SCOPED_TRACE(base);
-        EXPECT_EQ(ttyBusIn(base + uartLsr), uartLsrNoDevice);
-        EXPECT_EQ(ttyBusIn(base + uartMsr), uartLsrNoDevice);  // DSR bit set would be "down":
-        ttyBusOut(base + uartMcr, 0x0B);                       // the keyer reads DSR only
-        EXPECT_EQ(ttyBusIn(base + uartMcr), uartLsrNoDevice);  // while its port is open
+TEST_F(TtyBusTest, ADeviceThatCannotBeOpenedReadsAsNoUartAndSaysWhy) {
+    struct Case {
+        std::uint16_t base;
+        int comPort;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {0x2F8, 2, "missing-com2: no such device"},
+        {0x2E8, 4, "COM4: no device set (ZAM_MORSE_COM4)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.base);
+        EXPECT_EQ(ttyBusIn(c.base + uartLsr), uartLsrNoDevice);
+        EXPECT_EQ(ttyBusIn(c.base + uartMsr), uartLsrNoDevice);  // DSR bit set would be "down":
+        ttyBusOut(c.base + uartMcr, 0x0B);                       // the keyer reads DSR only
+        EXPECT_EQ(ttyBusIn(c.base + uartMcr), uartLsrNoDevice);  // while its port is open
+        EXPECT_EQ(ttyBusProblem(c.comPort), c.problem);
+        ASSERT_FALSE(tty.logged.empty());
+        EXPECT_EQ(tty.logged.back(), "COM" + std::to_string(c.comPort) + " " + c.problem);
     }
     EXPECT_TRUE(tty.opened.empty());
+    EXPECT_EQ(ttyBusProblem(1), "");  // not tried yet
+
+    tty.openError = EACCES;
+    EXPECT_EQ(ttyBusIn(com1 + uartLsr), uartLsrNoDevice);
+    EXPECT_EQ(ttyBusProblem(1), "fake-com1: permission denied: is your user in group dialout?");
+    tty.openError = 0;
+    EXPECT_EQ(ttyBusIn(com1 + uartLsr), uartLsrIdle);  // the next probe tries again
+    EXPECT_EQ(ttyBusProblem(1), "");
+
+    // A long name keeps its end on the screen and is logged whole.
+    const std::string longName = "fake/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+    ttyBusConfigure({"", "", longName, ""});
+    tty.openError = EACCES;
+    EXPECT_EQ(ttyBusIn(0x3E8 + uartLsr), uartLsrNoDevice);
+    EXPECT_EQ(ttyBusProblem(3), "...if00-port0: permission denied: is your user in group dialout?");
+    EXPECT_EQ(tty.logged.back(),
+              "COM3 " + longName + ": permission denied: is your user in group dialout?");
 }
 
 TEST_F(TtyBusTest, RegisterWritesBecomeLineSettingsAndModemLineCalls) {
     openCom1AsTheDriverDoes();
     ASSERT_EQ(tty.opened, std::vector<std::string>{"fake-com1"});
-    EXPECT_EQ(tty.lines.front(), (TtyLineSettings{9600, 8, 'N', 1}));  // as found
     EXPECT_EQ(tty.lines.back(), (TtyLineSettings{1200, 8, 'N', 1}));
+    EXPECT_EQ(tty.lines.size(), 1u);  // the probe left the line as it was found
     EXPECT_EQ(tty.modemChanges.back(), (TtyModemChange{TIOCM_DTR | TIOCM_RTS, 0}));
-    const auto linesBefore = tty.lines.size();
     ttyBusOut(com1 + uartLcr, 0x83);  // a divisor being written is no line setting yet
-    EXPECT_EQ(tty.lines.size(), linesBefore);
+    EXPECT_EQ(tty.lines.size(), 1u);
     ttyBusOut(com1 + uartLcr, 0x03);
 
     ttyBusOut(com1 + uartMcr, ttyBusIn(com1 + uartMcr) & ~uartMcrRts);
@@ -218,30 +278,41 @@ TEST_F(TtyBusTest, ModemStatusComesFromTheLinesWithDeltas) {
     openCom1AsTheDriverDoes();
     struct Step {
         int tiocm;
-        bool hasLines;
+        TtyModemRead read;
         std::uint8_t msr;
     };
     const Step steps[] = {
-        {TIOCM_DSR, true, uartMsrDsr | uartMsrDdsr},  // key down
-        {TIOCM_DSR, true, uartMsrDsr},
-        {TIOCM_DSR | TIOCM_CTS, true, uartMsrDsr | uartMsrCts | uartMsrDcts},
-        {0, true, uartMsrDdsr | uartMsrDcts},
-        {TIOCM_DSR, false, 0},  // a tty without modem lines: the key reads up
+        {TIOCM_DSR, TtyModemRead::ok, uartMsrDsr | uartMsrDdsr},  // key down
+        {TIOCM_DSR, TtyModemRead::ok, uartMsrDsr},
+        {TIOCM_DSR | TIOCM_CTS, TtyModemRead::ok, uartMsrDsr | uartMsrCts | uartMsrDcts},
+        {0, TtyModemRead::ok, uartMsrDdsr | uartMsrDcts},
+        {TIOCM_DSR, TtyModemRead::noLines, 0},  // a tty without modem lines: the key reads up
     };
     for (const Step& s : steps) {
         {
             std::lock_guard l(tty.lock);
             tty.modemBits = s.tiocm;
-            tty.hasModemLines = s.hasLines;
+            tty.modemRead = s.read;
         }
         EXPECT_EQ(ttyBusIn(com1 + uartMsr), s.msr) << s.tiocm;
     }
-    // Loopback: the outputs come back as inputs, and no line is touched.
-    const auto changes = tty.modemChanges.size();
+    // Loopback: the outputs come back as inputs and are held inactive at the connector.
     ttyBusOut(com1 + uartMcr, uartMcrLoop | uartMcrDtr);
-    EXPECT_EQ(ttyBusIn(com1 + uartMsr) & (uartMsrCts | uartMsrDsr | uartMsrRi | uartMsrDcd),
-              uartMsrDsr);
-    EXPECT_EQ(tty.modemChanges.size(), changes);
+    EXPECT_EQ(ttyBusIn(com1 + uartMsr) & uartMsrLines, uartMsrDsr);
+    EXPECT_EQ(tty.modemChanges.back(), (TtyModemChange{0, TIOCM_DTR | TIOCM_RTS}));
+}
+
+TEST_F(TtyBusTest, TheDeviceIsHeldUntilTheDriverGivesUpThePortAndThenTriedAgain) {
+    openCom1AsTheDriverDoes();
+    closeCom1AsTheDriverDoes();
+    EXPECT_EQ(tty.closed, 1);  // at the last step only: the drain's probes still had it
+    EXPECT_EQ(ttyBusIn(com1 + uartMsr) & uartMsrLines, 0);  // no device, no lines: key up
+    EXPECT_EQ(ttyBusIn(com1 + uartLcr), 0x03);              // the registers still answer
+
+    openCom1AsTheDriverDoes();
+    EXPECT_EQ(tty.opened.size(), 2u);
+    ttyBusShutdown();
+    EXPECT_EQ(tty.closed, 2);
 }
 
 TEST_F(TtyBusTest, TheReceiveThreadRunsTheHandlerOnlyWhileInterruptsAreEnabled) {
@@ -286,26 +357,55 @@ TEST_F(TtyBusTest, AMaskedLineOrIerOffRunsNoHandler) {
     ASSERT_TRUE(waitForHandled(1));
 }
 
-TEST_F(TtyBusTest, AFailingDeviceIsClosedAndReadsAsNoUartUntilItOpensAgain) {
-    openCom1AsTheDriverDoes();
-    {
-        std::lock_guard l(tty.lock);
-        tty.readFails = true;
-        tty.openFails = true;
+TEST_F(TtyBusTest, AVanishedDeviceReadsKeyUpOnceLoggedAndTheNextProbeTriesAgain) {
+    struct Case {
+        const char* how;
+        bool readFails;
+        TtyModemRead modemRead;
+    };
+    const Case cases[] = {
+        {"reads fail (a hang-up)", true, TtyModemRead::ok},
+        {"modem lines fail (unplugged)", false, TtyModemRead::failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        ttyBusConfigure({"fake-com1", "", "", ""});
+        tty.logged.clear();
+        tty.opened.clear();
+        openCom1AsTheDriverDoes();
+        {
+            std::lock_guard l(tty.lock);
+            tty.modemBits = TIOCM_DSR;  // the key held down as the device goes
+        }
+        ASSERT_EQ(ttyBusIn(com1 + uartMsr) & uartMsrDsr, uartMsrDsr);
+        {
+            std::lock_guard l(tty.lock);
+            tty.readFails = c.readFails;
+            tty.modemRead = c.modemRead;
+            tty.openError = ENODEV;
+        }
+        ASSERT_TRUE(waitUntil([] { return (ttyBusIn(com1 + uartMsr) & uartMsrDsr) == 0; }));
+        EXPECT_EQ(ttyBusIn(com1 + uartMcr), 0x0B);  // the UART still answers the program
+        EXPECT_EQ(ttyBusIn(com1 + uartMsr) & uartMsrDsr, 0);
+        {
+            std::lock_guard l(tty.lock);
+            ASSERT_EQ(tty.logged.size(), 1u);
+            EXPECT_EQ(tty.logged[0],
+                      "COM1 fake-com1: the device hung up or went away; the key reads up until "
+                      "the port is opened again");
+        }
+        EXPECT_NE(ttyBusProblem(1), "");
+
+        EXPECT_EQ(ttyBusIn(com1 + uartLsr), uartLsrNoDevice);  // the next probe, still gone
+        {
+            std::lock_guard l(tty.lock);
+            tty.readFails = false;
+            tty.modemRead = TtyModemRead::ok;
+            tty.openError = 0;
+        }
+        EXPECT_EQ(ttyBusIn(com1 + uartLsr), uartLsrIdle);  // and back
+        EXPECT_EQ(tty.opened.size(), 2u);
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (ttyBusIn(com1 + uartMcr) != uartLsrNoDevice &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_EQ(ttyBusIn(com1 + uartLsr), uartLsrNoDevice);
-    {
-        std::lock_guard l(tty.lock);
-        tty.readFails = false;
-        tty.openFails = false;
-    }
-    EXPECT_EQ(ttyBusIn(com1 + uartLsr), uartLsrIdle);
-    EXPECT_EQ(tty.opened.size(), 2u);
 }
 
 // The real operations on a pseudo-terminal: termios works, modem lines do not exist.
@@ -318,16 +418,30 @@ class PtyBusTest : public ::testing::Test {
         ASSERT_EQ(unlockpt(master), 0);
         slavePath = ptsname(master);
         handled.clear();
-        ttyBusUseLineOps(realTtyLineOps());
+        TtyLineOps ops = realTtyLineOps();
+        ops.log = [this](const std::string& line) { logged.push_back(line); };
+        ttyBusUseLineOps(ops);
         ttyBusConfigure({slavePath, "/nonexistent/ttyZAM", "", ""});
     }
     void TearDown() override {
         ttyBusShutdown();
-        close(master);
+        ttyBusUseLineOps(realTtyLineOps());
+        if (master >= 0) close(master);
     }
     int master = -1;
     std::string slavePath;
+    std::vector<std::string> logged;  // written under the bus lock (ttyBusProblem syncs)
 };
+
+termios modesOf(const std::string& path) {
+    termios t{};
+    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY);
+    if (fd >= 0) {
+        tcgetattr(fd, &t);
+        close(fd);
+    }
+    return t;
+}
 
 TEST_F(PtyBusTest, TheLineFollowsTheRegistersAndBytesReachTheHandler) {
     EXPECT_EQ(ttyBusIn(0x2F8 + uartLsr), uartLsrNoDevice);
@@ -360,14 +474,86 @@ TEST_F(PtyBusTest, TheLineFollowsTheRegistersAndBytesReachTheHandler) {
     EXPECT_EQ(c, 'K');
 }
 
-TEST_F(PtyBusTest, ARegularFileIsNoSerialDevice) {
-    std::string path = (std::filesystem::temp_directory_path() / "zam-not-a-tty-XXXXXX").string();
-    const int fd = mkstemp(path.data());
+TEST_F(PtyBusTest, TheLineIsAsFoundAgainAfterTheRunAndAtShutdown) {
+    for (const bool driverCloses : {true, false}) {
+        SCOPED_TRACE(driverCloses ? "close" : "shutdown");
+        ttyBusConfigure({slavePath, "", "", ""});
+        {
+            // A console line: 38400 baud, echo, line editing.
+            const int fd = open(slavePath.c_str(), O_RDWR | O_NOCTTY);
+            ASSERT_GE(fd, 0);
+            termios t{};
+            ASSERT_EQ(tcgetattr(fd, &t), 0);
+            cfsetspeed(&t, B38400);
+            t.c_lflag |= ECHO | ICANON;
+            ASSERT_EQ(tcsetattr(fd, TCSANOW, &t), 0);
+            close(fd);
+        }
+        openCom1AsTheDriverDoes();
+        termios during = modesOf(slavePath);
+        EXPECT_EQ(cfgetospeed(&during), static_cast<speed_t>(B1200));
+        EXPECT_FALSE(during.c_lflag & ECHO);
+
+        if (driverCloses) {
+            closeCom1AsTheDriverDoes();
+        } else {
+            ttyBusShutdown();
+        }
+        termios after = modesOf(slavePath);
+        EXPECT_EQ(cfgetospeed(&after), static_cast<speed_t>(B38400));
+        EXPECT_TRUE(after.c_lflag & ECHO);
+        EXPECT_TRUE(after.c_lflag & ICANON);
+    }
+}
+
+TEST_F(PtyBusTest, AClosedOtherEndReadsKeyUpAndIsLoggedOnce) {
+    openCom1AsTheDriverDoes();
+    close(master);
+    master = -1;
+    ASSERT_TRUE(waitUntil([] { return ttyBusProblem(1) != ""; }));
+    EXPECT_EQ(ttyBusIn(com1 + uartMsr) & uartMsrDsr, 0);  // not 0xFF: the key is up
+    EXPECT_EQ(ttyBusIn(com1 + uartMcr), uartMcrDtr | uartMcrRts | uartMcrOut2);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0], "COM1 " + slavePath +
+                             ": the device hung up or went away; the key reads up until the "
+                             "port is opened again");
+}
+
+TEST_F(PtyBusTest, WhatIsNoKeyPortIsRefusedWithTheReason) {
+    std::string file = (std::filesystem::temp_directory_path() / "zam-not-a-tty-XXXXXX").string();
+    const int fd = mkstemp(file.data());
     ASSERT_GE(fd, 0);
     close(fd);
-    ttyBusConfigure({path, "", "", ""});
-    EXPECT_EQ(ttyBusIn(com1 + uartLsr), uartLsrNoDevice);
-    std::filesystem::remove(path);
+    // The program's own terminal: a pseudo-terminal standing in as its standard error.
+    const int ownMaster = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(ownMaster, 0);
+    ASSERT_EQ(grantpt(ownMaster), 0);
+    ASSERT_EQ(unlockpt(ownMaster), 0);
+    const std::string own = ptsname(ownMaster);
+    const int ownSlave = open(own.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(ownSlave, 0);
+    const int savedStderr = dup(STDERR_FILENO);
+    dup2(ownSlave, STDERR_FILENO);
+
+    ttyBusConfigure({file, own, "/nonexistent/ttyZAM", slavePath});
+    const std::uint8_t lsr[] = {ttyBusIn(0x3F8 + uartLsr), ttyBusIn(0x2F8 + uartLsr),
+                                ttyBusIn(0x3E8 + uartLsr), ttyBusIn(0x2E8 + uartLsr)};
+
+    dup2(savedStderr, STDERR_FILENO);
+    close(savedStderr);
+    close(ownSlave);
+    close(ownMaster);
+    std::filesystem::remove(file);
+
+    EXPECT_EQ(lsr[0], uartLsrNoDevice);
+    EXPECT_EQ(ttyBusProblem(1), file + ": not a serial line");
+    EXPECT_EQ(lsr[1], uartLsrNoDevice);
+    EXPECT_EQ(ttyBusProblem(2), own + ": the terminal the program runs in, not a key port");
+    EXPECT_EQ(lsr[2], uartLsrNoDevice);
+    EXPECT_EQ(ttyBusProblem(3), "/nonexistent/ttyZAM: no such device");
+    EXPECT_EQ(lsr[3], uartLsrIdle);
+    EXPECT_EQ(ttyBusProblem(4), "");
+    EXPECT_EQ(logged.size(), 3u);
 }
 
 }  // namespace

@@ -4,14 +4,6 @@
 
 #include <algorithm>
 
-#include "keyer/uart_registers.h"
-
-namespace {
-constexpr int lpt1Port = 5;
-constexpr int lpt2Port = 6;
-constexpr int uartRegisterCount = 8;
-}  // namespace
-
 void ScriptedKeyLine::press(std::int64_t fromMs, std::int64_t lengthMs) {
     const std::pair<std::int64_t, std::int64_t> period{fromMs, fromMs + lengthMs};
     downPeriods.insert(std::upper_bound(downPeriods.begin(), downPeriods.end(), period), period);
@@ -51,92 +43,28 @@ std::int64_t ScriptedKeyLine::lastEdgeMs() const {
 }
 
 EmulatedPortBus::EmulatedPortBus(TestMachine& machine) : m_(machine) {
+    present.fill(true);
+    model.pic[0].mask = 0xB8;  // timer, keyboard, cascade and LPT2's line open
     m_.portReader = [this](std::uint16_t port) { return read(port); };
     m_.portWriter = [this](std::uint16_t port, std::uint8_t value) { write(port, value); };
 }
 
-std::uint8_t EmulatedPortBus::modemStatus(const EmulatedUart& u, int port) const {
-    std::uint8_t msr = u.modemInputs;
-    if (key.keyerPort == port && (u.mcr & uartMcrDtr) && key.downAt(m_.nowMs())) msr |= uartMsrDsr;
-    return msr;
-}
-
-bool EmulatedPortBus::interruptPending(const EmulatedUart& u) const {
-    return (u.ier & uartIerRdi) && !u.received.empty();
-}
-
-std::uint8_t EmulatedPortBus::readUart(EmulatedUart& u, int port, std::uint16_t offset) {
-    if (!u.present) return uartLsrNoDevice;
-    const bool dlab = u.lcr & uartLcrDlab;
-    const std::uint8_t fifoBits = (u.fcr & uartFcrEnableFifo) ? uartIirFifos : 0;
-    switch (offset) {
-        case uartRbr: {
-            if (dlab) return u.dll;
-            if (u.received.empty()) return 0;
-            const std::uint8_t c = u.received.front();
-            u.received.pop_front();
-            return c;
-        }
-        case uartIer:
-            return dlab ? u.dlm : u.ier;
-        case uartIir:
-            return (interruptPending(u) ? uartIirRdi : uartIirNoInt) | fifoBits;
-        case uartLcr:
-            return u.lcr;
-        case uartMcr:
-            return u.mcr;
-        case uartLsr:
-            return uartLsrIdle | (u.received.empty() ? 0 : uartLsrDr);
-        case uartMsr:
-            return modemStatus(u, port);
-        default:
-            return u.scr;
-    }
-}
-
-void EmulatedPortBus::writeUart(EmulatedUart& u, std::uint16_t offset, std::uint8_t value) {
-    const bool dlab = u.lcr & uartLcrDlab;
-    switch (offset) {
-        case uartThr:
-            if (dlab) {
-                u.dll = value;
-            } else {
-                u.transmitted.push_back(value);
-            }
-            break;
-        case uartIer:
-            if (dlab) {
-                u.dlm = value;
-            } else {
-                u.ier = value;
-            }
-            break;
-        case uartFcr:
-            u.fcr = value;
-            break;
-        case uartLcr:
-            u.lcr = value;
-            break;
-        case uartMcr:
-            u.mcr = value;
-            break;
-        case uartScr:
-            u.scr = value;
-            break;
-        default:
-            break;  // LSR and MSR are read-only
-    }
+void EmulatedPortBus::updateModemInputs(int port) {
+    std::uint8_t lines = modemInputs[port];
+    if (key.keyerPort == port && uartDtrOut(com[port]) && key.downAt(m_.nowMs()))
+        lines |= uartMsrDsr;
+    uartSetModemInputs(com[port], lines);
 }
 
 std::uint8_t EmulatedPortBus::read(std::uint16_t port) {
-    for (int n = 1; n <= comPortCount; ++n) {
-        if (port >= comBase[n] && port < comBase[n] + uartRegisterCount) {
-            return readUart(com[n], n, static_cast<std::uint16_t>(port - comBase[n]));
-        }
+    std::uint16_t offset = 0;
+    if (const int n = comPortAt(port, offset)) {
+        if (!present[n]) return uartLsrNoDevice;
+        if (offset == uartMsr) updateModemInputs(n);
+        return uartRead(com[n], offset);
     }
-    if (port == picMasterCommand + picMaskOffset) return picMask[0];
-    if (port == picSlaveCommand + picMaskOffset) return picMask[1];
-    const int lpt = port == lpt1Status ? lpt1Port : port == lpt2Status ? lpt2Port : 0;
+    if (std::uint8_t mask = 0; picRead(model, port, mask)) return mask;
+    const int lpt = port == lpt1Status ? lpt1KeyerPort : port == lpt2Status ? lpt2KeyerPort : 0;
     if (lpt != 0) {
         const bool down = key.keyerPort == lpt && key.downAt(m_.nowMs());
         return down ? static_cast<std::uint8_t>(printerStatusIdle & ~lptStatusAck)
@@ -146,31 +74,30 @@ std::uint8_t EmulatedPortBus::read(std::uint16_t port) {
 }
 
 void EmulatedPortBus::write(std::uint16_t port, std::uint8_t value) {
-    for (int n = 1; n <= comPortCount; ++n) {
-        if (port >= comBase[n] && port < comBase[n] + uartRegisterCount) {
-            if (com[n].present)
-                writeUart(com[n], static_cast<std::uint16_t>(port - comBase[n]), value);
-            return;
-        }
+    std::uint16_t offset = 0;
+    if (const int n = comPortAt(port, offset)) {
+        if (!present[n]) return;
+        const UartWriteEffect effect = uartWrite(com[n], offset, value);
+        if (effect.transmit) transmitted[n].push_back(effect.byte);
+        return;
     }
-    if (port == picMasterCommand + picMaskOffset) picMask[0] = value;
-    if (port == picSlaveCommand + picMaskOffset) picMask[1] = value;
     if (port == picMasterCommand) picCommands[0].push_back(value);
     if (port == picSlaveCommand) picCommands[1].push_back(value);
+    picWrite(model, port, value);
 }
 
-void EmulatedPortBus::raiseInterrupt(int port) {
-    const EmulatedUart& u = com[port];
-    const int irq = comIrq[port];
-    const bool masked = picMask[irq < irqLinesPerController ? 0 : 1] & irqMaskBit(irq);
-    if (!interruptPending(u) || !(u.mcr & uartMcrOut2) || masked || !m_.interruptsEnabled) return;
+void EmulatedPortBus::runPendingInterrupt() {
+    if (!m_.interruptsEnabled) return;
+    const int irq = pendingIrq(model);
+    if (irq < 0) return;
     const InterruptHandler handler = m_.interruptVector(irqVector(irq));
     if (!handler) return;
+    acknowledgeIrq(model, irq);
     ++interruptsRun;
     handler();
 }
 
 void EmulatedPortBus::receive(int port, std::uint8_t byte) {
-    com[port].received.push_back(byte);
-    raiseInterrupt(port);
+    uartReceive(com[port], byte);
+    runPendingInterrupt();
 }

@@ -1,8 +1,8 @@
-// An emulated PC port bus for the test machine: four 8250/16550 UARTs (COM1..COM4), the two
-// 8259 interrupt controllers and the printer-port status registers, answering the machine's
-// port reads. Every write stays recorded in the machine's portWrites. A received byte raises
-// the UART's interrupt the way the hardware would: IER allows it, OUT2 gates it, the
-// controller's mask lets it through and interrupts are enabled.
+// The test machine's port bus: the PC port model (four UARTs, two 8259s) answering the
+// machine's port reads, a recorder of what leaves the chips, and the printer-port status
+// registers. Every write also stays recorded in the machine's portWrites. A received byte
+// raises its interrupt as the model says (IER, OUT2, the mask, no line in service) when the
+// machine has interrupts enabled.
 //
 // A scripted hand key is wired like the real one: on a COM port it connects DTR to DSR (so it
 // reads down only while DTR is raised), on a printer port it pulls the acknowledge line
@@ -11,22 +11,12 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "platform/uart_model.h"
 #include "support/test_machine.h"
-
-struct EmulatedUart {
-    bool present = true;
-    std::uint8_t ier = 0, lcr = 0, mcr = 0, scr = 0, dll = 0, dlm = 0, fcr = 0;
-    std::uint8_t modemInputs = 0;           // MSR bits driven from outside (CTS, DSR, RI, DCD)
-    std::deque<std::uint8_t> received;      // the receiver FIFO
-    std::vector<std::uint8_t> transmitted;  // every byte written to THR
-    std::uint16_t divisor() const { return static_cast<std::uint16_t>(dlm << 8 | dll); }
-};
-
 // A student keying well inside the default keyer windows (dot up to 11, dash 12 to 32
 // hundredths): a pause of 30 hundredths ends each character, a further second a word.
 constexpr std::int64_t handDotMs = 60;
@@ -58,9 +48,12 @@ class EmulatedPortBus {
   public:
     explicit EmulatedPortBus(TestMachine& machine);  // installs itself as the port bus
 
-    std::array<EmulatedUart, 5> com;                       // index 1..4
-    std::array<std::uint8_t, 2> picMask = {0xB8, 0xFF};    // master, slave
-    std::array<std::vector<std::uint8_t>, 2> picCommands;  // OCW2 bytes written
+    PcPortModel model;  // masks as a PC's BIOS leaves them: 0xB8 master, 0xFF slave
+    std::array<UartModel, comPortCount + 1>& com = model.com;  // index 1..4
+    std::array<bool, comPortCount + 1> present;                // false: no chip, reads 0xFF
+    std::array<std::uint8_t, comPortCount + 1> modemInputs{};  // lines besides the key's
+    std::array<std::vector<std::uint8_t>, comPortCount + 1> transmitted;  // every byte sent
+    std::array<std::vector<std::uint8_t>, 2> picCommands;  // OCW2 bytes, master and slave
     std::uint8_t printerStatusIdle = 0xDF;
     ScriptedKeyLine key;
 
@@ -73,9 +66,6 @@ class EmulatedPortBus {
 
   private:
     TestMachine& m_;
-    std::uint8_t readUart(EmulatedUart& u, int port, std::uint16_t offset);
-    void writeUart(EmulatedUart& u, std::uint16_t offset, std::uint8_t value);
-    std::uint8_t modemStatus(const EmulatedUart& u, int port) const;
-    bool interruptPending(const EmulatedUart& u) const;
-    void raiseInterrupt(int port);
+    void updateModemInputs(int port);
+    void runPendingInterrupt();
 };

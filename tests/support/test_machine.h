@@ -93,6 +93,8 @@ class TestMachine : public Machine {
     // A resident driver's code bytes (default: none, all 0) and the software interrupts called.
     std::function<std::uint8_t(int vector, int offset)> handlerCodeReader;
     std::vector<std::pair<int, CpuRegisters>> softwareInterrupts;
+    // What keyPortProblem answers, by keyerPort value (default: nothing wrong).
+    std::map<int, std::string> keyPortProblems;
     // Extra action run whenever the clock advances (the keyer's scripted key line).
     std::function<void(std::int64_t)> onTimeAdvanced;
     // Virtual time past which the run counts as hung (ScriptExhausted); -1 = no limit. For
@@ -128,6 +130,10 @@ class TestMachine : public Machine {
     }
     void softwareInterrupt(int number, CpuRegisters& registers) override {
         softwareInterrupts.emplace_back(number, registers);
+    }
+    std::string keyPortProblem(int keyerPort) override {
+        const auto it = keyPortProblems.find(keyerPort);
+        return it == keyPortProblems.end() ? std::string{} : it->second;
     }
     [[noreturn]] void exitProgram(int code) override;
 

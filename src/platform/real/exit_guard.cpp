@@ -9,6 +9,8 @@
 #include <initializer_list>
 #include <iterator>
 
+#include "platform/real/tty_bus.h"
+
 namespace {
 
 volatile sig_atomic_t pendingSignal = 0;
@@ -30,6 +32,7 @@ void noteSignal(int sig) {
 
 void restoreAndDie(int sig) {
     if (modesSaved) tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
+    ttyBusRestoreLinesAtCrash();
     const ssize_t ignored = write(STDOUT_FILENO, terminalReset, sizeof terminalReset - 1);
     (void)ignored;
     for (std::size_t i = 0; i < std::size(crashSignals); ++i)

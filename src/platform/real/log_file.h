@@ -3,5 +3,9 @@
 // ~/.local/state/zam-morse.
 #pragma once
 
+#include <string>
+
 void redirectErrorsToLog();
 void restoreErrors();
+// One line of the program's own, "zam-morse: " and the text, written at once.
+void logLine(const std::string& text);

@@ -6,21 +6,34 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
+
+#include "platform/real/device_problem.h"
+#include "platform/real/log_file.h"
+
 namespace {
 
 struct PrinterPort {
     std::string device;
     bool tried = false;
     int fd = -1;
+    std::string problem;  // why the open failed
 };
 
 std::array<PrinterPort, 2> ports;
 
+// A descriptor, or -1 and errno.
 int openPort(const std::string& device) {
+    if (device.empty()) {
+        errno = ENOENT;
+        return -1;
+    }
     const int fd = open(device.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) return -1;
     if (ioctl(fd, PPCLAIM) != 0) {
+        const int error = errno;
         close(fd);
+        errno = error;
         return -1;
     }
     // Data lines high: a key wired from a data pin to acknowledge works as well as one to ground.
@@ -29,11 +42,30 @@ int openPort(const std::string& device) {
     return fd;
 }
 
+std::string portName(int index) {
+    return "LPT" + std::to_string(index + 1);
+}
+
+// The first use opens the device; a failure is logged once.
+void tryOnce(int index) {
+    PrinterPort& p = ports[static_cast<std::size_t>(index)];
+    if (p.tried) return;
+    p.tried = true;
+    p.fd = openPort(p.device);
+    if (p.fd >= 0) return;
+    const int error = errno;
+    p.problem = p.device.empty()  ? "no device set (ZAM_MORSE_" + portName(index) + ")"
+                : error == ENOTTY ? "not a printer port"
+                                  : deviceOpenProblem(error, "lp");
+    logLine(portName(index) + " " + (p.device.empty() ? portName(index) : p.device) + ": " +
+            p.problem);
+}
+
 }  // namespace
 
 std::optional<int> printerPortIndex(std::uint16_t port) {
-    if (port == lpt1StatusPort) return 0;
-    if (port == lpt2StatusPort) return 1;
+    if (port == lpt1Status) return 0;
+    if (port == lpt2Status) return 1;
     return std::nullopt;
 }
 
@@ -43,14 +75,18 @@ void configurePrinterPorts(const std::array<std::string, 2>& devices) {
 }
 
 std::uint8_t readPrinterPortStatus(int index) {
+    tryOnce(index);
     PrinterPort& p = ports[static_cast<std::size_t>(index)];
-    if (!p.tried) {
-        p.tried = true;
-        p.fd = openPort(p.device);
-    }
     unsigned char status = noPrinterPortStatus;
     if (p.fd < 0 || ioctl(p.fd, PPRSTATUS, &status) != 0) return noPrinterPortStatus;
     return status;
+}
+
+std::string printerPortProblem(int index) {
+    tryOnce(index);
+    const PrinterPort& p = ports[static_cast<std::size_t>(index)];
+    if (p.problem.empty()) return {};
+    return shortDeviceProblem(p.device.empty() ? portName(index) : p.device, p.problem);
 }
 
 void closePrinterPorts() {
@@ -61,5 +97,6 @@ void closePrinterPorts() {
         }
         p.fd = -1;
         p.tried = false;
+        p.problem.clear();
     }
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/pc_serial_registers.h"
 #include "platform/real/audio_output.h"
 #include "platform/real/cups_printer.h"
 #include "platform/real/exit_guard.h"
@@ -28,7 +29,9 @@ constexpr int idleWaitMs = 1000;
 constexpr int keyWaitSliceMs = 1000;
 
 bool isPrinterPortRegister(std::uint16_t port) {
-    return (port >= 0x378 && port <= 0x37A) || (port >= 0x278 && port <= 0x27A);
+    for (std::uint16_t base : {lpt1Base, lpt2Base})
+        if (port >= base && port < base + lptRegisterCount) return true;
+    return false;
 }
 
 class RealMachine final : public Machine {
@@ -118,6 +121,11 @@ class RealMachine final : public Machine {
         ttyBusSetVector(number, handler);
     }
     void setInterruptsEnabled(bool enabled) override { ttyBusSetInterruptsEnabled(enabled); }
+    std::string keyPortProblem(int keyerPort) override {
+        if (keyerPort == lpt1KeyerPort || keyerPort == lpt2KeyerPort)
+            return printerPortProblem(keyerPort - lpt1KeyerPort);
+        return ttyBusProblem(keyerPort);
+    }
 
     [[noreturn]] void exitProgram(int code) override {
         shutDown(true);

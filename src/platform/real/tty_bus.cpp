@@ -1,8 +1,11 @@
 #include "platform/real/tty_bus.h"
 
 #include <fcntl.h>
+#include <linux/serial.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -11,38 +14,36 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <thread>
 
-#include "keyer/uart_registers.h"
+#include "platform/real/device_problem.h"
+#include "platform/real/log_file.h"
+#include "platform/uart_model.h"
 
 namespace {
 
-constexpr int uartRegisterCount = 8;
-constexpr std::size_t receiverFifoSize = 16;  // a 16550's
-constexpr int idleWaitMs = 20;                // receive thread with no device open
-constexpr int readWaitMs = 5;
-constexpr std::uint8_t initialLcr = 0x03;     // 8 data bits, no parity, 1 stop bit
-constexpr std::uint16_t initialDivisor = 12;  // 9600 baud
-constexpr std::uint8_t allLinesMasked = 0xFF;
-constexpr std::uint8_t msrLines = uartMsrCts | uartMsrDsr | uartMsrRi | uartMsrDcd;
+constexpr int idleWaitMs = 20;  // receive thread with no device held
+constexpr int readWaitMs = 2;   // between two looks at the held devices
+constexpr int vectorCount = 256;
 
-struct ComPort {
-    std::string device;
+// absent: no device answers (not tried yet, or the last open failed): registers read 0xFF.
+// held:   the device is open; the model's registers, the device's lines.
+// idle:   the device was given back or was lost; the model's registers, no modem lines.
+enum class DeviceState { absent, held, idle };
+
+struct ComDevice {
+    std::string path;
     int fd = -1;
-    std::uint8_t ier = 0, lcr = initialLcr, mcr = 0, scr = 0, fcr = 0;
-    std::uint8_t dll = initialDivisor & 0xFF, dlm = initialDivisor >> 8;
-    std::uint8_t lastMsr = 0;     // lines at the last MSR read, for the delta bits
-    std::uint8_t lineErrors = 0;  // cleared by reading LSR
-    std::deque<std::uint8_t> received;
+    DeviceState state = DeviceState::absent;
+    std::string problem;  // why no device answers; empty while one does
 };
 
 struct Bus {
-    std::mutex registers;  // the register file, the vectors, the masks, the descriptors
-    std::array<ComPort, comPortCount + 1> com;
-    std::array<std::uint8_t, 2> picMask = {allLinesMasked, allLinesMasked};
-    std::array<InterruptHandler, 256> vectors{};
+    std::mutex registers;  // the model, the vectors, the devices
+    PcPortModel model;
+    std::array<ComDevice, comPortCount + 1> devices;
+    std::array<InterruptHandler, vectorCount> vectors{};
     TtyLineOps ops = realTtyLineOps();
     TtyLineOps nextOps = realTtyLineOps();
 
@@ -65,212 +66,150 @@ struct Bus {
 Bus bus;
 thread_local bool inHandler = false;
 
-// Port number 1..4 and register offset of an I/O address; 0 when no COM port has it.
-int comPortOf(std::uint16_t port, std::uint16_t& offset) {
-    for (int n = 1; n <= comPortCount; ++n) {
-        if (port >= comBase[n] && port < comBase[n] + uartRegisterCount) {
-            offset = static_cast<std::uint16_t>(port - comBase[n]);
-            return n;
-        }
-    }
-    return 0;
-}
-
-int picIndexOfMask(std::uint16_t port) {
-    if (port == picMasterCommand + picMaskOffset) return 0;
-    if (port == picSlaveCommand + picMaskOffset) return 1;
-    return -1;
-}
-
-std::uint16_t divisorOf(const ComPort& p) {
-    return static_cast<std::uint16_t>(p.dlm << 8 | p.dll);
+std::string comName(int n) {
+    return "COM" + std::to_string(n);
 }
 
 void startReceiver();
 
-// The descriptor of a port, opening the device when it is not open yet.
-bool ensureOpen(ComPort& p) {
-    if (p.fd >= 0) return true;
-    if (p.device.empty()) return false;
-    p.fd = bus.ops.open(p.device);
-    if (p.fd < 0) return false;
-    bus.ops.applyLine(p.fd, ttyLineSettings(p.lcr, divisorOf(p)));
-    bus.ops.changeModem(p.fd, ttyModemChange(p.mcr));
+// Everything below runs with the register lock held.
+
+std::string deviceName(int n) {
+    return bus.devices[n].path.empty() ? comName(n) : bus.devices[n].path;
+}
+
+void noteProblem(int n, const std::string& reason) {
+    ComDevice& d = bus.devices[n];
+    d.problem = reason;
+    bus.ops.log(comName(n) + " " + deviceName(n) + ": " + reason);
+}
+
+// Opens the device for a probe; false when none answers.
+bool holdDevice(int n) {
+    ComDevice& d = bus.devices[n];
+    if (d.state == DeviceState::held) return true;
+    if (d.path.empty()) {
+        d.state = DeviceState::absent;
+        noteProblem(n, "no device set (ZAM_MORSE_" + comName(n) + ")");
+        return false;
+    }
+    const TtyOpenResult opened = bus.ops.open(d.path);
+    if (opened.fd < 0) {
+        d.state = DeviceState::absent;
+        noteProblem(n, ttyOpenProblem(opened.error));
+        return false;
+    }
+    d.fd = opened.fd;
+    d.state = DeviceState::held;
+    d.problem.clear();
     startReceiver();
     bus.deviceOpened.notify_all();
     return true;
 }
 
-void closePort(ComPort& p) {
-    if (p.fd >= 0) bus.ops.close(p.fd);
-    p.fd = -1;
-    p.received.clear();
+// Gives the device back (its settings as found) and keeps the registers.
+void letGo(int n) {
+    ComDevice& d = bus.devices[n];
+    if (d.state == DeviceState::held) bus.ops.close(d.fd);
+    d.fd = -1;
+    if (d.state != DeviceState::absent) d.state = DeviceState::idle;
+    uartSetModemInputs(bus.model.com[n], 0);
 }
 
-std::uint8_t modemLines(ComPort& p) {
-    if (p.mcr & uartMcrLoop) {
-        std::uint8_t lines = 0;
-        if (p.mcr & uartMcrDtr) lines |= uartMsrDsr;
-        if (p.mcr & uartMcrRts) lines |= uartMsrCts;
-        if (p.mcr & uartMcrOut1) lines |= uartMsrRi;
-        if (p.mcr & uartMcrOut2) lines |= uartMsrDcd;
-        return lines;
-    }
+// A held device hung up or vanished (its reads or its modem lines fail): the key reads up,
+// the run goes on.
+void lose(int n) {
+    if (bus.devices[n].state != DeviceState::held) return;
+    letGo(n);
+    noteProblem(n,
+                "the device hung up or went away; the key reads up until the port is "
+                "opened again");
+}
+
+bool lineMasked(const PcPortModel& model, int irq) {
+    return model.pic[irqController(irq)].mask & irqMaskBit(irq);
+}
+
+void refreshModemInputs(int n) {
+    ComDevice& d = bus.devices[n];
     int bits = 0;
-    if (!bus.ops.readModem(p.fd, bits)) return 0;  // a pseudo-terminal has no modem lines
-    return ttyModemStatus(bits);
+    const TtyModemRead got =
+        d.state == DeviceState::held ? bus.ops.readModem(d.fd, bits) : TtyModemRead::noLines;
+    if (got == TtyModemRead::failed) lose(n);
+    uartSetModemInputs(bus.model.com[n], got == TtyModemRead::ok ? ttyModemStatus(bits) : 0);
 }
 
-std::uint8_t readModemStatus(ComPort& p) {
-    const std::uint8_t lines = modemLines(p);
-    const std::uint8_t changed = lines ^ p.lastMsr;
-    std::uint8_t deltas = 0;
-    if (changed & uartMsrCts) deltas |= uartMsrDcts;
-    if (changed & uartMsrDsr) deltas |= uartMsrDdsr;
-    if (changed & uartMsrDcd) deltas |= uartMsrDdcd;
-    if ((p.lastMsr & uartMsrRi) && !(lines & uartMsrRi)) deltas |= uartMsrTeri;
-    p.lastMsr = lines;
-    return lines | deltas;
+std::uint8_t readCom(int n, std::uint16_t offset) {
+    ComDevice& d = bus.devices[n];
+    // The probe reads LSR first: that is when the device is opened (again, after a loss).
+    if (offset == uartLsr && d.state != DeviceState::held && !holdDevice(n)) return uartLsrNoDevice;
+    if (d.state == DeviceState::absent) return uartLsrNoDevice;
+    if (offset == uartMsr) refreshModemInputs(n);
+    return uartRead(bus.model.com[n], offset);
 }
 
-bool dataInterruptPending(const ComPort& p) {
-    return (p.ier & uartIerRdi) && !p.received.empty();
-}
-
-std::uint8_t readRegister(ComPort& p, std::uint16_t offset) {
-    const bool dlab = p.lcr & uartLcrDlab;
-    switch (offset) {
-        case uartRbr: {
-            if (dlab) return p.dll;
-            if (p.received.empty()) return 0;
-            const std::uint8_t c = p.received.front();
-            p.received.pop_front();
-            return c;
-        }
-        case uartIer:
-            return dlab ? p.dlm : p.ier;
-        case uartIir: {
-            const std::uint8_t fifos = (p.fcr & uartFcrEnableFifo) ? uartIirFifos : 0;
-            if ((p.ier & uartIerRlsi) && p.lineErrors) return uartIirRlsi | fifos;
-            if (dataInterruptPending(p)) return uartIirRdi | fifos;
-            return uartIirNoInt | fifos;
-        }
-        case uartLcr:
-            return p.lcr;
-        case uartMcr:
-            return p.mcr;
-        case uartLsr: {
-            const std::uint8_t lsr =
-                uartLsrIdle | p.lineErrors | (p.received.empty() ? 0 : uartLsrDr);
-            p.lineErrors = 0;
-            return lsr;
-        }
-        case uartMsr:
-            return readModemStatus(p);
-        default:
-            return p.scr;
+void writeCom(int n, std::uint16_t offset, std::uint8_t value) {
+    ComDevice& d = bus.devices[n];
+    if (d.state == DeviceState::absent) return;
+    UartModel& u = bus.model.com[n];
+    const UartWriteEffect effect = uartWrite(u, offset, value);
+    if (d.state == DeviceState::held) {
+        if (effect.transmit) bus.ops.write(d.fd, effect.byte);
+        if (effect.lineChanged) bus.ops.applyLine(d.fd, ttyLineSettings(u.lcr, uartDivisor(u)));
+        if (effect.modemChanged)
+            bus.ops.changeModem(d.fd, ttyModemChange(uartDtrOut(u), uartRtsOut(u)));
     }
+    // The driver's close ends with OUT2 off and the line masked: the port is given up.
+    if (effect.modemChanged && !(u.mcr & uartMcrOut2) && lineMasked(bus.model, comIrq[n])) letGo(n);
 }
 
-void writeRegister(ComPort& p, std::uint16_t offset, std::uint8_t value) {
-    const bool dlab = p.lcr & uartLcrDlab;
-    switch (offset) {
-        case uartThr:
-            if (dlab) {
-                p.dll = value;
-            } else {
-                bus.ops.write(p.fd, value);
-            }
-            break;
-        case uartIer:
-            if (dlab) {
-                p.dlm = value;
-            } else {
-                p.ier = value & (uartIerRdi | uartIerThri | uartIerRlsi | uartIerMsi);
-            }
-            break;
-        case uartFcr:
-            p.fcr = value;
-            break;
-        case uartLcr:
-            p.lcr = value;
-            // The divisor and the format are complete once DLAB is off again.
-            if (!(value & uartLcrDlab))
-                bus.ops.applyLine(p.fd, ttyLineSettings(value, divisorOf(p)));
-            break;
-        case uartMcr:
-            p.mcr = value;
-            if (!(value & uartMcrLoop)) bus.ops.changeModem(p.fd, ttyModemChange(value));
-            break;
-        case uartScr:
-            p.scr = value;
-            break;
-        default:
-            break;  // LSR and MSR are read-only
-    }
-}
-
-bool interruptWanted(int n) {
-    const ComPort& p = bus.com[n];
-    const int irq = comIrq[n];
-    const bool masked = bus.picMask[irq < irqLinesPerController ? 0 : 1] & irqMaskBit(irq);
-    return dataInterruptPending(p) && (p.mcr & uartMcrOut2) && !masked;
-}
-
-// Runs the port's handler as the interrupt would, when it may and is due.
-void deliverInterrupt(int n) {
+// Runs the handler of the interrupt that is due, as the CPU would, when interrupts are on.
+void deliverInterrupt() {
     std::lock_guard irqLock(bus.interrupts);  // waits while the program has interrupts off
     InterruptHandler handler = nullptr;
     {
         std::lock_guard lock(bus.registers);
-        if (!interruptWanted(n)) return;
-        handler = bus.vectors[irqVector(comIrq[n])];
+        const int irq = pendingIrq(bus.model);
+        if (irq < 0) return;
+        handler = bus.vectors[irqVector(irq)];
+        if (handler == nullptr) return;
+        acknowledgeIrq(bus.model, irq);
     }
-    if (handler == nullptr) return;
     inHandler = true;
     handler();
     inHandler = false;
 }
 
-// Moves what the device sent into the port's FIFO; a failing device is closed.
-bool receiveFrom(int n, int timeoutMs) {
-    int fd;
-    std::size_t room;
-    {
-        std::lock_guard lock(bus.registers);
-        fd = bus.com[n].fd;
-        room = receiverFifoSize - std::min(receiverFifoSize, bus.com[n].received.size());
-    }
-    if (fd < 0) return false;
-    if (room == 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
-        return true;
-    }
-    std::uint8_t buffer[receiverFifoSize];
-    const long got = bus.ops.read(fd, buffer, room, timeoutMs);
-    std::lock_guard lock(bus.registers);
-    ComPort& p = bus.com[n];
-    if (p.fd != fd) return true;  // closed meanwhile
+// Moves what the device sent into the port's receiver; false when no device is held. It
+// reads without waiting and with the register lock held, so that the program can never close
+// a descriptor under a read (its number might already name another file).
+bool receiveFrom(int n) {
+    ComDevice& d = bus.devices[n];
+    if (d.state != DeviceState::held) return false;
+    const std::size_t room = uartReceiverRoom(bus.model.com[n]);
+    if (room == 0) return true;
+    std::uint8_t buffer[uartFifoSize];
+    const long got = bus.ops.read(d.fd, buffer, std::min(room, sizeof buffer), 0);
     if (got < 0) {
-        closePort(p);
+        lose(n);
         return true;
     }
-    p.received.insert(p.received.end(), buffer, buffer + got);
+    for (long i = 0; i < got; ++i) uartReceive(bus.model.com[n], buffer[i]);
     return true;
 }
 
 void receiveLoop() {
     while (bus.running) {
-        int openPorts = 0;
-        for (int n = 1; n <= comPortCount && bus.running; ++n) {
-            if (!receiveFrom(n, readWaitMs)) continue;
-            ++openPorts;
-            deliverInterrupt(n);
+        bool held = false;
+        {
+            std::lock_guard lock(bus.registers);
+            for (int n = 1; n <= comPortCount; ++n) held = receiveFrom(n) || held;
         }
-        if (openPorts == 0) {
-            std::unique_lock lock(bus.registers);
-            bus.deviceOpened.wait_for(lock, std::chrono::milliseconds(idleWaitMs));
-        }
+        deliverInterrupt();
+        std::unique_lock lock(bus.registers);
+        if (bus.running)
+            bus.deviceOpened.wait_for(lock,
+                                      std::chrono::milliseconds(held ? readWaitMs : idleWaitMs));
     }
 }
 
@@ -342,19 +281,91 @@ tcflag_t characterSize(int dataBits) {
     }
 }
 
-int openTty(const std::string& device) {
+// --- the real operations ---------------------------------------------------------------------
+
+// A line as the program found it. A slot is published by storing its descriptor last, so a
+// crash handler sees only complete slots.
+struct SavedLine {
+    std::atomic<int> fd = -1;
+    termios modes{};
+    bool modesKnown = false;
+    int modemBits = 0;
+    bool modemKnown = false;
+    serial_struct serial{};
+    bool serialKnown = false;
+};
+constexpr std::size_t savedLineSlots = 2 * comPortCount;
+std::array<SavedLine, savedLineSlots> savedLines;
+
+SavedLine* savedLineOf(int fd) {
+    for (SavedLine& line : savedLines)
+        if (line.fd.load() == fd) return &line;
+    return nullptr;
+}
+
+// Saves the line and asks for low latency where the driver allows it (USB adapters).
+void saveLine(int fd) {
+    SavedLine* line = savedLineOf(-1);
+    if (line == nullptr) return;
+    line->modesKnown = tcgetattr(fd, &line->modes) == 0;
+    line->modemKnown = ioctl(fd, TIOCMGET, &line->modemBits) == 0;
+    line->serialKnown = ioctl(fd, TIOCGSERIAL, &line->serial) == 0;
+    if (line->serialKnown) {
+        serial_struct lowLatency = line->serial;
+        lowLatency.flags |= ASYNC_LOW_LATENCY;
+        (void)ioctl(fd, TIOCSSERIAL, &lowLatency);  // refused by some drivers: no matter
+    }
+    line->fd.store(fd);
+}
+
+// Async-signal-safe: system calls only.
+void restoreLine(const SavedLine& line, int fd) {
+    if (line.serialKnown) (void)ioctl(fd, TIOCSSERIAL, &line.serial);
+    if (line.modesKnown) (void)tcsetattr(fd, TCSANOW, &line.modes);
+    if (line.modemKnown) {
+        const int outputs = TIOCM_DTR | TIOCM_RTS;
+        const int raise = line.modemBits & outputs;
+        const int drop = outputs & ~line.modemBits;
+        if (raise != 0) (void)ioctl(fd, TIOCMBIS, &raise);
+        if (drop != 0) (void)ioctl(fd, TIOCMBIC, &drop);
+    }
+}
+
+// The terminal the program runs in: standard input, output, error or /dev/tty.
+bool isOwnTerminal(int fd) {
+    struct stat device {};
+    if (fstat(fd, &device) != 0) return false;
+    if (device.st_rdev == makedev(5, 0)) return true;  // /dev/tty
+    for (int own : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        struct stat terminal {};
+        if (isatty(own) && fstat(own, &terminal) == 0 && terminal.st_rdev == device.st_rdev)
+            return true;
+    }
+    return false;
+}
+
+TtyOpenResult openTty(const std::string& device) {
     // Non-blocking: the open must not wait for a carrier.
     const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return -1;
-    if (!isatty(fd)) {
+    if (fd < 0) return {-1, errno};
+    const int refusal = !isatty(fd) ? ENOTTY : isOwnTerminal(fd) ? ttyOwnTerminal : 0;
+    if (refusal != 0) {
         ::close(fd);
-        return -1;
+        return {-1, refusal};
     }
-    return fd;
+    saveLine(fd);
+    return {fd, 0};
+}
+
+void closeTty(int fd) {
+    if (SavedLine* line = savedLineOf(fd)) {
+        restoreLine(*line, fd);
+        line->fd.store(-1);
+    }
+    ::close(fd);
 }
 
 bool applyTtyLine(int fd, const TtyLineSettings& line) {
-    if (fd < 0) return false;
     termios t{};
     if (tcgetattr(fd, &t) != 0) return false;
     cfmakeraw(&t);
@@ -373,15 +384,16 @@ bool applyTtyLine(int fd, const TtyLineSettings& line) {
 }
 
 bool changeTtyModem(int fd, const TtyModemChange& change) {
-    if (fd < 0) return false;
     bool ok = true;
     if (change.set != 0) ok = ioctl(fd, TIOCMBIS, &change.set) == 0 && ok;
     if (change.clear != 0) ok = ioctl(fd, TIOCMBIC, &change.clear) == 0 && ok;
     return ok;
 }
 
-bool readTtyModem(int fd, int& bits) {
-    return fd >= 0 && ioctl(fd, TIOCMGET, &bits) == 0;
+TtyModemRead readTtyModem(int fd, int& bits) {
+    if (ioctl(fd, TIOCMGET, &bits) == 0) return TtyModemRead::ok;
+    // A pseudo-terminal has no modem lines; a vanished device answers EIO or ENODEV.
+    return errno == ENOTTY || errno == EINVAL ? TtyModemRead::noLines : TtyModemRead::failed;
 }
 
 long readTty(int fd, std::uint8_t* buffer, std::size_t size, int timeoutMs) {
@@ -394,12 +406,12 @@ long readTty(int fd, std::uint8_t* buffer, std::size_t size, int timeoutMs) {
     if (got > 0) return got;
     if (got < 0 && (errno == EAGAIN || errno == EINTR)) return 0;
     // A hang-up without data (a pty whose other side is closed, an unplugged adapter).
-    if (p.revents & POLLHUP) return -1;
+    if ((p.revents & POLLHUP) || got < 0) return -1;
     return 0;
 }
 
 void writeTty(int fd, std::uint8_t c) {
-    if (fd >= 0) (void)!::write(fd, &c, 1);
+    (void)!::write(fd, &c, 1);
 }
 
 }  // namespace
@@ -420,10 +432,10 @@ TtyLineSettings ttyLineSettings(std::uint8_t lcr, std::uint16_t divisor) {
     return line;
 }
 
-TtyModemChange ttyModemChange(std::uint8_t mcr) {
+TtyModemChange ttyModemChange(bool dtr, bool rts) {
     TtyModemChange change;
-    (mcr & uartMcrDtr ? change.set : change.clear) |= TIOCM_DTR;
-    (mcr & uartMcrRts ? change.set : change.clear) |= TIOCM_RTS;
+    (dtr ? change.set : change.clear) |= TIOCM_DTR;
+    (rts ? change.set : change.clear) |= TIOCM_RTS;
     return change;
 }
 
@@ -433,13 +445,18 @@ std::uint8_t ttyModemStatus(int bits) {
     if (bits & TIOCM_DSR) msr |= uartMsrDsr;
     if (bits & TIOCM_RNG) msr |= uartMsrRi;
     if (bits & TIOCM_CAR) msr |= uartMsrDcd;
-    return msr & msrLines;
+    return msr;
+}
+
+std::string ttyOpenProblem(int error) {
+    if (error == ttyOwnTerminal) return "the terminal the program runs in, not a key port";
+    if (error == ENOTTY) return "not a serial line";
+    return deviceOpenProblem(error, "dialout");
 }
 
 TtyLineOps realTtyLineOps() {
-    return {
-        openTty, [](int fd) { ::close(fd); }, applyTtyLine, changeTtyModem, readTtyModem, readTty,
-        writeTty};
+    return {openTty,      closeTty, applyTtyLine, changeTtyModem,
+            readTtyModem, readTty,  writeTty,     logLine};
 }
 
 void ttyBusUseLineOps(TtyLineOps ops) {
@@ -451,47 +468,38 @@ void ttyBusConfigure(const std::array<std::string, 4>& comDevices) {
     ttyBusShutdown();
     std::lock_guard lock(bus.registers);
     bus.ops = bus.nextOps;
-    for (int n = 1; n <= comPortCount; ++n) bus.com[n] = ComPort{comDevices[n - 1]};
-    bus.picMask = {allLinesMasked, allLinesMasked};
+    bus.model = PcPortModel{};
+    for (int n = 1; n <= comPortCount; ++n) bus.devices[n] = ComDevice{comDevices[n - 1]};
     bus.vectors.fill(nullptr);
 }
 
 std::uint8_t ttyBusIn(std::uint16_t port) {
     std::lock_guard lock(bus.registers);
-    if (const int mask = picIndexOfMask(port); mask >= 0) return bus.picMask[mask];
     std::uint16_t offset = 0;
-    const int n = comPortOf(port, offset);
-    if (n == 0) return uartLsrNoDevice;
-    ComPort& p = bus.com[n];
-    // The probe reads LSR first: that is when the device is opened (again, after a failure).
-    if (offset == uartLsr && !ensureOpen(p)) return uartLsrNoDevice;
-    if (p.fd < 0) return uartLsrNoDevice;
-    return readRegister(p, offset);
+    if (const int n = comPortAt(port, offset)) return readCom(n, offset);
+    std::uint8_t value = uartLsrNoDevice;
+    picRead(bus.model, port, value);
+    return value;
 }
 
 void ttyBusOut(std::uint16_t port, std::uint8_t value) {
     std::lock_guard lock(bus.registers);
-    if (const int mask = picIndexOfMask(port); mask >= 0) {
-        bus.picMask[mask] = value;
-        return;
-    }
     std::uint16_t offset = 0;
-    const int n = comPortOf(port, offset);
-    if (n == 0) return;  // controller commands: end-of-interrupt and priorities need no work here
-    ComPort& p = bus.com[n];
-    if (p.fd < 0) return;
-    writeRegister(p, offset, value);
+    if (const int n = comPortAt(port, offset)) {
+        writeCom(n, offset, value);
+    } else {
+        picWrite(bus.model, port, value);
+    }
 }
 
 InterruptHandler ttyBusVector(int number) {
     std::lock_guard lock(bus.registers);
-    return number >= 0 && number < static_cast<int>(bus.vectors.size()) ? bus.vectors[number]
-                                                                        : nullptr;
+    return number >= 0 && number < vectorCount ? bus.vectors[number] : nullptr;
 }
 
 void ttyBusSetVector(int number, InterruptHandler handler) {
     std::lock_guard lock(bus.registers);
-    if (number >= 0 && number < static_cast<int>(bus.vectors.size())) bus.vectors[number] = handler;
+    if (number >= 0 && number < vectorCount) bus.vectors[number] = handler;
 }
 
 void ttyBusSetInterruptsEnabled(bool enabled) {
@@ -510,5 +518,18 @@ void ttyBusShutdown() {
     if (!inHandler) ttyBusSetInterruptsEnabled(true);
     bus.stopReceiver();
     std::lock_guard lock(bus.registers);
-    for (ComPort& p : bus.com) closePort(p);
+    for (int n = 1; n <= comPortCount; ++n) letGo(n);
+}
+
+std::string ttyBusProblem(int comPort) {
+    std::lock_guard lock(bus.registers);
+    if (comPort < 1 || comPort > comPortCount || bus.devices[comPort].problem.empty()) return {};
+    return shortDeviceProblem(deviceName(comPort), bus.devices[comPort].problem);
+}
+
+void ttyBusRestoreLinesAtCrash() {
+    for (const SavedLine& line : savedLines) {
+        const int fd = line.fd.load();
+        if (fd >= 0) restoreLine(line, fd);
+    }
 }

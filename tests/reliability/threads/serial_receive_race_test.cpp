@@ -1,9 +1,11 @@
 // The serial driver's receive handler runs on the tty bus's receive thread while the program
 // polls the key line, reads the ring and opens and closes the port. Bytes arrive at full speed
 // through a pseudo-terminal. Built with -DZAM_TSAN=ON this shows any data race; in any build
-// it shows that nothing hangs and the ring stays consistent.
+// it shows that nothing hangs and the ring stays consistent. Every wait is for something that
+// must happen, with a generous deadline, so a loaded single CPU only makes it slower.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -14,8 +16,8 @@
 #include <vector>
 
 #include "keyer/serial_port.h"
-#include "keyer/uart_registers.h"
 #include "platform/machine.h"
+#include "platform/pc_serial_registers.h"
 #include "platform/ports.h"
 #include "platform/real/tty_bus.h"
 
@@ -45,8 +47,12 @@ class BusMachine : public Machine {
     [[noreturn]] void exitProgram(int code) override { std::exit(code); }
 };
 
+constexpr auto deadline = std::chrono::seconds(30);
+constexpr int storedPerOpen = serialBufferSize;  // a full ring before the port is closed
+
 // The far side of the line: sends bytes as fast as the pseudo-terminal takes them, XON and
-// XOFF among them, and reads whatever the driver sends back so that it never blocks.
+// XOFF among them, and reads whatever the driver sends back so that it never blocks. It
+// sleeps in poll() while the line is full.
 class FarSide {
   public:
     explicit FarSide(int master) : master_(master), thread_([this] { run(); }) {}
@@ -62,11 +68,14 @@ class FarSide {
         for (int i = 0; i < 256; ++i) block[i] = static_cast<std::uint8_t>(i);
         std::uint8_t echo[256];
         while (!stop_) {
-            const ssize_t n = write(master_, block, sizeof block);
-            if (n > 0) sent_ += n;
+            pollfd p{master_, POLLIN | POLLOUT, 0};
+            if (poll(&p, 1, 10) <= 0) continue;
+            if (p.revents & POLLOUT) {
+                const ssize_t n = write(master_, block, sizeof block);
+                if (n > 0) sent_ += n;
+            }
             while (read(master_, echo, sizeof echo) > 0) {
             }
-            if (n <= 0) std::this_thread::yield();
         }
     }
     int master_;
@@ -76,22 +85,27 @@ class FarSide {
 };
 
 // What the program may look at while the handler runs: the modem lines and the shared flags
-// at any time, the ring only with interrupts disabled.
-void pollLikeTheProgram(const std::chrono::milliseconds duration) {
-    const auto end = std::chrono::steady_clock::now() + duration;
+// at any time, the ring only with interrupts disabled. Polls at the keyer's pace (a sample a
+// millisecond) until the handler has stored enough bytes of this open; false at the deadline.
+bool pollLikeTheProgramUntilBytesArrive() {
+    const auto end = std::chrono::steady_clock::now() + deadline;
     while (std::chrono::steady_clock::now() < end) {
         (void)serialDsr();
         (void)serialCts();
-        (void)serialPort.overflow.load();
-        (void)serialPort.lineStatusSeen.load();
+        const bool overflow = serialFlags.overflow.load();
+        (void)serialFlags.lineStatusSeen.load();
         disableInterrupts();
         const SerialPort& p = serialPort;
+        const int count = p.count;
         const int held = (p.head - p.tail + serialBufferSize) % serialBufferSize;
-        ASSERT_GE(p.count, 0);
-        ASSERT_LE(p.count, serialBufferSize);
-        ASSERT_EQ(held, p.count % serialBufferSize);
         enableInterrupts();
+        EXPECT_GE(count, 0);
+        EXPECT_LE(count, serialBufferSize);
+        EXPECT_EQ(held, count % serialBufferSize);
+        if (count >= storedPerOpen || overflow) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    return false;
 }
 
 }  // namespace
@@ -114,13 +128,13 @@ TEST(SerialReceiveRace, HandlerAndProgramShareTheDriverSafely) {
             SCOPED_TRACE(handshake);
             serialOpen(1, 9600, 8, "K", 1, handshake);
             ASSERT_TRUE(serialPort.portOpen);
-            pollLikeTheProgram(std::chrono::milliseconds(100));
+            EXPECT_TRUE(pollLikeTheProgramUntilBytesArrive());
+            EXPECT_TRUE(serialFlags.lineStatusSeen & uartLsrDr);  // this open's handler ran
             serialClose();
             EXPECT_FALSE(serialPort.portOpen);
         }
         EXPECT_GT(far.sent(), 0);
     }
-    EXPECT_TRUE(serialPort.lineStatusSeen & uartLsrDr);  // bytes reached the handler
     ttyBusShutdown();
     setMachine(nullptr);
     close(master);
