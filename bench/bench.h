@@ -40,6 +40,7 @@ class BenchMachine : public TestMachine {
     std::int64_t polls = 0;
 
     void setTone(int hz) override;
+    void setSideTone(int hz) override;
     void delay(int ms) override;
     MouseState mouseState() override;
 };
@@ -53,8 +54,12 @@ SleepLoopGaps bareSleepLoop(std::int64_t lengthMs);
 
 // A fresh program state with start values and the Morse table, on the given machine.
 void resetProgram(BenchMachine& m);
+// The same for a keyer run with the mouse as the only key: no partner station, no speed
+// adaptation, one screen.
+void resetKeyerProgram(BenchMachine& m);
 
 std::int64_t monotonicNs();
+std::string loadAverage();  // of the last minute, as /proc/loadavg gives it
 std::int64_t processCpuNs();
 
 // The sink of the real machine: false (and nothing opened) when it is not built yet.
@@ -112,3 +117,4 @@ void benchGenerator(const BenchOptions& options);
 void benchTextFiles(const BenchOptions& options);
 void benchFist(const BenchOptions& options);
 void benchProgress(const BenchOptions& options);
+void benchSideTone(const BenchOptions& options);

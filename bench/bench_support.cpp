@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 
 #include "bench.h"
 
@@ -48,6 +49,13 @@ void BenchMachine::setTone(int hz) {
 #endif
 }
 
+void BenchMachine::setSideTone(int hz) {
+    TestMachine::setTone(hz);
+#if ZAM_BENCH_REAL_SINK
+    if (toSink) audioSetSideTone(hz);
+#endif
+}
+
 void BenchMachine::delay(int ms) {
     TestMachine::delay(ms);
 #if ZAM_BENCH_REAL_SINK
@@ -66,6 +74,13 @@ MouseState BenchMachine::mouseState() {
     ++polls;
     if (wallButtons) state.buttons = wallButtons(now);
     return state;
+}
+
+std::string loadAverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string one;
+    in >> one;
+    return one;
 }
 
 SleepLoopGaps bareSleepLoop(std::int64_t lengthMs) {
@@ -88,6 +103,14 @@ SleepLoopGaps bareSleepLoop(std::int64_t lengthMs) {
 
 void resetProgram(BenchMachine& m) {
     startFreshProgram(m);
+}
+
+void resetKeyerProgram(BenchMachine& m) {
+    resetProgram(m);
+    settings.keyerPort = 1;  // a COM port that the test machine's bus does not answer
+    settings.keyerQsoMode = false;
+    settings.keyerAutoSpeed = false;
+    settings.keyerDoubleScreen = false;
 }
 
 bool openSink(const std::string& setting) {

@@ -7,12 +7,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 
 #include "bench.h"
 #include "platform/sound.h"
 #include "shell/program_state.h"
-#include "shell/settings.h"
 
 #if __has_include("keyer/decoder.h")
 #include "keyer/decoder.h"
@@ -70,11 +68,7 @@ DecoderRun runDecoder(const std::string& setting, std::int64_t lengthMs) {
     DecoderRun r;
 #if ZAM_BENCH_DECODER
     BenchMachine m;
-    resetProgram(m);
-    settings.keyerPort = 1;  // a COM port that the test machine's bus does not answer
-    settings.keyerQsoMode = false;
-    settings.keyerAutoSpeed = false;
-    settings.keyerDoubleScreen = false;
+    resetKeyerProgram(m);
     r.script = makeScript(lengthMs);
     int lastButtons = 0;
     std::size_t nextEdge = 0;  // edges in order: down 0, up 0, down 1, ...
@@ -159,8 +153,8 @@ void latency(const BenchOptions& options) {
     printFigure("key up -> tone at half amplitude, ms", describe(spread(fall)),
                 "(target at most 15)");
     printNote(
-        "on a sound device the tone follows by the device ring's lead (20 ms) plus the"
-        " device's own output latency; no device on this machine");
+        "the WAV sink's own lead; on a sound device the callback makes the side tone: see the"
+        " sidetone benchmark");
     std::vector<double> riseMs, fallMs;
     for (const Mark& mk : marks) {
         riseMs.push_back(edgeMs(audio, mk, true));
@@ -169,13 +163,6 @@ void latency(const BenchOptions& options) {
     printFigure("side-tone edges, 10-90 %, ms",
                 "rise " + describe(spread(riseMs)) + "; fall " + fixed(spread(fallMs).mean, 2),
                 "(shaped; a switched tone: a quarter period, 0.3 at 800 Hz)");
-}
-
-std::string loadAverage() {
-    std::ifstream in("/proc/loadavg");
-    std::string one;
-    in >> one;
-    return one;
 }
 
 void cost(const BenchOptions& options) {

@@ -9,7 +9,7 @@ set -euo pipefail
 build_packages=(cmake ninja-build g++ pkg-config libncurses-dev portaudio19-dev libcups2-dev
     libgtest-dev)
 test_packages=(tmux sox cups cups-client cups-bsd clang libclang-rt-14-dev ebook2cw
-    libcw-dev)
+    libcw-dev pulseaudio pulseaudio-utils)
 package_packages=(dpkg-dev fakeroot man-db mmdebstrap)
 
 wanted=("${build_packages[@]}")

@@ -233,7 +233,7 @@ void keyReleased(KeyerRun& run) {
     run.lastEdge = readHundredths();
     run.lastRelease = run.lastEdge;
     const int duration = run.lastEdge - run.downStart;
-    sound(silentToneHz);
+    sideTone(silentToneHz);
     const KeyElement element = classifyElement(duration);
     switch (element) {
         case KeyElement::dot:
@@ -257,7 +257,7 @@ void keyReleased(KeyerRun& run) {
 }
 
 void keyDown(KeyerRun& run, std::int32_t now) {
-    if (run.downCount == 0) sound(settings.toneHz);
+    if (run.downCount == 0) sideTone(settings.toneHz);
     run.downCount += 1;
     run.lastEdge = now;
     if (run.downCount != 1) return;

@@ -1,5 +1,6 @@
 #include "keyer/keyer_screen.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "platform/cp437.h"
@@ -52,8 +53,13 @@ void showKeyPortHint(const std::string& hint) {
     selectWorkWindow();
 }
 
+// The adapted windows may have fewer digits than those shown before: the rest of the row is
+// blanked so that no old digits or letters stay behind (up to the last cell, whose writing
+// would scroll the screen).
 void refreshKeyerStatus() {
+    std::string row = keyerRefreshStatusText();
+    row.resize(std::max(row.size(), static_cast<std::size_t>(screenColumns - 1)), ' ');
     selectFullScreenInfoColours();
-    writeAt(1, 1, keyerRefreshStatusText());
+    writeAt(1, 1, row);
     selectWorkWindow();
 }

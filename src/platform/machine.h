@@ -60,6 +60,9 @@ class Machine {
     // Tone and time. setTone(0) switches the tone off. delay() blocks for ms of the
     // machine's timeline (the sound sink paces it).
     virtual void setTone(int hz) = 0;
+    // The hand key's tone, which should follow the key as closely as the sound path allows;
+    // a machine without a faster path sets it as any other tone.
+    virtual void setSideTone(int hz) { setTone(hz); }
     virtual void delay(int ms) = 0;
     virtual TimeOfDay timeOfDay() = 0;
     // The date with the time of day, for the practice history: the system's calendar unless a

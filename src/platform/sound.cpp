@@ -9,6 +9,9 @@ void sound(int hz) {
 void noSound() {
     machine().setTone(0);
 }
+void sideTone(int hz) {
+    machine().setSideTone(hz);
+}
 void delayMs(int ms) {
     machine().present(screen());
     if (ms > 0) machine().delay(ms);

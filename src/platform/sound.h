@@ -3,5 +3,8 @@
 #pragma once
 
 void sound(int hz);
-void noSound();
+void noSound();  // every tone, the side tone too
+// The tone of the hand key while the keyer decodes it: on a sound card it sounds at once,
+// ahead of what the program's timeline still holds to play.
+void sideTone(int hz);
 void delayMs(int ms);

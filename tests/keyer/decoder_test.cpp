@@ -273,6 +273,25 @@ TEST_F(KeyerTest, TheMiddleButtonEndsTheRun) {
     EXPECT_EQ(m.nowMs(), 2000);
 }
 
+// The key's tone is the side tone, which a sound card sounds ahead of the timeline; the timing
+// signal and the partner's reply are sent on the timeline, exact to the sample.
+TEST_F(KeyerTest, OnlyTheKeysOwnToneIsTheSideTone) {
+    settings.keyerQsoMode = true;
+    keyText("EE");
+    keyPattern("-.-.-");
+    decodeUntil(lastRelease + 60000);
+    int keyTones = 0;
+    for (const ToneEvent& e : m.sideTones()) {
+        EXPECT_TRUE(e.hz == settings.toneHz || e.hz == silentToneHz) << e.hz;
+        keyTones += e.hz == settings.toneHz;
+    }
+    EXPECT_EQ(keyTones, 2 + 5);
+    EXPECT_EQ(tonesOf(3200, 40), 2);
+    int audible = 0;
+    for (const ToneSegment& s : m.toneSegments()) audible += s.hz == settings.toneHz;
+    EXPECT_GT(audible, keyTones) << "the partner answered";
+}
+
 TEST_F(KeyerTest, KaClearsTheWindowAndShowsTheStartSign) {
     keyText("EE");
     keyPattern("-.-.-");
@@ -540,11 +559,13 @@ TEST_F(KeyerTest, KeyerStatusLines) {
     EXPECT_EQ(screenText(25), "VERSION 3.60E");
     settings.keyerDotMax = 9;
     settings.keyerDashMin = 5;
+    settings.keyerLetterGap = 8;
     settings.keyerAutoSpeed = true;
     writeAt(1, 1, "kept");
     refreshKeyerStatus();
+    // Nothing of the longer line drawn before stays behind.
     EXPECT_EQ(screenText(1),
-              " dot  : 0-9  ║ dash  : 5 -32 ║ letter: 18 ║ word: 33 ║ Port: 5 ║ Autom:onf");
+              " dot  : 0-9  ║ dash  : 5 -32 ║ letter: 8 ║ word: 33 ║ Port: 5 ║ Autom:on");
     EXPECT_EQ(workText(1), "kept");
     EXPECT_EQ(screenText(25), "VERSION 3.60E");
 }

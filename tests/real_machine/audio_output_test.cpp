@@ -103,6 +103,26 @@ TEST_F(WavSinkTest, PacedFileRecordsTheSilenceOfAWait) {
     EXPECT_GE(firstOfSecond - lastOfFirst, 170u * samplesPerMs);
 }
 
+// Only the sound device makes the side tone apart; a file has it on its timeline.
+TEST_F(WavSinkTest, TheSideToneIsOnTheFilesTimeline) {
+    std::vector<std::int16_t> recorded[2];
+    for (const bool side : {false, true}) {
+        openAudio("wav-fast:" + path_);
+        for (const int hz : {800, 25000, 800, 0}) {
+            if (side) {
+                audioSetSideTone(hz);
+            } else {
+                audioSetTone(hz);
+            }
+            audioDelay(13);
+        }
+        closeAudio();
+        recorded[side] = samples();
+    }
+    EXPECT_EQ(recorded[true], recorded[false]);
+    EXPECT_EQ(recorded[true].size(), 4u * 13 * samplesPerMs);
+}
+
 // The start refuses a recording it cannot make, with the reason; the null sink stands in.
 TEST_F(WavSinkTest, AFileThatCannotBeCreatedIsToldAndLeavesTheNullSink) {
     const std::string fifo = dir_ + "/fifo.wav";

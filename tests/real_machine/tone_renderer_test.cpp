@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -14,15 +16,21 @@ struct Step {
     int samples;
 };
 
-std::vector<std::int16_t> renderSteps(const std::vector<Step>& steps, int blockSize = 480) {
+// The steps rendered in blocks; with a background, the tone is mixed onto that constant.
+std::vector<std::int16_t> renderSteps(const std::vector<Step>& steps, int blockSize = 480,
+                                      std::optional<std::int16_t> background = std::nullopt) {
     ToneRenderer r;
     std::vector<std::int16_t> out;
     for (const auto& s : steps) {
         setRendererTone(r, s.hz);
         for (int done = 0; done < s.samples;) {
             const int n = std::min(blockSize, s.samples - done);
-            std::vector<std::int16_t> block(static_cast<std::size_t>(n));
-            renderTone(r, block);
+            std::vector<std::int16_t> block(static_cast<std::size_t>(n), background.value_or(0));
+            if (background) {
+                mixTone(r, block);
+            } else {
+                renderTone(r, block);
+            }
             out.insert(out.end(), block.begin(), block.end());
             done += n;
         }
@@ -107,6 +115,18 @@ TEST(ToneRenderer, RetuningKeepsThePhase) {
     int peak = 0;
     for (int i = 2400; i < 2400 + 48; ++i) peak = std::max(peak, std::abs(s[i]));
     EXPECT_GE(peak, toneAmplitude - 2);  // full amplitude straight after the change
+}
+
+TEST(ToneRenderer, MixingAddsTheToneAndClipsAtFullScale) {
+    const std::vector<Step> steps = {{0, 100}, {700, 4800}, {25000, 4800}, {800, 333}};
+    EXPECT_EQ(renderSteps(steps, 128, 0), renderSteps(steps));
+    // A tone mixed onto a full-scale signal is clipped there, never wrapped to the other sign.
+    const auto high = renderSteps(steps, 128, 32767);
+    EXPECT_EQ(*std::max_element(high.begin(), high.end()), 32767);
+    EXPECT_GE(*std::min_element(high.begin(), high.end()), 32767 - toneAmplitude) << "wrapped";
+    const auto low = renderSteps(steps, 128, -32768);
+    EXPECT_EQ(*std::min_element(low.begin(), low.end()), -32768);
+    EXPECT_LE(*std::max_element(low.begin(), low.end()), -32768 + toneAmplitude) << "wrapped";
 }
 
 }  // namespace

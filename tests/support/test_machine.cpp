@@ -151,6 +151,11 @@ void TestMachine::setTone(int hz) {
     tones_.push_back({clock_.nowMs, hz});
 }
 
+void TestMachine::setSideTone(int hz) {
+    sideTones_.push_back({clock_.nowMs, hz});
+    TestMachine::setTone(hz);
+}
+
 void TestMachine::delay(int ms) {
     idlePolls_ = 0;
     pollsInRow_ = 0;

@@ -61,7 +61,12 @@ class TestMachine : public Machine {
     const std::vector<ToneEvent>& tones() const { return tones_; }
     // The timeline up to now as segments of one state each (the last ends now).
     std::vector<ToneSegment> toneSegments() const;
-    void clearTones() { tones_.clear(); }
+    void clearTones() {
+        tones_.clear();
+        sideTones_.clear();
+    }
+    // The tone changes made as the hand key's side tone (they are in tones() too).
+    const std::vector<ToneEvent>& sideTones() const { return sideTones_; }
     int currentTone() const { return tone_; }
     bool keysPending() const { return !keys_.empty(); }
 
@@ -103,6 +108,7 @@ class TestMachine : public Machine {
     bool keyAvailable() override;
     int readKey() override;
     void setTone(int hz) override;
+    void setSideTone(int hz) override;
     void delay(int ms) override;
     TimeOfDay timeOfDay() override;
     CalendarTime localTime() override;
@@ -155,6 +161,7 @@ class TestMachine : public Machine {
     VirtualClock clock_;
     int tone_ = 0;
     std::vector<ToneEvent> tones_;
+    std::vector<ToneEvent> sideTones_;
     std::deque<ScriptedKey> keys_;
     std::deque<ScriptedMouse> mouse_;
     MouseState mouseNow_;

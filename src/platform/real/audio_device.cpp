@@ -2,11 +2,13 @@
 
 #include <portaudio.h>
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <time.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <vector>
 
 #include "platform/real/tone_renderer.h"
@@ -15,8 +17,14 @@ namespace {
 
 constexpr std::size_t ringSamples = 1 << 15;  // 0.68 s, far more than the lead
 constexpr std::uint64_t leadSamples = 20 * samplesPerMs;
-constexpr unsigned long framesPerBuffer = 256;
-constexpr double suggestedLatencySeconds = 0.010;
+// Small buffers: the side tone is made in the callback, so it sounds a buffer or two plus the
+// device's own latency after the key moves. Through PulseAudio these give 5.3 ms of latency
+// and the tone at the server about 10 ms after the key; asking 10 ms put it at 19 ms, and
+// smaller buffers ran short of samples far more often on a busy machine.
+constexpr unsigned long framesPerBuffer = 128;
+constexpr double suggestedLatencySeconds = 0.005;
+// Real-time priority for the audio threads, below the sound server's (PulseAudio: 5).
+constexpr int audioThreadPriority = 4;
 constexpr std::int64_t stallNs = 250'000'000;
 constexpr std::int64_t waitStepNs = 1'000'000;
 
@@ -27,13 +35,21 @@ struct Ring {
     std::atomic<bool> starved{false};
 };
 
+// The hand key's tone: the program sets the state, the callback renders it with its own
+// renderer, so an edge sounds in the next buffer instead of behind the ring's lead.
+struct SideTone {
+    std::atomic<int> hz{0};
+    ToneRenderer renderer;  // the callback's own
+};
+
 Ring ring;
+SideTone sideTone;
+std::atomic<long> underflows{0};
 PaStream* stream = nullptr;
 bool stalled = false;
+bool realTimeThreads = false;
 
-int playFromRing(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
-                 PaStreamCallbackFlags, void*) {
-    auto* out = static_cast<std::int16_t*>(output);
+void playFromRing(std::int16_t* out, unsigned long frames) {
     const std::uint64_t r = ring.read.load(std::memory_order_relaxed);
     const std::uint64_t available = ring.written.load(std::memory_order_acquire) - r;
     const std::uint64_t n = std::min<std::uint64_t>(available, frames);
@@ -41,6 +57,15 @@ int playFromRing(const void*, void* output, unsigned long frames, const PaStream
     std::fill(out + n, out + frames, std::int16_t{0});
     if (n < frames) ring.starved.store(true, std::memory_order_relaxed);
     ring.read.store(r + n, std::memory_order_release);
+}
+
+int play(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
+         PaStreamCallbackFlags flags, void*) {
+    if ((flags & paOutputUnderflow) != 0) underflows.fetch_add(1, std::memory_order_relaxed);
+    auto* out = static_cast<std::int16_t*>(output);
+    playFromRing(out, frames);
+    setRendererTone(sideTone.renderer, sideTone.hz.load(std::memory_order_relaxed));
+    mixTone(sideTone.renderer, std::span(out, frames));
     return paContinue;
 }
 
@@ -90,10 +115,41 @@ struct AudioThreadSignalMask {
     ~AudioThreadSignalMask() { pthread_sigmask(SIG_SETMASK, &saved, nullptr); }
 };
 
+// The threads PortAudio and the sound library start while this lives (the callback's, the
+// library's own) inherit real-time scheduling where the system allows it, so that a busy
+// machine does not delay them; the program's own thread goes back to where it was.
+struct AudioThreadPriority {
+    int policy = SCHED_OTHER;
+    sched_param saved{};
+    bool raised = false;
+    AudioThreadPriority() {
+        pthread_getschedparam(pthread_self(), &policy, &saved);
+        const sched_param realTime{audioThreadPriority};
+        raised = pthread_setschedparam(pthread_self(), SCHED_RR, &realTime) == 0;
+    }
+    ~AudioThreadPriority() {
+        if (raised) pthread_setschedparam(pthread_self(), policy, &saved);
+    }
+};
+
+// What a student hears lags the key by about this much: it goes to the log.
+void logDevice(PaDeviceIndex device, bool realTime) {
+    const PaDeviceInfo* d = Pa_GetDeviceInfo(device);
+    std::fprintf(
+        stderr, "sound: device \"%s\", %d Hz, %lu frames a buffer, output latency %.1f ms, %s\n",
+        d != nullptr ? d->name : "?", sampleRate, framesPerBuffer, audioDeviceOutputLatencyMs(),
+        realTime ? "audio threads real-time"
+                 : "audio threads not real-time (no permission for it)");
+}
+
 }  // namespace
 
 bool openAudioDevice() {
     const AudioThreadSignalMask mask;
+    const AudioThreadPriority priority;
+    sideTone.hz.store(0);
+    sideTone.renderer = ToneRenderer{};
+    underflows.store(0);
     if (Pa_Initialize() != paNoError) return false;
     const PaDeviceIndex device = Pa_GetDefaultOutputDevice();
     if (device == paNoDevice) {
@@ -105,7 +161,7 @@ bool openAudioDevice() {
     out.channelCount = 1;
     out.sampleFormat = paInt16;
     out.suggestedLatency = suggestedLatencySeconds;
-    if (Pa_OpenStream(&stream, nullptr, &out, sampleRate, framesPerBuffer, paClipOff, playFromRing,
+    if (Pa_OpenStream(&stream, nullptr, &out, sampleRate, framesPerBuffer, paClipOff, play,
                       nullptr) != paNoError) {
         stream = nullptr;
         Pa_Terminate();
@@ -117,6 +173,8 @@ bool openAudioDevice() {
         Pa_Terminate();
         return false;
     }
+    realTimeThreads = priority.raised;
+    logDevice(device, realTimeThreads);
     return true;
 }
 
@@ -135,6 +193,23 @@ bool writeAudioDevice(std::span<const std::int16_t> samples) {
     return waitUntilQueuedAtMost(leadSamples);
 }
 
+void setAudioDeviceSideTone(int hz) {
+    sideTone.hz.store(hz, std::memory_order_relaxed);
+}
+
+double audioDeviceOutputLatencyMs() {
+    const PaStreamInfo* info = stream != nullptr ? Pa_GetStreamInfo(stream) : nullptr;
+    return info != nullptr ? info->outputLatency * 1000 : 0;
+}
+
+bool audioDeviceRealTime() {
+    return realTimeThreads;
+}
+
+long audioDeviceUnderflows() {
+    return underflows.load(std::memory_order_relaxed);
+}
+
 bool audioDeviceStarved() {
     return ring.starved.load(std::memory_order_relaxed);
 }
@@ -143,9 +218,10 @@ void closeAudioDevice() {
     if (stream == nullptr) return;
     // A stalled stream may hang in Pa_StopStream: it is left to the end of the process.
     if (stalled || !waitUntilQueuedAtMost(0)) return;
-    const PaStreamInfo* info = Pa_GetStreamInfo(stream);
-    const double latency = info != nullptr ? info->outputLatency : suggestedLatencySeconds;
-    sleepNs(static_cast<std::int64_t>((latency + 0.01) * 1e9));
+    sleepNs(static_cast<std::int64_t>((audioDeviceOutputLatencyMs() + 10) * 1e6));
+    if (audioDeviceUnderflows() > 0)
+        std::fprintf(stderr, "sound: the device ran short of samples %ld times\n",
+                     audioDeviceUnderflows());
     Pa_StopStream(stream);
     Pa_CloseStream(stream);
     Pa_Terminate();

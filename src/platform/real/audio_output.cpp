@@ -169,6 +169,15 @@ SinkKind audioSinkKind() {
 
 void audioSetTone(int hz) {
     setRendererTone(out.renderer, hz);
+    if (hz == 0 && out.kind == SinkKind::device) setAudioDeviceSideTone(0);
+}
+
+void audioSetSideTone(int hz) {
+    if (out.kind == SinkKind::device) {
+        setAudioDeviceSideTone(hz);
+    } else {
+        audioSetTone(hz);
+    }
 }
 
 void audioDelay(int ms) {
@@ -181,6 +190,7 @@ void audioIdle() {
 }
 
 void closeAudio() {
+    if (out.kind == SinkKind::device) setAudioDeviceSideTone(0);
     if (out.renderer.edge > 0) {
         setRendererTone(out.renderer, 0);
         render(edgeSamples);

@@ -22,8 +22,12 @@ std::string openAudio(const std::string& setting);
 // When writing the WAV file failed during the run (the recording stopped there), the line
 // that tells so; empty otherwise. It stays after closeAudio.
 const std::string& audioRecordingProblem();
-SinkKind audioSinkKind();  // the sink in use (the null sink after a device was given up)
-void audioSetTone(int hz);
+SinkKind audioSinkKind();   // the sink in use (the null sink after a device was given up)
+void audioSetTone(int hz);  // 0 ends the side tone too
+// The hand key's tone: on the sound device it is made where the device asks for its samples,
+// so it follows the key by one device buffer and not by the lead; on the other sinks it is
+// audioSetTone(), on the timeline to the sample.
+void audioSetSideTone(int hz);
 void audioDelay(int ms);  // renders ms * 48 samples of the current state into the sink
 // The program waits for input: a paced sink's timeline follows the wall clock (silence).
 void audioIdle();

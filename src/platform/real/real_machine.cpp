@@ -67,6 +67,11 @@ class RealMachine final : public Machine {
         audioSetTone(hz);
     }
 
+    void setSideTone(int hz) override {
+        queriesInRow_ = 0;
+        audioSetSideTone(hz);
+    }
+
     void delay(int ms) override {
         honourExitSignals();
         queriesInRow_ = 0;

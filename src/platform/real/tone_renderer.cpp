@@ -1,5 +1,6 @@
 #include "platform/real/tone_renderer.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -18,6 +19,25 @@ const std::array<double, edgeSamples>& edgeShape() {
     return shape;
 }
 
+// One sample of the tone; the edge and the phase move on.
+std::int16_t nextSample(ToneRenderer& r) {
+    const auto& shape = edgeShape();
+    const bool on = isAudible(r.stateHz);
+    double envelope;
+    if (on && r.edge < edgeSamples) {
+        envelope = shape[r.edge++];
+    } else if (!on && r.edge > 0) {
+        envelope = shape[--r.edge];
+    } else {
+        envelope = r.edge == edgeSamples ? 1.0 : 0.0;
+    }
+    const auto sample = static_cast<std::int16_t>(
+        std::lround(toneAmplitude * envelope * std::sin(2 * std::numbers::pi * r.phase)));
+    r.phase += static_cast<double>(r.soundingHz) / sampleRate;
+    if (r.phase >= 1.0) r.phase -= 1.0;
+    return sample;
+}
+
 }  // namespace
 
 bool isAudible(int hz) {
@@ -34,21 +54,12 @@ void interruptTone(ToneRenderer& r) {
 }
 
 void renderTone(ToneRenderer& r, std::span<std::int16_t> out) {
-    const auto& shape = edgeShape();
-    const bool on = isAudible(r.stateHz);
-    const double step = static_cast<double>(r.soundingHz) / sampleRate;
+    for (auto& sample : out) sample = nextSample(r);
+}
+
+void mixTone(ToneRenderer& r, std::span<std::int16_t> out) {
     for (auto& sample : out) {
-        double envelope;
-        if (on && r.edge < edgeSamples) {
-            envelope = shape[r.edge++];
-        } else if (!on && r.edge > 0) {
-            envelope = shape[--r.edge];
-        } else {
-            envelope = r.edge == edgeSamples ? 1.0 : 0.0;
-        }
-        sample = static_cast<std::int16_t>(
-            std::lround(toneAmplitude * envelope * std::sin(2 * std::numbers::pi * r.phase)));
-        r.phase += step;
-        if (r.phase >= 1.0) r.phase -= 1.0;
+        const int sum = sample + nextSample(r);
+        sample = static_cast<std::int16_t>(std::clamp(sum, -32768, 32767));
     }
 }

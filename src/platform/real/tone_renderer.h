@@ -24,5 +24,7 @@ struct ToneRenderer {
 bool isAudible(int hz);
 void setRendererTone(ToneRenderer& r, int hz);
 void renderTone(ToneRenderer& r, std::span<std::int16_t> out);
+// Adds the tone to what `out` holds, clipped at full scale.
+void mixTone(ToneRenderer& r, std::span<std::int16_t> out);
 // The sound stopped for a while (the device played silence): the next sound starts with an edge.
 void interruptTone(ToneRenderer& r);
