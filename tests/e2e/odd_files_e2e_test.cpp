@@ -28,7 +28,7 @@ class SilentServer {
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-        listening_ = fd_ >= 0 &&
+        listening_ = fd_ >= 0 && path.size() < sizeof address.sun_path &&
                      bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
                      listen(fd_, 16) == 0;
     }
@@ -51,6 +51,13 @@ std::string privateTemporaryPath(const std::string& suffix) {
     return (std::filesystem::temp_directory_path() /
             ("zam-e2e-odd-" + std::to_string(getpid()) + "." + suffix))
         .string();
+}
+
+// A local socket's path has a short limit: under a long TMPDIR the socket goes to /tmp.
+std::string privateSocketPath(const std::string& suffix) {
+    const std::string path = privateTemporaryPath(suffix);
+    if (path.size() < sizeof(sockaddr_un::sun_path)) return path;
+    return "/tmp/zam-e2e-odd-" + std::to_string(getpid()) + "." + suffix;
 }
 
 // Lines the program wrote on the normal screen after it ended, wrapped ones whole.
@@ -133,7 +140,7 @@ TEST(OddFiles, AnEmptyAccessCodeKeepsTheMasterViewShutAndSaysSoInTheLog) {
 // A server that takes the connection and never answers used to freeze "P" for about three
 // minutes with "Please wait !!!" never reaching the screen.
 TEST(OddFiles, APrintServerThatNeverAnswersGivesThePrinterErrorWithinSeconds) {
-    const std::string socketPath = privateTemporaryPath("cups.sock");
+    const std::string socketPath = privateSocketPath("cups.sock");
     SilentServer server(socketPath);
     ASSERT_TRUE(server.listening());
     TerminalOptions options;
