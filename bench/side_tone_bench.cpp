@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -194,7 +195,13 @@ struct SoundServer {
         for (const char* tool : {"pulseaudio", "parec"})
             if (!onPath(tool))
                 return fail(std::string(tool) + " not found (install-deps.sh --tests installs it)");
-        const std::string runtime = dir + "/pulse-runtime";
+        std::string runtime = dir + "/pulse-runtime";
+        // The server's socket path has a short limit: under a long TMPDIR it lives in /tmp.
+        if (runtime.size() + std::strlen("/pulse/native") >= socketPathLimit) {
+            std::string pattern = "/tmp/zam-pulse-XXXXXX";
+            if (mkdtemp(pattern.data()) == nullptr) return fail("no short runtime folder");
+            runtime = ownRuntime = pattern;
+        }
         mkdir(runtime.c_str(), 0700);
         env.set("HOME", dir);
         env.set("XDG_RUNTIME_DIR", runtime);
@@ -246,7 +253,10 @@ struct SoundServer {
         if (reader.joinable()) reader.join();
         stop(recorder);
         stop(server);
+        if (!ownRuntime.empty()) std::filesystem::remove_all(ownRuntime);
     }
+    std::string ownRuntime;  // a short runtime folder of its own, removed at the end
+    static constexpr std::size_t socketPathLimit = 108;  // sockaddr_un's sun_path
 };
 
 // ---- keying -------------------------------------------------------------------------------
