@@ -34,5 +34,6 @@ std::string shortDeviceProblem(const std::string& device, const std::string& rea
                    ? std::string(ellipsis) + name.substr(name.size() - (room - ellipsis.size()))
                    : "";
     }
-    return (name.empty() ? "" : name + ": ") + reason;
+    // A reason too long for the limit alone (a device lost mid-run) is cut: the log has it whole.
+    return ((name.empty() ? "" : name + ": ") + reason).substr(0, keyPortProblemLength);
 }
