@@ -37,3 +37,12 @@ std::string shortDeviceProblem(const std::string& device, const std::string& rea
     // A reason too long for the limit alone (a device lost mid-run) is cut: the log has it whole.
     return ((name.empty() ? "" : name + ": ") + reason).substr(0, keyPortProblemLength);
 }
+
+std::string noDeviceSetProblem(const std::string& port) {
+    return "no device set (ZAM_MORSE_" + port + ")";
+}
+
+std::string deviceProblemLogLine(const std::string& port, const std::string& device,
+                                 const std::string& reason) {
+    return port + " " + device + ": " + reason;
+}

@@ -60,10 +60,10 @@ void tryOnce(int index) {
     p.fd = openPort(p.device);
     if (p.fd >= 0) return;
     const int error = errno;
-    p.problem = p.device.empty()  ? "no device set (ZAM_MORSE_" + portName(index) + ")"
+    p.problem = p.device.empty()  ? noDeviceSetProblem(portName(index))
                 : error == ENOTTY ? "not a printer port"
                                   : deviceOpenProblem(error, "lp");
-    logLine(portName(index) + " " + deviceName(index) + ": " + p.problem);
+    logLine(deviceProblemLogLine(portName(index), deviceName(index), p.problem));
 }
 
 }  // namespace
