@@ -11,15 +11,16 @@
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
-#include "platform/nearest.h"
 #include "platform/pc_serial_registers.h"
 #include "platform/ports.h"
 #include "platform/sound.h"
 #include "platform/text_console.h"
+#include "practice/text_sender.h"
 #include "progress/history.h"
 #include "qso/qso_generator.h"
 #include "shell/program_state.h"
 #include "shell/screen_frame.h"
+#include "shell/setting_text.h"
 #include "shell/settings.h"
 
 // The sample loop, one sample a millisecond (the 1 ms delay that ends a sample paces it):
@@ -75,10 +76,6 @@ std::int32_t readHundredths() {
 }
 std::int32_t readSeconds() {
     return secondsSinceMidnight(timeOfDay());
-}
-
-std::string number(int n) {
-    return std::to_string(n);
 }
 
 void addPracticeSeconds(int seconds) {
@@ -187,7 +184,7 @@ void stopTiming(KeyerRun& run) {
     writeLine();
     writeLine();
     keyTimingSignal();
-    const int speed = nearest(60.0 * run.charCount / elapsed);
+    const int speed = sendingSpeed(run.charCount, elapsed).cpm;
     writeLine("Your time: in " + number(elapsed) + " sec. " + number(run.charCount) +
               " char's, this is speed " + number(speed));
     writeText("But you have make " + number(run.wrongCount) + " mistakes !!!");
