@@ -13,7 +13,7 @@ bool standardOutputIsTerminal() {
     return isatty(STDOUT_FILENO) == 1;
 }
 
-void logLine(std::string_view text) {
+void writeStandardErrorLine(std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fputc('\n', stderr);
     std::fflush(stderr);

@@ -7,4 +7,4 @@
 void writeStandardOutput(std::string_view text);
 bool standardOutputIsTerminal();
 // One line to standard error (the log file while the full-screen program runs).
-void logLine(std::string_view text);
+void writeStandardErrorLine(std::string_view text);

@@ -81,8 +81,9 @@ void appendEntry(HistoryEntry entry) {
     const std::string failure = appendToFile(historyFileName, historyHeader, historyLine(entry));
     if (failure.empty() || failureLogged) return;
     failureLogged = true;
-    logLine(std::string("zam-morse: the practice history ") + historyFileName +
-            " cannot be written (" + failure + "); exercises of this run are missing from it.");
+    writeStandardErrorLine(std::string("zam-morse: the practice history ") + historyFileName +
+                           " cannot be written (" + failure +
+                           "); exercises of this run are missing from it.");
 }
 
 // A name as stored: UTF-8 as it is, else the CP437 bytes of an old file.

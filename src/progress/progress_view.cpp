@@ -253,13 +253,13 @@ int progressCommand(int argc, const char* const* argv) {
             request.tsv = true;
         } else if (std::strcmp(argv[i], "--since") == 0 && i + 1 < argc) {
             if (!parseDate(argv[++i], request.since)) {
-                logLine(std::string("zam-morse: --since wants a date as YYYY-MM-DD, not ") +
-                        argv[i]);
+                writeStandardErrorLine(
+                    std::string("zam-morse: --since wants a date as YYYY-MM-DD, not ") + argv[i]);
                 return 2;
             }
             request.sinceSet = true;
         } else {
-            logLine(usage);
+            writeStandardErrorLine(usage);
             return 2;
         }
     }
@@ -267,7 +267,7 @@ int progressCommand(int argc, const char* const* argv) {
     request.colour = !request.tsv && standardOutputIsTerminal();
     const ProgressView view = progressView(request);
     if (view.readFailed) {
-        logLine(view.text.substr(0, view.text.size() - 1));
+        writeStandardErrorLine(view.text.substr(0, view.text.size() - 1));
         return 1;
     }
     writeStandardOutput(view.text);
