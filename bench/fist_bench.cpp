@@ -15,17 +15,11 @@
 #include <vector>
 
 #include "bench.h"
+#include "keyer/decoder.h"
 #include "morse/morse_table.h"
 #include "shell/program_state.h"
 #include "shell/settings.h"
 #include "support/emulated_uart.h"
-
-#if __has_include("keyer/decoder.h")
-#include "keyer/decoder.h"
-#define ZAM_BENCH_DECODER 1
-#else
-#define ZAM_BENCH_DECODER 0
-#endif
 
 #ifdef ZAM_BENCH_LIBCW
 #include <libcw2.h>
@@ -161,10 +155,8 @@ double characterErrorRate(const std::string& sentAll, const std::string& decoded
     return double(row[decoded.size()]) / double(sent.size());
 }
 
-std::string decodeByProgram([[maybe_unused]] const Timeline& line,
-                            [[maybe_unused]] bool autoSpeed) {
+std::string decodeByProgram(const Timeline& line, bool autoSpeed) {
     std::string decoded;
-#if ZAM_BENCH_DECODER
     BenchMachine m;
     resetProgram(m);
     EmulatedPortBus bus{m};
@@ -184,7 +176,6 @@ std::string decodeByProgram([[maybe_unused]] const Timeline& line,
     runKeyerDecoding();
     decoded += receivedText.str();
     setMachine(nullptr);
-#endif
     return decoded;
 }
 
@@ -290,10 +281,6 @@ void benchFist(const BenchOptions& options) {
     const std::string text = qsoText(options.shortRun ? 200 : 2000);
     printSection("Hand-key decoder: a human fist (test machine's clock, " +
                  std::to_string(text.size()) + " characters of QSO text)");
-#if !ZAM_BENCH_DECODER
-    printFigure("decoder", "not built yet");
-    return;
-#endif
 #ifndef ZAM_BENCH_LIBCW
     printNote("libcw-dev is not installed: no comparison receiver");
 #endif

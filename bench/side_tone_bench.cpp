@@ -12,6 +12,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -197,7 +198,7 @@ struct SoundServer {
                 return fail(std::string(tool) + " not found (install-deps.sh --tests installs it)");
         std::string runtime = dir + "/pulse-runtime";
         // The server's socket path has a short limit: under a long TMPDIR it lives in /tmp.
-        if (runtime.size() + std::strlen("/pulse/native") >= socketPathLimit) {
+        if (runtime.size() + std::strlen("/pulse/native") >= sizeof(sockaddr_un::sun_path)) {
             std::string pattern = "/tmp/zam-pulse-XXXXXX";
             if (mkdtemp(pattern.data()) == nullptr) return fail("no short runtime folder");
             runtime = ownRuntime = pattern;
@@ -256,7 +257,6 @@ struct SoundServer {
         if (!ownRuntime.empty()) std::filesystem::remove_all(ownRuntime);
     }
     std::string ownRuntime;  // a short runtime folder of its own, removed at the end
-    static constexpr std::size_t socketPathLimit = 108;  // sockaddr_un's sun_path
 };
 
 // ---- keying -------------------------------------------------------------------------------

@@ -275,11 +275,11 @@ bool qsoReplyDue(const KeyerRun& run, std::int32_t gap) {
 void startRun(KeyerRun& run) {
     run = KeyerRun{};
     resetPositions(run);
-    if (!printerPortKey()) serialOpen(keyerComPort(), 1200, 8, "K", 1, "H");
     if (printerPortKey()) {
         showKeyPortHint(keyPortProblem(settings.keyerPort));
-    } else if (!serialPort.portOpen) {
-        showKeyPortHint(keyPortProblem(keyerComPort()));
+    } else {
+        serialOpen(keyerComPort(), 1200, 8, "K", 1, "H");
+        if (!serialPort.portOpen) showKeyPortHint(keyPortProblem(keyerComPort()));
     }
     clearWindow();
     gotoXY(1, 1);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 #include "platform/keyboard.h"
 #include "platform/nearest.h"
@@ -144,9 +143,10 @@ void resetSerialPort() {
 }
 
 void resetSerialFlags() {
-    // Atomics cannot be assigned a fresh value, so a fresh one is built in their place.
-    std::destroy_at(&serialFlags);
-    std::construct_at(&serialFlags);
+    serialFlags.overflow = false;
+    serialFlags.lineStatusSeen = 0;
+    serialFlags.txAllowed = true;
+    serialFlags.rxAllowed = true;
 }
 
 bool serialProbe(int port) {

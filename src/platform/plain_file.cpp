@@ -8,10 +8,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/regular_file.h"
+
 namespace {
 
 constexpr mode_t newFileMode = 0644;
 constexpr std::size_t readBlockBytes = 64 * 1024;
+constexpr const char* notRegularReason = "Not a regular file";
 
 std::string reason(int error) {
     return std::strerror(error);
@@ -21,8 +24,10 @@ std::string reason(int error) {
 
 std::string appendToFile(const std::string& name, std::string_view firstLine,
                          std::string_view bytes) {
-    const int fd = open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, newFileMode);
-    if (fd < 0) return reason(errno);
+    const OpenedFile opened = appendRegularFile(name, newFileMode);
+    if (opened.notRegular) return notRegularReason;
+    if (opened.fd < 0) return reason(opened.error);
+    const int fd = opened.fd;
     struct stat before {};
     const bool sized = fstat(fd, &before) == 0;
     std::string text;
@@ -41,8 +46,15 @@ std::string appendToFile(const std::string& name, std::string_view firstLine,
 
 LineFileRead forEachLine(const std::string& name, std::size_t maxLength,
                          const std::function<void(std::string_view line, bool cut)>& lineRead) {
-    std::FILE* file = std::fopen(name.c_str(), "rb");
-    if (file == nullptr) return errno == ENOENT ? LineFileRead::missing : LineFileRead::failed;
+    // A FIFO would block the read, a device such as /dev/zero feed it without end.
+    const OpenedFile opened = openRegularFile(name, false);
+    if (opened.notRegular) return LineFileRead::failed;
+    if (opened.fd < 0) return opened.error == ENOENT ? LineFileRead::missing : LineFileRead::failed;
+    std::FILE* file = fdopen(opened.fd, "rb");
+    if (file == nullptr) {
+        close(opened.fd);
+        return LineFileRead::failed;
+    }
     std::string block(readBlockBytes, '\0');
     std::string line;  // the start of a line that runs past the end of a block
     bool cut = false;

@@ -10,7 +10,8 @@
 // Appends bytes to the file with one write, creating the file (rw-r--r--) when it is missing;
 // a new or empty file gets firstLine before them, in the same write. A write that fails part
 // way is cut off again, so the file never keeps half a line. Returns an empty string on
-// success, else the system's reason.
+// success, else the system's reason. A name that is no regular file (a FIFO, a device) is
+// neither opened for long nor written.
 std::string appendToFile(const std::string& name, std::string_view firstLine,
                          std::string_view bytes);
 
@@ -18,6 +19,6 @@ enum class LineFileRead { read, missing, failed };
 
 // Calls lineRead for every line of the file (without its LF or CR LF), in blocks, so that any
 // number of lines costs the memory of one block. A line longer than maxLength is passed cut
-// to maxLength with cut set.
+// to maxLength with cut set. A name that is no regular file is failed, unread.
 LineFileRead forEachLine(const std::string& name, std::size_t maxLength,
                          const std::function<void(std::string_view line, bool cut)>& lineRead);

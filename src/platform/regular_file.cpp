@@ -55,6 +55,12 @@ OpenedFile createRegularFile(const std::string& path) {
     return file;
 }
 
+OpenedFile appendRegularFile(const std::string& path, unsigned mode) {
+    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | probeFlags, mode);
+    if (fd < 0) return failedOpen(errno);
+    return keepRegular(fd);
+}
+
 bool directoryInUse(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_nlink > 0;

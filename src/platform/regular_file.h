@@ -16,6 +16,8 @@ struct OpenedFile {
 OpenedFile openRegularFile(const std::string& path, bool forWriting);
 // For writing: an existing regular file is emptied, a missing one created.
 OpenedFile createRegularFile(const std::string& path);
+// For appending: an existing regular file is kept, a missing one created with mode.
+OpenedFile appendRegularFile(const std::string& path, unsigned mode);
 
 // A directory that can hold new files: it exists and was not removed while in use (a removed
 // working directory still answers stat, with no links left).

@@ -63,7 +63,7 @@ std::string fieldText(std::string_view utf8) {
     return field;
 }
 
-std::string number(int n) {
+std::string numberOrEmpty(int n) {
     return n < 0 ? std::string() : std::to_string(n);
 }
 
@@ -120,27 +120,6 @@ bool charsAre(std::string_view text, std::initializer_list<std::pair<std::size_t
     for (const auto& [at, c] : marks)
         if (at >= text.size() || text[at] != c) return false;
     return true;
-}
-
-bool parseTime(std::string_view text, CalendarTime& t) {
-    if (!charsAre(text, {{4, '-'}, {7, '-'}, {10, 'T'}, {13, ':'}, {16, ':'}})) return false;
-    if (!digitsAt(text, 0, 4, t.year) || !digitsAt(text, 5, 2, t.month) ||
-        !digitsAt(text, 8, 2, t.day) || !digitsAt(text, 11, 2, t.hours) ||
-        !digitsAt(text, 14, 2, t.minutes) || !digitsAt(text, 17, 2, t.seconds))
-        return false;
-    const std::string_view zone = text.substr(19);
-    int zoneHours = 0, zoneMinutes = 0;
-    if (zone.size() == 6 && (zone[0] == '+' || zone[0] == '-') && zone[3] == ':' &&
-        digitsAt(zone, 1, 2, zoneHours) && digitsAt(zone, 4, 2, zoneMinutes)) {
-        t.utcOffsetMinutes = (zone[0] == '-' ? -1 : 1) * (zoneHours * 60 + zoneMinutes);
-    } else if (!zone.empty() && zone != "Z") {
-        return false;
-    }
-    const std::chrono::year_month_day date{std::chrono::year(t.year),
-                                           std::chrono::month(static_cast<unsigned>(t.month)),
-                                           std::chrono::day(static_cast<unsigned>(t.day))};
-    return date.ok() && t.year >= firstYear && t.year <= lastYear && t.hours < 24 &&
-           t.minutes < 60 && t.seconds < 61;
 }
 
 bool parseNumber(std::string_view field, int& value) {
@@ -233,8 +212,9 @@ void resetHistory() {
 std::string historyLine(const HistoryEntry& e) {
     std::string line = isoTime(e.time);
     for (const std::string& field :
-         {std::string(kindName(e.kind)), fieldText(e.detail), number(e.cpm), number(e.wpm),
-          number(e.characters), number(e.seconds), number(e.errors), fieldText(e.missed)}) {
+         {std::string(kindName(e.kind)), fieldText(e.detail), numberOrEmpty(e.cpm),
+          numberOrEmpty(e.wpm), numberOrEmpty(e.characters), numberOrEmpty(e.seconds),
+          numberOrEmpty(e.errors), fieldText(e.missed)}) {
         line += separator;
         line += field;
     }
@@ -244,6 +224,27 @@ std::string historyLine(const HistoryEntry& e) {
 
 bool isHistoryHeader(std::string_view line) {
     return line == historyHeader.substr(0, historyHeader.size() - 1);
+}
+
+bool parseHistoryTime(std::string_view text, CalendarTime& t) {
+    if (!charsAre(text, {{4, '-'}, {7, '-'}, {10, 'T'}, {13, ':'}, {16, ':'}})) return false;
+    if (!digitsAt(text, 0, 4, t.year) || !digitsAt(text, 5, 2, t.month) ||
+        !digitsAt(text, 8, 2, t.day) || !digitsAt(text, 11, 2, t.hours) ||
+        !digitsAt(text, 14, 2, t.minutes) || !digitsAt(text, 17, 2, t.seconds))
+        return false;
+    const std::string_view zone = text.substr(19);
+    int zoneHours = 0, zoneMinutes = 0;
+    if (zone.size() == 6 && (zone[0] == '+' || zone[0] == '-') && zone[3] == ':' &&
+        digitsAt(zone, 1, 2, zoneHours) && digitsAt(zone, 4, 2, zoneMinutes)) {
+        t.utcOffsetMinutes = (zone[0] == '-' ? -1 : 1) * (zoneHours * 60 + zoneMinutes);
+    } else if (!zone.empty() && zone != "Z") {
+        return false;
+    }
+    const std::chrono::year_month_day date{std::chrono::year(t.year),
+                                           std::chrono::month(static_cast<unsigned>(t.month)),
+                                           std::chrono::day(static_cast<unsigned>(t.day))};
+    return date.ok() && t.year >= firstYear && t.year <= lastYear && t.hours < 24 &&
+           t.minutes < 60 && t.seconds < 61;
 }
 
 bool parseHistoryLine(std::string_view line, HistoryEntry& entry) {
@@ -259,14 +260,10 @@ bool parseHistoryLine(std::string_view line, HistoryEntry& entry) {
     if (count != fieldCount) return false;
     entry.detail = fields[2];
     entry.missed = fields[8];
-    return parseTime(fields[0], entry.time) && parseKind(fields[1], entry.kind) &&
+    return parseHistoryTime(fields[0], entry.time) && parseKind(fields[1], entry.kind) &&
            parseNumber(fields[3], entry.cpm) && parseNumber(fields[4], entry.wpm) &&
            parseNumber(fields[5], entry.characters) && parseNumber(fields[6], entry.seconds) &&
            parseNumber(fields[7], entry.errors);
-}
-
-bool parseHistoryTime(std::string_view text, CalendarTime& time) {
-    return parseTime(text, time);
 }
 
 bool isCopyExercise(ExerciseKind kind) {

@@ -160,7 +160,6 @@ void readOldestLayout(WordFile& file, std::int16_t speedCpm, PendingFlags& flags
 
 void readNumberedLayout(WordFile& file, std::int16_t layout, PendingFlags& flags) {
     if (layout < currentFormatVersion) {  // 352..359: two flags and no dash weight
-
         readFields(file, middleLayoutSettings, flags);
         readFields(file, keyerWindows, flags);
     } else {

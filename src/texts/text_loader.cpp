@@ -33,6 +33,14 @@ bool askRepeat() {
     return isLetterKey(key, 'R');
 }
 
+// Sets fileMask and fileStatus 0, clears the work window and draws the title box at rows 2-4.
+void drawTextDialogue(const TextDialogue& dialogue) {
+    fileMask = dialogue.mask;
+    fileStatus = 0;
+    clearWindow();
+    drawTitleBox(dialogue.titleColumn, 2, dialogue.title);
+}
+
 }  // namespace
 
 void readTextLines(TextFile& file) {
@@ -45,13 +53,6 @@ void readTextLines(TextFile& file) {
         }
         textBuffer[line] = text;
     }
-}
-
-void drawTextDialogue(const TextDialogue& dialogue) {
-    fileMask = dialogue.mask;
-    fileStatus = 0;
-    clearWindow();
-    drawTitleBox(dialogue.titleColumn, 2, dialogue.title);
 }
 
 void loadTextFile(const TextDialogue& dialogue) {

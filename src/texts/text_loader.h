@@ -10,9 +10,6 @@ struct TextDialogue {
     const char* title;  // the title row between its two "│"
 };
 
-// Sets fileMask and fileStatus 0, clears the work window and draws the title box at rows 2-4.
-void drawTextDialogue(const TextDialogue& dialogue);
-
 // Draws the dialogue, lets the user pick a file and loads it. fileStatus is 0 after a
 // successful load; a file that cannot be opened is reported, with "R" to choose again in the
 // dialogue drawn afresh, and the buffer keeps its old text.

@@ -44,6 +44,9 @@ TEST(DeviceProblem, ALongDeviceNameKeepsItsEndWithinTheLimit) {
     // A reason that fills the limit alone goes without the name.
     const std::string longReason(keyPortProblemLength - 1, 'r');
     EXPECT_EQ(shortDeviceProblem("/dev/ttyS0", longReason), longReason);
+    // One longer than the limit is cut to it.
+    const std::string tooLong(keyPortProblemLength + 10, 'r');
+    EXPECT_EQ(shortDeviceProblem("/dev/ttyS0", tooLong), tooLong.substr(0, keyPortProblemLength));
 }
 
 }  // namespace

@@ -55,7 +55,8 @@ class EmulatedPortBus {
     std::array<std::vector<std::uint8_t>, comPortCount + 1> transmitted;  // every byte sent
     std::array<std::vector<std::uint8_t>, 2> picCommands;  // OCW2 bytes, master and slave
     std::uint8_t printerStatusIdle = 0xDF;
-    std::uint8_t printerLinesKeyPulls = 0x40;  // the status lines a printer-port key grounds
+    std::uint8_t printerLinesKeyPulls =
+        lptStatusAck;  // the status lines a printer-port key grounds
     ScriptedKeyLine key;
 
     // A byte arrives on COM port n; its interrupt runs at once if it may.

@@ -34,5 +34,15 @@ std::string shortDeviceProblem(const std::string& device, const std::string& rea
                    ? std::string(ellipsis) + name.substr(name.size() - (room - ellipsis.size()))
                    : "";
     }
-    return (name.empty() ? "" : name + ": ") + reason;
+    // A reason too long for the limit alone (a device lost mid-run) is cut: the log has it whole.
+    return ((name.empty() ? "" : name + ": ") + reason).substr(0, keyPortProblemLength);
+}
+
+std::string noDeviceSetProblem(const std::string& port) {
+    return "no device set (ZAM_MORSE_" + port + ")";
+}
+
+std::string deviceProblemLogLine(const std::string& port, const std::string& device,
+                                 const std::string& reason) {
+    return port + " " + device + ": " + reason;
 }

@@ -46,6 +46,12 @@ std::string portName(int index) {
     return "LPT" + std::to_string(index + 1);
 }
 
+// The device path, or the port's name while none is set.
+std::string deviceName(int index) {
+    const std::string& device = ports[static_cast<std::size_t>(index)].device;
+    return device.empty() ? portName(index) : device;
+}
+
 // The first use opens the device; a failure is logged once.
 void tryOnce(int index) {
     PrinterPort& p = ports[static_cast<std::size_t>(index)];
@@ -54,11 +60,10 @@ void tryOnce(int index) {
     p.fd = openPort(p.device);
     if (p.fd >= 0) return;
     const int error = errno;
-    p.problem = p.device.empty()  ? "no device set (ZAM_MORSE_" + portName(index) + ")"
+    p.problem = p.device.empty()  ? noDeviceSetProblem(portName(index))
                 : error == ENOTTY ? "not a printer port"
                                   : deviceOpenProblem(error, "lp");
-    logLine(portName(index) + " " + (p.device.empty() ? portName(index) : p.device) + ": " +
-            p.problem);
+    logLine(deviceProblemLogLine(portName(index), deviceName(index), p.problem));
 }
 
 }  // namespace
@@ -86,7 +91,7 @@ std::string printerPortProblem(int index) {
     tryOnce(index);
     const PrinterPort& p = ports[static_cast<std::size_t>(index)];
     if (p.problem.empty()) return {};
-    return shortDeviceProblem(p.device.empty() ? portName(index) : p.device, p.problem);
+    return shortDeviceProblem(deviceName(index), p.problem);
 }
 
 void closePrinterPorts() {

@@ -81,7 +81,7 @@ std::string deviceName(int n) {
 void noteProblem(int n, const std::string& reason) {
     ComDevice& d = bus.devices[n];
     d.problem = reason;
-    bus.ops.log(comName(n) + " " + deviceName(n) + ": " + reason);
+    bus.ops.log(deviceProblemLogLine(comName(n), deviceName(n), reason));
 }
 
 // Opens the device for a probe; false when none answers.
@@ -90,7 +90,7 @@ bool holdDevice(int n) {
     if (d.state == DeviceState::held) return true;
     if (d.path.empty()) {
         d.state = DeviceState::absent;
-        noteProblem(n, "no device set (ZAM_MORSE_" + comName(n) + ")");
+        noteProblem(n, noDeviceSetProblem(comName(n)));
         return false;
     }
     const TtyOpenResult opened = bus.ops.open(d.path);
