@@ -14,9 +14,7 @@ TEST(CodedTextE2e, CodeSendHiddenAndVerifyACopy) {
     Terminal t;
     writeFile(t.path("lesson.klr"), "Paris cq\r\n");
     t.start();
-    ASSERT_TRUE(t.waitFor("Dos ERROR Nr.: 2  -  File not found")) << t.screenText();
-    t.key("Enter");
-    ASSERT_TRUE(t.waitFor("eXit   (exit programm)")) << t.screenText();
+    ASSERT_TRUE(reachMainMenu(t)) << t.screenText();
     t.key("0");
     ASSERT_TRUE(t.waitFor("3. Text               <Menu>")) << t.screenText();
     t.key("3");

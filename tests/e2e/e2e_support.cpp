@@ -69,15 +69,27 @@ void sleepMs(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+bool reachMainMenu(Terminal& t) {
+    if (!t.waitFor("Dos ERROR Nr.: 2  -  File not found")) return false;
+    t.key("Enter");
+    return t.waitFor(mainMenuShown);
+}
+
+bool startAtMainMenu(Terminal& t, const StoredSettings& stored) {
+    writeParameterFile(t.path("vidarivo.par"), stored);
+    t.start();
+    return t.waitFor(mainMenuShown, std::chrono::seconds(30));
+}
+
 bool reachKeyerMenu(Terminal& t) {
-    const std::pair<const char*, const char*> steps[] = {{"Dos ERROR Nr.: 2", "Enter"},
-                                                         {"eXit   (exit programm)", "0"},
-                                                         {"4. Send with keyer", "4"}};
-    for (const auto& [shown, key] : steps) {
-        if (!t.waitFor(shown)) return false;
+    if (!reachMainMenu(t)) return false;
+    const std::pair<const char*, const char*> steps[] = {{"0", "4. Send with keyer"},
+                                                         {"4", "DECODE THE KEYER"}};
+    for (const auto& [key, shown] : steps) {
         t.key(key);
+        if (!t.waitFor(shown)) return false;
     }
-    return t.waitFor("DECODE THE KEYER");
+    return true;
 }
 
 Terminal::Terminal(TerminalOptions options) : options_(std::move(options)) {

@@ -116,6 +116,14 @@ CommandResult runProgramCommand(const std::string& dir, const std::string& argum
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);
 void sleepMs(int ms);
-// From a fresh start without a parameter file to the "DECODE THE KEYER" menu; false (with the
-// screen in the failure message) when a step did not come.
+// The main menu's last line, shown whenever the main menu is.
+inline constexpr const char* mainMenuShown = "eXit   (exit programm)";
+// From a fresh start without a parameter file past the missing-file report to the main menu;
+// false (with the screen in the failure message) when a step did not come.
+bool reachMainMenu(Terminal& t);
+// Writes the parameter file, starts the program and waits for the main menu; false when it did
+// not come.
+bool startAtMainMenu(Terminal& t, const StoredSettings& stored = {});
+// From a fresh start without a parameter file to the "DECODE THE KEYER" menu; false when a step
+// did not come.
 bool reachKeyerMenu(Terminal& t);

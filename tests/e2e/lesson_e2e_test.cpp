@@ -25,9 +25,7 @@ void pressUntil(Terminal& t, const std::string& key, int times, const std::strin
 TEST(LessonE2e, LessonOneKeysCallUpGroupsAndEndSign) {
     Terminal t;
     t.start();
-    ASSERT_TRUE(t.waitFor("Dos ERROR Nr.: 2  -  File not found")) << t.screenText();
-    t.key("Enter");
-    ASSERT_TRUE(t.waitFor("eXit   (exit programm)")) << t.screenText();
+    ASSERT_TRUE(reachMainMenu(t)) << t.screenText();
     t.key("1");
     ASSERT_TRUE(t.waitFor("L E S S O N   1")) << t.screenText();
     ASSERT_TRUE(t.waitFor("W : .--")) << t.screenText();

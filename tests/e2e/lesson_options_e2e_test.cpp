@@ -32,9 +32,7 @@ TEST(LessonOptions, PrintRepeatAndSaveAfterALesson) {
     StoredSettings stored;
     stored.speedCpm = 200;
     stored.groupCharCount = 10;
-    writeParameterFile(t.path("vidarivo.par"), stored);
-    t.start();
-    ASSERT_TRUE(t.waitFor("eXit   (exit programm)", std::chrono::seconds(30))) << t.screenText();
+    ASSERT_TRUE(startAtMainMenu(t, stored)) << t.screenText();
     t.key("1");
     ASSERT_TRUE(t.waitFor("1. only the  n e w  characters")) << t.screenText();
     t.key("1");

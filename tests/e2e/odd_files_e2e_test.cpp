@@ -18,8 +18,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* mainMenu = "eXit   (exit programm)";
-
 // A local socket that takes connections (the kernel queues them) and never says a word.
 class SilentServer {
   public:
@@ -70,7 +68,7 @@ bool toldAfterTheEnd(const Terminal& t, const std::string& line) {
 }
 
 void leaveFromMainMenu(Terminal& t) {
-    ASSERT_TRUE(t.waitFor(mainMenu)) << t.screenText();
+    ASSERT_TRUE(t.waitFor(mainMenuShown)) << t.screenText();
     t.key("x");
     EXPECT_EQ(t.waitForExit(), 0);
 }
@@ -86,7 +84,7 @@ TEST(OddFiles, AFifoNamedVidarivoParIsReportedAndTheStandardSettingsApply) {
     t.start();
     ASSERT_TRUE(t.waitFor("Dos ERROR Nr.: 5  -  Zugriff verweigert", 10s)) << t.screenText();
     t.key("Enter");
-    ASSERT_TRUE(t.waitFor(mainMenu)) << t.screenText();
+    ASSERT_TRUE(t.waitFor(mainMenuShown)) << t.screenText();
     EXPECT_TRUE(t.waitFor(" speed: 60+ 0 ║ tone: 800 ║ space: 3 ║ chars: 180 ║ Zif: off"))
         << t.screenText();
     leaveFromMainMenu(t);
@@ -111,7 +109,7 @@ TEST(OddFiles, ASettingsFileThatIsNoFileGivesOneLineAndTheDefaults) {
         Terminal t(options);
         writeParameterFile(t.path("vidarivo.par"), StoredSettings{});
         t.start();
-        ASSERT_TRUE(t.waitFor(mainMenu, 10s)) << config << "\n" << t.screenText();
+        ASSERT_TRUE(t.waitFor(mainMenuShown, 10s)) << config << "\n" << t.screenText();
         leaveFromMainMenu(t);
         EXPECT_TRUE(toldAfterTheEnd(t, "zam-morse: settings file " + config +
                                            " is not a regular file; using the default settings."))
@@ -128,7 +126,7 @@ TEST(OddFiles, AnEmptyAccessCodeKeepsTheMasterViewShutAndSaysSoInTheLog) {
     writeFile(t.path("none.conf"), "access_code =   # none given\n");
     writeParameterFile(t.path("vidarivo.par"), StoredSettings{});
     t.start();
-    ASSERT_TRUE(t.waitFor(mainMenu)) << t.screenText();
+    ASSERT_TRUE(t.waitFor(mainMenuShown)) << t.screenText();
     leaveFromMainMenu(t);
     const std::string log = readFile(t.path("state/zam-morse/zam-morse.log"));
     const std::string line =
@@ -152,7 +150,7 @@ TEST(OddFiles, APrintServerThatNeverAnswersGivesThePrinterErrorWithinSeconds) {
     stored.groupCharCount = 5;
     writeParameterFile(run.path("vidarivo.par"), stored);
     run.start();
-    ASSERT_TRUE(run.waitFor(mainMenu)) << run.screenText();
+    ASSERT_TRUE(run.waitFor(mainMenuShown)) << run.screenText();
     run.key("0");
     ASSERT_TRUE(run.waitFor("1. Randomgroups with:")) << run.screenText();
     run.key("1");
@@ -202,7 +200,7 @@ TEST(OddFiles, ARecordingThatRunsOutOfRoomIsToldAfterTheScreenIsLeft) {
     Terminal t(options);
     writeParameterFile(t.path("vidarivo.par"), StoredSettings{});
     t.start();
-    ASSERT_TRUE(t.waitFor(mainMenu)) << t.screenText();
+    ASSERT_TRUE(t.waitFor(mainMenuShown)) << t.screenText();
     sleepMs(3000);  // the paced recording writes the silence of the menu, too
     t.key("x");
     EXPECT_EQ(t.waitForExit(), 0);

@@ -29,9 +29,7 @@ std::string expectedParisRun() {
 TEST(ParisTest, SetupItemNineKeysTwelveParisInOneMinute) {
     Terminal t;
     t.start();
-    ASSERT_TRUE(t.waitFor("Dos ERROR Nr.: 2  -  File not found")) << t.screenText();
-    t.key("Enter");
-    ASSERT_TRUE(t.waitFor("eXit   (exit programm)")) << t.screenText();
+    ASSERT_TRUE(reachMainMenu(t)) << t.screenText();
     t.key("S");
     ASSERT_TRUE(t.waitFor("9. CPU speed test with PARIS")) << t.screenText();
     t.key("9");
@@ -86,9 +84,7 @@ TEST(ParisTest, CalibrationAgainstTheClockFindsTheFactorOfAnExactWait) {
     TerminalOptions options;
     options.audio = "none";
     Terminal t(options);
-    writeParameterFile(t.path("vidarivo.par"), StoredSettings{});
-    t.start();
-    ASSERT_TRUE(t.waitFor("eXit   (exit programm)", std::chrono::seconds(30))) << t.screenText();
+    ASSERT_TRUE(startAtMainMenu(t)) << t.screenText();
     t.key("s");
     ASSERT_TRUE(t.waitFor("8. CPU speed setting (6000)")) << t.screenText();
     t.key("8");

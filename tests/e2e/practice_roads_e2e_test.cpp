@@ -14,13 +14,6 @@ namespace {
 
 constexpr int samplesPerMs = 48;
 
-// Starts the program with a parameter file and gets to the main menu.
-void startAtMainMenu(Terminal& t, const StoredSettings& stored) {
-    writeParameterFile(t.path("vidarivo.par"), stored);
-    t.start();
-    ASSERT_TRUE(t.waitFor("eXit   (exit programm)", std::chrono::seconds(30))) << t.screenText();
-}
-
 void leaveProgram(Terminal& t, int escapes) {
     for (int i = 0; i < escapes; ++i) t.key("Escape");
     ASSERT_TRUE(t.waitFor("eXit   (exit programm)")) << t.screenText();
@@ -68,7 +61,7 @@ TEST(PracticeRoads, RandomGroupsWithZifKeepEveryGroupDigitsOrLetters) {
     stored.groupCharCount = 20;
     stored.groupNumbers = true;
     stored.digitGroupLimit = 2;
-    startAtMainMenu(t, stored);
+    ASSERT_TRUE(startAtMainMenu(t, stored)) << t.screenText();
     t.key("0");
     ASSERT_TRUE(t.waitFor("5'er groups, text and send with keyer")) << t.screenText();
     EXPECT_TRUE(t.waitFor("b) Numbers    : on")) << t.screenText();
@@ -105,7 +98,7 @@ TEST(PracticeRoads, LettersOfYourChoiceAndKeyboardSending) {
     StoredSettings stored;
     stored.speedCpm = 150;
     stored.groupCharCount = 10;
-    startAtMainMenu(t, stored);
+    ASSERT_TRUE(startAtMainMenu(t, stored)) << t.screenText();
     t.key("0");
     ASSERT_TRUE(t.waitFor("2. Send letters of your chois")) << t.screenText();
     t.key("2");
@@ -142,7 +135,7 @@ TEST(PracticeRoads, TextFileUnderTheColumnRulerNoPrinterThenSave) {
     StoredSettings stored;
     stored.speedCpm = 200;
     writeFile(t.path("greeting.klr"), "cq de test\r\nparis 73\r\n");
-    startAtMainMenu(t, stored);
+    ASSERT_TRUE(startAtMainMenu(t, stored)) << t.screenText();
     t.key("0");
     ASSERT_TRUE(t.waitFor("3. Text")) << t.screenText();
     t.key("3");

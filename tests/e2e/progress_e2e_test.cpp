@@ -13,9 +13,7 @@ TEST(ProgressE2e, ALessonIsKeptAndShownByTheProgressCommand) {
     EXPECT_EQ(runProgramCommand(t.dir(), "--progress").output,
               "No practice history in this folder yet: finish an exercise and it begins.\n");
     t.start();
-    ASSERT_TRUE(t.waitFor("Dos ERROR Nr.: 2  -  File not found")) << t.screenText();
-    t.key("Enter");
-    ASSERT_TRUE(t.waitFor("eXit   (exit programm)")) << t.screenText();
+    ASSERT_TRUE(reachMainMenu(t)) << t.screenText();
     t.key("1");
     ASSERT_TRUE(t.waitFor("L E S S O N   1")) << t.screenText();
     t.key("1");

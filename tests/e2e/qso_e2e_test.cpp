@@ -49,9 +49,7 @@ TEST(QsoE2e, MouseKeyedCallGetsAnAnswerAndSeventyThreeEndsTheContact) {
     Terminal t;
     StoredSettings stored;
     stored.speedCpm = 200;  // the partner answers at this speed
-    writeParameterFile(t.path("vidarivo.par"), stored);
-    t.start();
-    ASSERT_TRUE(t.waitFor("eXit   (exit programm)", std::chrono::seconds(30))) << t.screenText();
+    ASSERT_TRUE(startAtMainMenu(t, stored)) << t.screenText();
     t.key("0");
     ASSERT_TRUE(t.waitFor("4. Send with keyer")) << t.screenText();
     t.key("4");

@@ -4,25 +4,12 @@
 #include "e2e/e2e_support.h"
 #include "support/scratch_dir.h"
 
-namespace {
-
-// Gets past the missing-file report and the title to the main menu.
-void reachMainMenu(Terminal& t, bool expectMissingFile = true) {
-    if (expectMissingFile) {
-        ASSERT_TRUE(t.waitFor("Dos ERROR Nr.: 2  -  File not found")) << t.screenText();
-        t.key("Enter");
-    }
-    ASSERT_TRUE(t.waitFor("eXit   (exit programm)")) << t.screenText();
-}
-
-}  // namespace
-
 TEST(Robustness, NoSoundDeviceRunsSilentlyWithoutMessages) {
     TerminalOptions options;
     options.audio = "device";  // this machine has no sound card
     Terminal t(options);
     t.start();
-    reachMainMenu(t);
+    ASSERT_TRUE(reachMainMenu(t)) << t.screenText();
     const std::string screen = t.screenText();
     for (const char* chatter : {"ALSA", "PortAudio", "jack", "pulse"})
         EXPECT_EQ(screen.find(chatter), std::string::npos) << chatter;
@@ -35,7 +22,7 @@ TEST(Robustness, SecondStartReadsTheSavedSettings) {
     options.audio = "none";
     Terminal t(options);
     t.start();
-    reachMainMenu(t);
+    ASSERT_TRUE(reachMainMenu(t)) << t.screenText();
     t.keys({"F2", "F2", "F4"});
     ASSERT_TRUE(t.waitFor(" speed: 70+ 0 ║ tone: 810")) << t.screenText();
     t.key("x");
@@ -44,7 +31,7 @@ TEST(Robustness, SecondStartReadsTheSavedSettings) {
     Terminal again(options);
     writeFile(again.path("vidarivo.par"), readFile(t.path("vidarivo.par")));
     again.start();
-    reachMainMenu(again, false);
+    ASSERT_TRUE(again.waitFor(mainMenuShown)) << again.screenText();
     EXPECT_NE(again.screenText().find(" speed: 70+ 0 ║ tone: 810"), std::string::npos)
         << again.screenText();
     again.key("x");
@@ -61,7 +48,7 @@ TEST(Robustness, ReadOnlyDirectoryReportsTheFailedSaveAndStillEndsWithZero) {
     const TemporaryMode readOnly(t.dir(), 0555);
     ASSERT_TRUE(readOnly.applied());
     t.start();
-    reachMainMenu(t);
+    ASSERT_TRUE(reachMainMenu(t)) << t.screenText();
     t.key("x");
     ASSERT_TRUE(t.waitFor("Dos ERROR Nr.: 5  -  Zugriff verweigert")) << t.screenText();
     t.key("Enter");
@@ -80,7 +67,7 @@ TEST(Robustness, SmallTerminalAsksToEnlargeThenShowsTheScreen) {
     EXPECT_EQ(t.screenText().find("eXit"), std::string::npos) << t.screenText();
     EXPECT_TRUE(t.waitFor("80")) << t.screenText();  // the request names the size it needs
     t.resize(80, 25);
-    reachMainMenu(t);
+    ASSERT_TRUE(reachMainMenu(t)) << t.screenText();
     t.key("x");
     EXPECT_EQ(t.waitForExit(), 0);
 }
@@ -93,11 +80,11 @@ TEST(Robustness, TerminalWithoutMouseReportsOrSixteenColours) {
     options.environment = {"TERM=linux"};
     Terminal t(options);
     t.start();
-    reachMainMenu(t);
+    ASSERT_TRUE(reachMainMenu(t)) << t.screenText();
     t.key("s");
     ASSERT_TRUE(t.waitFor("What do you want change:")) << t.screenText();
     t.key("Escape");
-    ASSERT_TRUE(t.waitFor("eXit   (exit programm)")) << t.screenText();
+    ASSERT_TRUE(t.waitFor(mainMenuShown)) << t.screenText();
     t.key("x");
     EXPECT_TRUE(t.waitFor("73 de QX0TRM...")) << t.screenText();
     EXPECT_EQ(t.waitForExit(), 0);

@@ -25,9 +25,7 @@ TEST(ScreenColours, MainMenuGlyphsAndColours) {
     options.audio = "none";
     Terminal t(options);
     t.start();
-    ASSERT_TRUE(t.waitFor("Dos ERROR Nr.: 2  -  File not found")) << t.screenText();
-    t.key("Enter");
-    ASSERT_TRUE(t.waitFor("eXit   (exit programm)")) << t.screenText();
+    ASSERT_TRUE(reachMainMenu(t)) << t.screenText();
     const TerminalGrid grid = parseCapture(t.screenWithEscapes());
     expectCell(grid, 2, 1, "s", 11, 2);  // status line: light cyan on green
     expectCell(grid, 15, 1, "║", 11, 2);

@@ -6,12 +6,6 @@
 
 namespace {
 
-void startAtMainMenu(Terminal& t) {
-    writeParameterFile(t.path("vidarivo.par"), StoredSettings{});
-    t.start();
-    ASSERT_TRUE(t.waitFor("eXit   (exit programm)", std::chrono::seconds(30))) << t.screenText();
-}
-
 const TerminalCell& cellAt(const TerminalGrid& grid, int column, int row) {
     static const TerminalCell missing;
     if (row - 1 >= static_cast<int>(grid.size()) ||
@@ -26,7 +20,7 @@ TEST(SetupRoads, SpeedEditorColourSetupAndLessonEditor) {
     TerminalOptions options;
     options.audio = "none";
     Terminal t(options);
-    startAtMainMenu(t);
+    ASSERT_TRUE(startAtMainMenu(t)) << t.screenText();
     t.key("s");
     ASSERT_TRUE(t.waitFor("What do you want change:")) << t.screenText();
 

@@ -10,7 +10,6 @@
 
 namespace {
 
-const char* const mainMenuShown = "eXit   (exit programm)";
 const char* const setupMenuShown = "What do you want change:";
 const char* const practiceMenuShown = "5'er groups, text and send with keyer";
 
@@ -19,12 +18,6 @@ TerminalOptions withTerminalType(const std::string& type) {
     options.audio = "none";
     options.environment = {"TERM=" + type};
     return options;
-}
-
-void startAtMainMenu(Terminal& t) {
-    writeParameterFile(t.path("vidarivo.par"), {});
-    t.start();
-    ASSERT_TRUE(t.waitFor(mainMenuShown)) << t.screenText();
 }
 
 // An X10 mouse report: button, column and row each offset by 32, cells from 1.
@@ -44,7 +37,7 @@ std::string x10QuickClick(int column, int row) {
 // back: on "eXit" it ended the program, on row 9 it opened lesson 3.
 TEST(TerminalInput, AQuickClickActsOnlyWhereTheMouseCounts) {
     Terminal t(withTerminalType("xterm-256color"));
-    startAtMainMenu(t);
+    ASSERT_TRUE(startAtMainMenu(t)) << t.screenText();
     for (const int row : {22, 9}) {
         SCOPED_TRACE(row);
         t.key("s");
@@ -81,7 +74,7 @@ TEST(TerminalInput, UnknownKeySequencesDoNothing) {
     for (const char* type : {"xterm-256color", "screen-256color"}) {
         SCOPED_TRACE(type);
         Terminal t(withTerminalType(type));
-        startAtMainMenu(t);
+        ASSERT_TRUE(startAtMainMenu(t)) << t.screenText();
         t.key("0");
         ASSERT_TRUE(t.waitFor(practiceMenuShown)) << t.screenText();
         const std::string before = t.screenText();
@@ -103,7 +96,7 @@ TEST(TerminalInput, MouseReportsAreReadUnderEveryTerminalType) {
     for (const char* type : {"xterm-256color", "tmux-256color", "screen-256color", "screen"}) {
         SCOPED_TRACE(type);
         Terminal t(withTerminalType(type));
-        startAtMainMenu(t);
+        ASSERT_TRUE(startAtMainMenu(t)) << t.screenText();
         const std::vector<std::string> clicks = {
             "\x1b[<0;40;10M\x1b[<0;40;10m",  // SGR, lesson 4
             x10QuickClick(40, 10),
@@ -126,7 +119,7 @@ TEST(TerminalInput, MouseReportsAreReadUnderEveryTerminalType) {
 // polls nothing, so the screen comes back with the first character of the text.
 TEST(TerminalInput, AResizeWhileSendingDrawsTheWholeScreenAgain) {
     Terminal t(withTerminalType("xterm-256color"));
-    startAtMainMenu(t);
+    ASSERT_TRUE(startAtMainMenu(t)) << t.screenText();
     t.key("1");
     ASSERT_TRUE(t.waitFor("W : .--")) << t.screenText();
     t.key("1");
