@@ -68,6 +68,7 @@ Child spawn(const std::vector<std::string>& args, bool pipeOut, const std::strin
     if (pipeOut && pipe(fds) != 0) return c;
     c.pid = fork();
     if (c.pid == 0) {
+        setpgid(0, 0);                     // a group of its own: the helpers it starts end with it
         prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the benchmark
         const int null = open("/dev/null", O_RDWR);
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
@@ -80,6 +81,7 @@ Child spawn(const std::vector<std::string>& args, bool pipeOut, const std::strin
         execvp(argv[0], argv.data());
         _exit(127);
     }
+    setpgid(c.pid, c.pid);  // also here, so that stop() finds the group at once
     if (pipeOut) {
         close(fds[1]);
         c.out = fds[0];
@@ -89,11 +91,11 @@ Child spawn(const std::vector<std::string>& args, bool pipeOut, const std::strin
 
 void stop(Child& c, int sig = SIGTERM) {
     if (c.pid <= 0) return;
-    kill(c.pid, sig);
+    kill(-c.pid, sig);
     for (int i = 0; i < 200; ++i) {
         if (waitpid(c.pid, nullptr, WNOHANG) == c.pid) break;
         if (i == 199) {
-            kill(c.pid, SIGKILL);
+            kill(-c.pid, SIGKILL);
             waitpid(c.pid, nullptr, 0);
         }
         usleep(10'000);
@@ -125,6 +127,7 @@ struct CoreLoad {
                 prctl(PR_SET_PDEATHSIG, SIGKILL);
                 spin();
             }
+            setpgid(c.pid, c.pid);  // stop() ends a group
             spinners.push_back(c);
         }
     }
@@ -184,19 +187,79 @@ void record(int fd, Recording& r) {
     }
 }
 
+enum class ServerKind { pulseAudio, pipeWire };
+
+// PipeWire as Debian's desktop runs it (its data thread real-time through module-rt, the pulse
+// protocol on its main thread at nice -11, the default quanta of 32 .. 2048 frames), in one
+// process and without the quantum that Debian's configuration forces on a virtual machine,
+// since a student's computer is none; the null sink drives the graph.
+const char* const pipeWireConfig = R"(context.properties = {
+    core.daemon = true
+    core.name = pipewire-0
+    default.clock.rate = 48000
+    support.dbus = false
+}
+context.spa-libs = {
+    audio.convert.* = audioconvert/libspa-audioconvert
+    support.* = support/libspa-support
+}
+context.modules = [
+    { name = libpipewire-module-rt args = { nice.level = -11 } flags = [ ifexists nofail ] }
+    { name = libpipewire-module-protocol-native }
+    { name = libpipewire-module-metadata }
+    { name = libpipewire-module-spa-node-factory }
+    { name = libpipewire-module-client-node }
+    { name = libpipewire-module-access args = { } }
+    { name = libpipewire-module-adapter }
+    { name = libpipewire-module-link-factory }
+    { name = libpipewire-module-session-manager }
+    { name = libpipewire-module-protocol-pulse args = { server.address = [ "unix:native" ] } }
+]
+context.objects = [
+    { factory = spa-node-factory
+      args = { factory.name = support.node.driver node.name = Dummy-Driver
+               node.group = pipewire.dummy priority.driver = 20000 } }
+    { factory = adapter
+      args = { factory.name = support.null-audio-sink node.name = zam_bench_null
+               media.class = Audio/Sink audio.position = [ MONO ] audio.rate = 48000
+               object.linger = true monitor.channel-volumes = true
+               node.driver = true priority.driver = 30000 } }
+]
+)";
+
+std::string serverName(ServerKind kind) {
+    return kind == ServerKind::pulseAudio ? "PulseAudio" : "PipeWire";
+}
+
+std::vector<std::string> serverTools(ServerKind kind) {
+    if (kind == ServerKind::pulseAudio) return {"pulseaudio", "parec"};
+    return {"pipewire", "wireplumber", "dbus-run-session", "parec"};
+}
+
+bool writeFile(const std::string& path, const std::string& text) {
+    FILE* f = std::fopen(path.c_str(), "w");
+    if (f == nullptr) return false;
+    const bool written = std::fputs(text.c_str(), f) >= 0;
+    return std::fclose(f) == 0 && written;
+}
+
 struct SoundServer {
+    ServerKind kind;
     Environment env;
     Child server;
+    Child sessionManager;  // PipeWire's, which links the streams to the sink
     Child recorder;
     std::string why;  // why there is none
     Recording recording;
     std::thread reader;
 
+    explicit SoundServer(ServerKind k) : kind(k) {}
+
     bool start(const std::string& dir) {
-        for (const char* tool : {"pulseaudio", "parec"})
+        for (const std::string& tool : serverTools(kind))
             if (!onPath(tool))
-                return fail(std::string(tool) + " not found (install-deps.sh --tests installs it)");
-        std::string runtime = dir + "/pulse-runtime";
+                return fail(tool + " not found (install-deps.sh --tests installs it)");
+        std::string runtime = dir + (kind == ServerKind::pulseAudio ? "/pulse-rt" : "/pw-rt");
         // The server's socket path has a short limit: under a long TMPDIR it lives in /tmp.
         if (runtime.size() + std::strlen("/pulse/native") >= sizeof(sockaddr_un::sun_path)) {
             std::string pattern = "/tmp/zam-pulse-XXXXXX";
@@ -208,18 +271,17 @@ struct SoundServer {
         env.set("XDG_RUNTIME_DIR", runtime);
         env.set("PULSE_RUNTIME_PATH", runtime + "/pulse");
         env.set("PULSE_SERVER", "unix:" + runtime + "/pulse/native");
-        const std::string log = dir + "/pulse.log";
-        server = spawn({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
-                        "--log-target=file:" + log, "-L",
-                        std::string("module-null-sink rate=48000 sink_name=") + nullSink, "-L",
-                        "module-native-protocol-unix auth-anonymous=1"},
-                       false, log);
+        const std::string log = dir + "/" + serverName(kind) + ".log";
+        if (!spawnServer(dir, log)) return false;
         const std::string socket = runtime + "/pulse/native";
         for (int waited = 0; access(socket.c_str(), F_OK) != 0; waited += 10) {
             if (!alive(server) || waited > serverStartMs)
-                return fail("the private PulseAudio server did not start (see its log)");
+                return fail("the private " + serverName(kind) + " server did not start (see " +
+                            log + ")");
             usleep(10'000);
         }
+        if (kind == ServerKind::pipeWire)
+            sessionManager = spawn({"dbus-run-session", "--", "wireplumber"}, false, log);
         recorder = spawn({"parec", "-d", std::string(nullSink) + ".monitor", "--rate=48000",
                           "--channels=1", "--format=s16le", "--raw", "--latency-msec=1"},
                          true, log);
@@ -227,22 +289,50 @@ struct SoundServer {
         usleep(serverSettleMs * 1000);
         const std::lock_guard guard(recording.lock);
         if (!alive(recorder) || recording.samples.empty())
-            return fail("the recorder got nothing from the server's monitor");
+            return fail("the recorder got nothing from the server's monitor (see " + log + ")");
         return true;
+    }
+    bool spawnServer(const std::string& dir, const std::string& log) {
+        if (kind == ServerKind::pulseAudio) {
+            server = spawn({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
+                            "--log-target=file:" + log, "-L",
+                            std::string("module-null-sink rate=48000 sink_name=") + nullSink, "-L",
+                            "module-native-protocol-unix auth-anonymous=1"},
+                           false, log);
+            return true;
+        }
+        const std::string config = dir + "/pipewire.conf";
+        if (!writeFile(config, pipeWireConfig)) return fail("cannot write " + config);
+        server = spawn({"pipewire", "-c", config}, false, log);
+        return true;
+    }
+    // The server's threads: how many run real-time, of how many.
+    std::pair<int, int> realTimeThreads() const {
+        int realTime = 0, all = 0;
+        forEachThread([&](pid_t tid) {
+            ++all;
+            const int policy = sched_getscheduler(tid) & ~SCHED_RESET_ON_FORK;
+            if (policy == SCHED_FIFO || policy == SCHED_RR) ++realTime;
+        });
+        return {realTime, all};
     }
     // Every thread of the server at the real-time priority PulseAudio gives its sink thread, as
     // PipeWire runs its whole data path; false when the system does not allow it.
     bool raiseToRealTime() const {
-        const std::string tasks = "/proc/" + std::to_string(server.pid) + "/task";
-        DIR* dir = opendir(tasks.c_str());
-        if (dir == nullptr) return false;
         bool all = true;
         const sched_param realTime{serverPriority};
-        while (const dirent* e = readdir(dir))
-            if (e->d_name[0] != '.')
-                all = sched_setscheduler(std::atoi(e->d_name), SCHED_RR, &realTime) == 0 && all;
-        closedir(dir);
+        forEachThread(
+            [&](pid_t tid) { all = sched_setscheduler(tid, SCHED_RR, &realTime) == 0 && all; });
         return all;
+    }
+    template <typename F>
+    void forEachThread(F f) const {
+        const std::string tasks = "/proc/" + std::to_string(server.pid) + "/task";
+        DIR* dir = opendir(tasks.c_str());
+        if (dir == nullptr) return;
+        while (const dirent* e = readdir(dir))
+            if (e->d_name[0] != '.') f(static_cast<pid_t>(std::atoi(e->d_name)));
+        closedir(dir);
     }
     bool fail(const std::string& reason) {
         why = reason;
@@ -253,6 +343,7 @@ struct SoundServer {
         if (recorder.pid > 0) kill(recorder.pid, SIGTERM);
         if (reader.joinable()) reader.join();
         stop(recorder);
+        stop(sessionManager);
         stop(server);
         if (!ownRuntime.empty()) std::filesystem::remove_all(ownRuntime);
     }
@@ -398,43 +489,59 @@ std::int64_t loadedLengthMs(const BenchOptions& options) {
     return options.shortRun ? 5000 : 60000;
 }
 
+#if ZAM_BENCH_REAL_SINK
+// At rest, then with every core busy; on PulseAudio once more with all the server's threads
+// real-time, as PipeWire runs its data path.
+void benchOnServer(ServerKind kind, const BenchOptions& options) {
+    const std::string name = serverName(kind);
+    SoundServer server(kind);
+    if (!server.start(options.workDir)) {
+        printNote(name + " skipped: " + server.why);
+        return;
+    }
+    const auto [realTime, threads] = server.realTimeThreads();
+    printFigure(name + ": the server's threads real-time",
+                std::to_string(realTime) + " of " + std::to_string(threads),
+                kind == ServerKind::pulseAudio ? "(its sink thread; the main thread at nice -11)"
+                                               : "(its data thread; the main thread at nice -11)");
+    const KeyedRun rest = keyDecoder(options.shortRun ? 5000 : 45000);
+    if (rest.sink != "device") {
+        printNote(name + " skipped: PortAudio found no device on the private server");
+        return;
+    }
+    printFigure(name + ": PortAudio's reported output latency",
+                fixed(rest.outputLatencyMs, 1) + " ms");
+    printFigure(name + ": the program's audio threads",
+                rest.realTime ? "real-time" : "not real-time",
+                rest.realTime ? "" : "(no permission for it)");
+    report(name + ", at rest", measure(server.recording, rest), rest);
+    const CoreLoad load(sysconf(_SC_NPROCESSORS_ONLN));
+    const KeyedRun busy = keyDecoder(loadedLengthMs(options));
+    report(name + ", every core busy", measure(server.recording, busy), busy);
+    printFigure(name + ": load average while busy", loadAverage(),
+                "(" + std::to_string(sysconf(_SC_NPROCESSORS_ONLN)) + " cores)");
+    if (kind != ServerKind::pulseAudio) return;
+    if (!server.raiseToRealTime()) {
+        printNote(name + ": the server's threads cannot be made real-time here: run skipped");
+        return;
+    }
+    const KeyedRun rt = keyDecoder(loadedLengthMs(options));
+    report(name + ", busy, all its threads real-time", measure(server.recording, rt), rt);
+    printFigure(name + ": load average while busy", loadAverage());
+}
+#endif
+
 }  // namespace
 
 void benchSideTone(const BenchOptions& options) {
-    printSection("Side tone on the sound device: PortAudio -> ALSA -> private PulseAudio");
+    printSection("Side tone on the sound device: PortAudio -> ALSA -> a private sound server");
 #if ZAM_BENCH_REAL_SINK
-    SoundServer server;
-    if (!server.start(options.workDir)) {
-        printNote("skipped: " + server.why);
-        return;
-    }
-    const KeyedRun rest = keyDecoder(options.shortRun ? 5000 : 45000);
-    if (rest.sink != "device") {
-        printNote("skipped: PortAudio found no device on the private server");
-        return;
-    }
-    printFigure("PortAudio's reported output latency", fixed(rest.outputLatencyMs, 1) + " ms");
-    printFigure("the program's audio threads", rest.realTime ? "real-time" : "not real-time",
-                rest.realTime ? "" : "(no permission for it)");
-    report("at rest", measure(server.recording, rest), rest);
-    const CoreLoad load(sysconf(_SC_NPROCESSORS_ONLN));
-    const KeyedRun busy = keyDecoder(loadedLengthMs(options));
-    report("every core busy", measure(server.recording, busy), busy);
-    printFigure("load average while busy", loadAverage(),
-                "(" + std::to_string(sysconf(_SC_NPROCESSORS_ONLN)) + " cores)");
-    if (!server.raiseToRealTime()) {
-        printNote("the server's threads cannot be made real-time here: last run skipped");
-    } else {
-        const KeyedRun rt = keyDecoder(loadedLengthMs(options));
-        report("busy, server real-time", measure(server.recording, rt), rt);
-        printFigure("load average while busy", loadAverage());
-    }
-    printNote(
-        "the server as it starts: its sink thread real-time, its main thread (which takes the"
-        " client's samples) at nice -11");
+    benchOnServer(ServerKind::pipeWire, options);
+    benchOnServer(ServerKind::pulseAudio, options);
     printNote(
         "path: the decoder's sample loop in-process -> PortAudio callback -> ALSA pulse plugin"
-        " -> server; a tone sample counts when the recorder, 1 ms fragments, received it");
+        " -> the server's pulse protocol; a tone sample counts when the recorder (parec, 1 ms"
+        " fragments) received it");
 #else
     (void)options;
     printFigure("sound sink", "not built yet");

@@ -11,8 +11,10 @@ TEST(AudioSetting, NamesTheSink) {
         const char* setting;
         SinkKind kind;
         const char* path;
+        DeviceRoute route = DeviceRoute::pipeWireFirst;
     } cases[] = {
         {"device", SinkKind::device, ""},
+        {"portaudio", SinkKind::device, "", DeviceRoute::portAudio},
         {"wav:/tmp/a.wav", SinkKind::wavPaced, "/tmp/a.wav"},
         {"wav-fast:out.wav", SinkKind::wavFast, "out.wav"},
         {"none", SinkKind::none, ""},
@@ -23,6 +25,7 @@ TEST(AudioSetting, NamesTheSink) {
         const SinkChoice choice = parseAudioSetting(c.setting);
         EXPECT_EQ(choice.kind, c.kind) << c.setting;
         EXPECT_EQ(choice.path, c.path) << c.setting;
+        EXPECT_EQ(choice.route, c.route) << c.setting;
     }
 }
 

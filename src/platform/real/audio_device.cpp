@@ -1,9 +1,5 @@
 #include "platform/real/audio_device.h"
 
-#include <portaudio.h>
-#include <pthread.h>
-#include <sched.h>
-#include <signal.h>
 #include <time.h>
 
 #include <algorithm>
@@ -11,20 +7,14 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/real/pipewire_stream.h"
+#include "platform/real/portaudio_stream.h"
 #include "platform/real/tone_renderer.h"
 
 namespace {
 
 constexpr std::size_t ringSamples = 1 << 15;  // 0.68 s, far more than the lead
 constexpr std::uint64_t leadSamples = 20 * samplesPerMs;
-// Small buffers: the side tone is made in the callback, so it sounds a buffer or two plus the
-// device's own latency after the key moves. Through PulseAudio these give 5.3 ms of latency
-// and the tone at the server about 10 ms after the key; asking 10 ms put it at 19 ms, and
-// smaller buffers ran short of samples far more often on a busy machine.
-constexpr unsigned long framesPerBuffer = 128;
-constexpr double suggestedLatencySeconds = 0.005;
-// Real-time priority for the audio threads, below the sound server's (PulseAudio: 5).
-constexpr int audioThreadPriority = 4;
 constexpr std::int64_t stallNs = 250'000'000;
 constexpr std::int64_t waitStepNs = 1'000'000;
 
@@ -44,10 +34,9 @@ struct SideTone {
 
 Ring ring;
 SideTone sideTone;
-std::atomic<long> underflows{0};
-PaStream* stream = nullptr;
+bool deviceOpen = false;
 bool stalled = false;
-bool realTimeThreads = false;
+DeviceStreamInfo streamInfo;
 
 void playFromRing(std::int16_t* out, unsigned long frames) {
     const std::uint64_t r = ring.read.load(std::memory_order_relaxed);
@@ -59,14 +48,11 @@ void playFromRing(std::int16_t* out, unsigned long frames) {
     ring.read.store(r + n, std::memory_order_release);
 }
 
-int play(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
-         PaStreamCallbackFlags flags, void*) {
-    if ((flags & paOutputUnderflow) != 0) underflows.fetch_add(1, std::memory_order_relaxed);
-    auto* out = static_cast<std::int16_t*>(output);
-    playFromRing(out, frames);
+// Called by the stream for every buffer, in its own thread.
+void fillBuffer(std::span<std::int16_t> out) {
+    playFromRing(out.data(), out.size());
     setRendererTone(sideTone.renderer, sideTone.hz.load(std::memory_order_relaxed));
-    mixTone(sideTone.renderer, std::span(out, frames));
-    return paContinue;
+    mixTone(sideTone.renderer, out);
 }
 
 std::int64_t monotonicNs() {
@@ -104,82 +90,45 @@ bool waitUntilQueuedAtMost(std::uint64_t limit) {
     return true;
 }
 
-// Signals go to the program's own thread, not to the audio threads PortAudio starts.
-struct AudioThreadSignalMask {
-    sigset_t saved;
-    AudioThreadSignalMask() {
-        sigset_t all;
-        sigfillset(&all);
-        pthread_sigmask(SIG_SETMASK, &all, &saved);
-    }
-    ~AudioThreadSignalMask() { pthread_sigmask(SIG_SETMASK, &saved, nullptr); }
-};
-
-// The threads PortAudio and the sound library start while this lives (the callback's, the
-// library's own) inherit real-time scheduling where the system allows it, so that a busy
-// machine does not delay them; the program's own thread goes back to where it was.
-struct AudioThreadPriority {
-    int policy = SCHED_OTHER;
-    sched_param saved{};
-    bool raised = false;
-    AudioThreadPriority() {
-        pthread_getschedparam(pthread_self(), &policy, &saved);
-        const sched_param realTime{audioThreadPriority};
-        raised = pthread_setschedparam(pthread_self(), SCHED_RR, &realTime) == 0;
-    }
-    ~AudioThreadPriority() {
-        if (raised) pthread_setschedparam(pthread_self(), policy, &saved);
-    }
-};
-
 // What a student hears lags the key by about this much: it goes to the log.
-void logDevice(PaDeviceIndex device, bool realTime) {
-    const PaDeviceInfo* d = Pa_GetDeviceInfo(device);
-    std::fprintf(
-        stderr, "sound: device \"%s\", %d Hz, %lu frames a buffer, output latency %.1f ms, %s\n",
-        d != nullptr ? d->name : "?", sampleRate, framesPerBuffer, audioDeviceOutputLatencyMs(),
-        realTime ? "audio threads real-time"
-                 : "audio threads not real-time (no permission for it)");
+void logDevice() {
+    const DeviceStreamInfo& i = streamInfo;
+    std::fprintf(stderr,
+                 "sound: %s, device \"%s\", %d Hz, %lu frames a buffer, output latency %.1f ms, "
+                 "%s\n",
+                 i.api.c_str(), i.device.c_str(), sampleRate, i.framesPerBuffer, i.outputLatencyMs,
+                 i.realTime ? "audio threads real-time"
+                            : "audio threads not real-time (no permission for it)");
+}
+
+bool openStream(DeviceRoute route) {
+    if (route == DeviceRoute::pipeWireFirst && openPipeWireStream(fillBuffer, streamInfo))
+        return true;
+    return openPortAudioStream(fillBuffer, streamInfo);
+}
+
+void closeStream() {
+    if (streamInfo.api == "PipeWire") {
+        closePipeWireStream();
+    } else {
+        closePortAudioStream();
+    }
 }
 
 }  // namespace
 
-bool openAudioDevice() {
-    const AudioThreadSignalMask mask;
-    const AudioThreadPriority priority;
+bool openAudioDevice(DeviceRoute route) {
     sideTone.hz.store(0);
     sideTone.renderer = ToneRenderer{};
-    underflows.store(0);
-    if (Pa_Initialize() != paNoError) return false;
-    const PaDeviceIndex device = Pa_GetDefaultOutputDevice();
-    if (device == paNoDevice) {
-        Pa_Terminate();
-        return false;
-    }
-    PaStreamParameters out{};
-    out.device = device;
-    out.channelCount = 1;
-    out.sampleFormat = paInt16;
-    out.suggestedLatency = suggestedLatencySeconds;
-    if (Pa_OpenStream(&stream, nullptr, &out, sampleRate, framesPerBuffer, paClipOff, play,
-                      nullptr) != paNoError) {
-        stream = nullptr;
-        Pa_Terminate();
-        return false;
-    }
-    if (Pa_StartStream(stream) != paNoError) {
-        Pa_CloseStream(stream);
-        stream = nullptr;
-        Pa_Terminate();
-        return false;
-    }
-    realTimeThreads = priority.raised;
-    logDevice(device, realTimeThreads);
-    return true;
+    streamInfo = DeviceStreamInfo{};
+    stalled = false;
+    deviceOpen = openStream(route);
+    if (deviceOpen) logDevice();
+    return deviceOpen;
 }
 
 bool writeAudioDevice(std::span<const std::int16_t> samples) {
-    if (stream == nullptr || stalled) return false;
+    if (!deviceOpen || stalled) return false;
     ring.starved.store(false, std::memory_order_relaxed);
     for (std::size_t done = 0; done < samples.size();) {
         // Room for one more piece; the lead keeps the ring far from full.
@@ -198,16 +147,19 @@ void setAudioDeviceSideTone(int hz) {
 }
 
 double audioDeviceOutputLatencyMs() {
-    const PaStreamInfo* info = stream != nullptr ? Pa_GetStreamInfo(stream) : nullptr;
-    return info != nullptr ? info->outputLatency * 1000 : 0;
+    return deviceOpen ? streamInfo.outputLatencyMs : 0;
 }
 
 bool audioDeviceRealTime() {
-    return realTimeThreads;
+    return deviceOpen && streamInfo.realTime;
+}
+
+std::string audioDeviceApi() {
+    return deviceOpen ? streamInfo.api : std::string();
 }
 
 long audioDeviceUnderflows() {
-    return underflows.load(std::memory_order_relaxed);
+    return deviceOpen && streamInfo.api == "PortAudio" ? portAudioUnderflows() : 0;
 }
 
 bool audioDeviceStarved() {
@@ -215,15 +167,13 @@ bool audioDeviceStarved() {
 }
 
 void closeAudioDevice() {
-    if (stream == nullptr) return;
+    if (!deviceOpen) return;
     // A stalled stream may hang in Pa_StopStream: it is left to the end of the process.
     if (stalled || !waitUntilQueuedAtMost(0)) return;
     sleepNs(static_cast<std::int64_t>((audioDeviceOutputLatencyMs() + 10) * 1e6));
     if (audioDeviceUnderflows() > 0)
         std::fprintf(stderr, "sound: the device ran short of samples %ld times\n",
                      audioDeviceUnderflows());
-    Pa_StopStream(stream);
-    Pa_CloseStream(stream);
-    Pa_Terminate();
-    stream = nullptr;
+    closeStream();
+    deviceOpen = false;
 }

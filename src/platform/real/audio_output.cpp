@@ -140,6 +140,7 @@ SinkChoice parseAudioSetting(const std::string& setting) {
             return {p.kind, setting.substr(prefix.size())};
     }
     if (setting == "none") return {SinkKind::none, {}};
+    if (setting == "portaudio") return {SinkKind::device, {}, DeviceRoute::portAudio};
     return {SinkKind::device, {}};
 }
 
@@ -150,7 +151,7 @@ std::string openAudio(const std::string& setting) {
     out.kind = choice.kind;
     out.wavPath = choice.path;
     out.startNs = monotonicNs();
-    if (out.kind == SinkKind::device && !openAudioDevice()) out.kind = SinkKind::none;
+    if (out.kind == SinkKind::device && !openAudioDevice(choice.route)) out.kind = SinkKind::none;
     if (out.kind != SinkKind::wavPaced && out.kind != SinkKind::wavFast) return {};
     bool notRegular = false;
     if (openWav(out.wav, choice.path, &notRegular)) return {};

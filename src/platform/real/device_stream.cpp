@@ -1,0 +1,19 @@
+#include "platform/real/device_stream.h"
+
+#include <pthread.h>
+#include <sched.h>
+
+AudioThreadSignalMask::AudioThreadSignalMask() {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &saved);
+}
+
+AudioThreadSignalMask::~AudioThreadSignalMask() {
+    pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+}
+
+bool runsRealTime() {
+    const int policy = sched_getscheduler(0) & ~SCHED_RESET_ON_FORK;
+    return policy == SCHED_FIFO || policy == SCHED_RR;
+}
