@@ -1,11 +1,13 @@
-// The side tone on the default sound path, as a student hears it: PortAudio over ALSA to a
-// sound server. A private PulseAudio server with a null sink stands in for the desktop's; its
-// monitor is recorded with 1 ms fragments by parec, each piece stamped as it arrives. The
-// hand-key decoder runs in-process on the real machine's sound device, the key held by a
-// script that follows the wall clock, and each key-down edge is timed to the arrival of the
-// first tone sample it causes. A dropout is a silence inside a tone. The run is made at rest,
-// with every core busy, and busy again with the server's threads real-time
-// (ZAM_BENCH_SIDETONE_LOADED_S sets the length of each busy run in seconds).
+// The side tone on the default sound path, as a student hears it: a private sound server as a
+// desktop runs it, with a null sink, stands in for the desktop's own. On PipeWire the program
+// plays through PipeWire's own protocol (and once more through PortAudio, for comparison); on
+// PulseAudio through PortAudio over ALSA. The server's monitor is recorded with 1 ms fragments
+// by parec, each piece stamped as it arrives. The hand-key decoder runs in-process on the real
+// machine's sound device, the key held by a script that follows the wall clock, and each
+// key-down edge is timed to the arrival of the first tone sample it causes. A dropout is a
+// silence inside a tone. Each server is measured at rest and with every core busy; PulseAudio
+// busy once more with all its threads real-time (ZAM_BENCH_SIDETONE_LOADED_S sets the length
+// of each busy run in seconds).
 #include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
@@ -374,10 +376,11 @@ struct KeyedRun {
     bool realTime = false;
     long underflows = 0;
     std::string sink;
+    std::string api;  // the device's sound system
 };
 
-// The decoder on the device sink for lengthMs, keyed by the script.
-KeyedRun keyDecoder(std::int64_t lengthMs) {
+// The decoder on the device sink (the audio setting names it) for lengthMs, keyed by the script.
+KeyedRun keyDecoder(std::int64_t lengthMs, const std::string& setting = "device") {
     KeyedRun run;
 #if ZAM_BENCH_REAL_SINK
     BenchMachine m;
@@ -395,8 +398,9 @@ KeyedRun keyDecoder(std::int64_t lengthMs) {
     };
     m.typeKeys("x", lengthMs);
     const QuietStderr quiet;  // the sound library's messages, about underruns too
-    openSink("device");
+    openSink(setting);
     run.sink = sinkName();
+    run.api = audioDeviceApi();
     run.outputLatencyMs = audioDeviceOutputLatencyMs();
     run.realTime = audioDeviceRealTime();
     m.toSink = true;
@@ -411,6 +415,7 @@ KeyedRun keyDecoder(std::int64_t lengthMs) {
     }
 #else
     (void)lengthMs;
+    (void)setting;
 #endif
     return run;
 }
@@ -506,11 +511,11 @@ void benchOnServer(ServerKind kind, const BenchOptions& options) {
                                                : "(its data thread; the main thread at nice -11)");
     const KeyedRun rest = keyDecoder(options.shortRun ? 5000 : 45000);
     if (rest.sink != "device") {
-        printNote(name + " skipped: PortAudio found no device on the private server");
+        printNote(name + " skipped: the program found no sound device on the private server");
         return;
     }
-    printFigure(name + ": PortAudio's reported output latency",
-                fixed(rest.outputLatencyMs, 1) + " ms");
+    printFigure(name + ": the device's reported output latency",
+                fixed(rest.outputLatencyMs, 1) + " ms", "(through " + rest.api + ")");
     printFigure(name + ": the program's audio threads",
                 rest.realTime ? "real-time" : "not real-time",
                 rest.realTime ? "" : "(no permission for it)");
@@ -520,7 +525,12 @@ void benchOnServer(ServerKind kind, const BenchOptions& options) {
     report(name + ", every core busy", measure(server.recording, busy), busy);
     printFigure(name + ": load average while busy", loadAverage(),
                 "(" + std::to_string(sysconf(_SC_NPROCESSORS_ONLN)) + " cores)");
-    if (kind != ServerKind::pulseAudio) return;
+    if (kind == ServerKind::pipeWire) {
+        // What PortAudio would give here: ALSA's pulse plugin to PipeWire's pulse protocol.
+        const KeyedRun pulse = keyDecoder(options.shortRun ? 5000 : 20000, "portaudio");
+        report(name + " through PortAudio, busy", measure(server.recording, pulse), pulse);
+        return;
+    }
     if (!server.raiseToRealTime()) {
         printNote(name + ": the server's threads cannot be made real-time here: run skipped");
         return;
@@ -534,14 +544,17 @@ void benchOnServer(ServerKind kind, const BenchOptions& options) {
 }  // namespace
 
 void benchSideTone(const BenchOptions& options) {
-    printSection("Side tone on the sound device: PortAudio -> ALSA -> a private sound server");
+    printSection("Side tone on the sound device: a private sound server, as a desktop runs it");
 #if ZAM_BENCH_REAL_SINK
     benchOnServer(ServerKind::pipeWire, options);
     benchOnServer(ServerKind::pulseAudio, options);
     printNote(
-        "path: the decoder's sample loop in-process -> PortAudio callback -> ALSA pulse plugin"
-        " -> the server's pulse protocol; a tone sample counts when the recorder (parec, 1 ms"
-        " fragments) received it");
+        "paths: the decoder's sample loop in-process -> on PipeWire its own protocol, the"
+        " buffers filled in the library's real-time thread; on PulseAudio (and 'through"
+        " PortAudio') PortAudio's callback -> ALSA's pulse plugin -> the server's pulse protocol");
+    printNote(
+        "a tone sample counts when the recorder (parec, 1 ms fragments; PipeWire hands them on in"
+        " 5.3 ms pieces, so its figures may be up to that late) received it");
 #else
     (void)options;
     printFigure("sound sink", "not built yet");
