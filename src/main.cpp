@@ -19,9 +19,9 @@ void printHelp() {
         "(.zam-morse-history.tsv): minutes per day, speed and errors per week, the\n"
         "characters missed most often; --since limits it, --tsv prints the weekly table.\n"
         "Settings of the installation: ~/.config/zam-morse/zam-morse.conf, or the\n"
-        "environment: ZAM_MORSE_AUDIO (device | wav:PATH | wav-fast:PATH | none),\n"
-        "ZAM_MORSE_ACCESS_CODE, ZAM_MORSE_COM1..4, ZAM_MORSE_LPT1..2, ZAM_MORSE_PRINTER,\n"
-        "ZAM_MORSE_CONFIG (another settings file).");
+        "environment: ZAM_MORSE_AUDIO (device | portaudio | wav:PATH | wav-fast:PATH |\n"
+        "none), ZAM_MORSE_ACCESS_CODE, ZAM_MORSE_COM1..4, ZAM_MORSE_LPT1..2,\n"
+        "ZAM_MORSE_PRINTER, ZAM_MORSE_CONFIG (another settings file).");
 }
 
 }  // namespace

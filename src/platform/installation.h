@@ -1,7 +1,8 @@
 // Installation settings: one small key = value file and an environment variable for each key.
 //   file: $ZAM_MORSE_CONFIG, else $XDG_CONFIG_HOME/zam-morse/zam-morse.conf,
 //         else ~/.config/zam-morse/zam-morse.conf
-//   keys (environment):  audio (ZAM_MORSE_AUDIO)        device | wav:PATH | wav-fast:PATH | none
+//   keys (environment):  audio (ZAM_MORSE_AUDIO)        device | portaudio | wav:PATH |
+//                                                      wav-fast:PATH | none
 //                        access_code (ZAM_MORSE_ACCESS_CODE)   default 384717
 //                        com1..com4 (ZAM_MORSE_COM1..4)        default /dev/ttyS0../dev/ttyS3
 //                        lpt1, lpt2 (ZAM_MORSE_LPT1, 2)        default /dev/parport0, 1
