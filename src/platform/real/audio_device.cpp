@@ -84,6 +84,7 @@ bool waitUntilQueuedAtMost(std::uint64_t limit) {
             lastProgress = now;
         } else if (now - lastProgress > stallNs) {
             stalled = true;
+            std::fprintf(stderr, "sound: the device stopped taking samples; silent from now on\n");
             return false;
         }
     }
