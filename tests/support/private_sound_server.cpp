@@ -1,0 +1,277 @@
+#include "support/private_sound_server.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+constexpr int serverStartMs = 5000;
+constexpr int serverSettleMs = 2500;  // the null sink's clock is unsteady at first
+constexpr int serverPriority = 5;
+
+std::int64_t monotonicNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Reads the recorder's raw samples as they come and stamps every piece.
+void record(int fd, ServerRecording& r) {
+    std::vector<char> bytes;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) {
+        const std::int64_t now = monotonicNs();
+        const std::lock_guard guard(r.lock);
+        bytes.insert(bytes.end(), buffer, buffer + n);
+        const std::size_t whole = bytes.size() / 2;
+        for (std::size_t i = 0; i < whole; ++i) {
+            std::int16_t s;
+            std::memcpy(&s, &bytes[2 * i], 2);
+            r.samples.push_back(s);
+        }
+        bytes.erase(bytes.begin(), bytes.begin() + static_cast<long>(2 * whole));
+        r.arrivals.emplace_back(r.samples.size(), now);
+    }
+}
+
+// PipeWire as Debian's desktop runs it (its data thread real-time through module-rt, the pulse
+// protocol on its main thread at nice -11, the default quanta of 32 .. 2048 frames), in one
+// process and without the quantum that Debian's configuration forces on a virtual machine,
+// since a student's computer is none; the null sink drives the graph.
+const char* const pipeWireConfig = R"(context.properties = {
+    core.daemon = true
+    core.name = pipewire-0
+    default.clock.rate = 48000
+    support.dbus = false
+}
+context.spa-libs = {
+    audio.convert.* = audioconvert/libspa-audioconvert
+    support.* = support/libspa-support
+}
+context.modules = [
+    { name = libpipewire-module-rt args = { nice.level = -11 } flags = [ ifexists nofail ] }
+    { name = libpipewire-module-protocol-native }
+    { name = libpipewire-module-metadata }
+    { name = libpipewire-module-spa-node-factory }
+    { name = libpipewire-module-client-node }
+    { name = libpipewire-module-access args = { } }
+    { name = libpipewire-module-adapter }
+    { name = libpipewire-module-link-factory }
+    { name = libpipewire-module-session-manager }
+    { name = libpipewire-module-protocol-pulse args = { server.address = [ "unix:native" ] } }
+]
+context.objects = [
+    { factory = spa-node-factory
+      args = { factory.name = support.node.driver node.name = Dummy-Driver
+               node.group = pipewire.dummy priority.driver = 20000 } }
+    { factory = adapter
+      args = { factory.name = support.null-audio-sink node.name = zam_bench_null
+               media.class = Audio/Sink audio.position = [ MONO ] audio.rate = 48000
+               object.linger = true monitor.channel-volumes = true
+               node.driver = true priority.driver = 30000 } }
+]
+)";
+
+std::vector<std::string> serverTools(SoundServerKind kind) {
+    if (kind == SoundServerKind::pulseAudio) return {"pulseaudio", "parec"};
+    return {"pipewire", "wireplumber", "dbus-run-session", "parec"};
+}
+
+bool writeFile(const std::string& path, const std::string& text) {
+    FILE* f = std::fopen(path.c_str(), "w");
+    if (f == nullptr) return false;
+    const bool written = std::fputs(text.c_str(), f) >= 0;
+    return std::fclose(f) == 0 && written;
+}
+
+}  // namespace
+
+bool onPath(const std::string& tool) {
+    const char* path = std::getenv("PATH");
+    const std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+    for (std::size_t start = 0; start <= dirs.size();) {
+        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+        if (access((dirs.substr(start, end - start) + "/" + tool).c_str(), X_OK) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+ChildProcess spawnChild(const std::vector<std::string>& args, bool pipeOut,
+                        const std::string& errPath) {
+    ChildProcess c;
+    int fds[2] = {-1, -1};
+    if (pipeOut && pipe(fds) != 0) return c;
+    std::vector<char*> argv;  // made before the fork: the child only calls what is safe there
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    c.pid = fork();
+    if (c.pid == 0) {
+        setpgid(0, 0);                     // a group of its own: the helpers it starts end with it
+        prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives its parent
+        const int null = open("/dev/null", O_RDWR);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        dup2(null, STDIN_FILENO);
+        dup2(pipeOut ? fds[1] : null, STDOUT_FILENO);
+        dup2(err >= 0 ? err : null, STDERR_FILENO);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    if (c.pid > 0) setpgid(c.pid, c.pid);  // also here, so that stopChild finds the group at once
+    if (pipeOut) {
+        close(fds[1]);
+        c.out = fds[0];
+    }
+    return c;
+}
+
+void stopChild(ChildProcess& c, int sig) {
+    if (c.pid <= 0) return;
+    kill(-c.pid, sig);
+    for (int i = 0; i < 200; ++i) {
+        if (waitpid(c.pid, nullptr, WNOHANG) == c.pid) break;
+        if (i == 199) {
+            kill(-c.pid, SIGKILL);
+            waitpid(c.pid, nullptr, 0);
+        }
+        usleep(10'000);
+    }
+    if (c.out >= 0) close(c.out);
+    c = ChildProcess{};
+}
+
+bool childAlive(const ChildProcess& c) {
+    return c.pid > 0 && waitpid(c.pid, nullptr, WNOHANG) == 0;
+}
+
+std::string soundServerName(SoundServerKind kind) {
+    return kind == SoundServerKind::pulseAudio ? "PulseAudio" : "PipeWire";
+}
+
+std::int64_t ServerRecording::arrivalOf(std::size_t sample) const {
+    const auto it = std::upper_bound(arrivals.begin(), arrivals.end(), sample,
+                                     [](std::size_t s, const auto& a) { return s < a.first; });
+    return it != arrivals.end() ? it->second : -1;
+}
+
+bool PrivateSoundServer::start(const std::string& dir) {
+    for (const std::string& tool : serverTools(kind_))
+        if (!onPath(tool)) return fail(tool + " not found (install-deps.sh --tests installs it)");
+    std::string runtime = dir + (kind_ == SoundServerKind::pulseAudio ? "/pulse-rt" : "/pw-rt");
+    // The server's socket path has a short limit: under a long TMPDIR it lives in /tmp.
+    if (runtime.size() + std::strlen("/pulse/native") >= sizeof(sockaddr_un::sun_path)) {
+        std::string pattern = "/tmp/zam-pulse-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) return fail("no short runtime folder");
+        runtime = ownRuntime_ = pattern;
+    }
+    mkdir(runtime.c_str(), 0700);
+    setEnvironment("HOME", dir);
+    setEnvironment("XDG_RUNTIME_DIR", runtime);
+    setEnvironment("PULSE_RUNTIME_PATH", runtime + "/pulse");
+    setEnvironment("PULSE_SERVER", "unix:" + runtime + "/pulse/native");
+    const std::string log = dir + "/" + soundServerName(kind_) + ".log";
+    if (!spawnServer(dir, log)) return false;
+    const std::string socket = runtime + "/pulse/native";
+    for (int waited = 0; access(socket.c_str(), F_OK) != 0; waited += 10) {
+        if (!childAlive(server_) || waited > serverStartMs)
+            return fail("the private " + soundServerName(kind_) + " server did not start (see " +
+                        log + ")");
+        usleep(10'000);
+    }
+    if (kind_ == SoundServerKind::pipeWire)
+        sessionManager_ = spawnChild({"dbus-run-session", "--", "wireplumber"}, false, log);
+    recorder_ = spawnChild({"parec", "-d", std::string(sinkName) + ".monitor", "--rate=48000",
+                            "--channels=1", "--format=s16le", "--raw", "--latency-msec=1"},
+                           true, log);
+    reader_ = std::thread(record, recorder_.out, std::ref(recording_));
+    usleep(serverSettleMs * 1000);
+    const std::lock_guard guard(recording_.lock);
+    if (!childAlive(recorder_) || recording_.samples.empty())
+        return fail("the recorder got nothing from the server's monitor (see " + log + ")");
+    return true;
+}
+
+bool PrivateSoundServer::spawnServer(const std::string& dir, const std::string& log) {
+    if (kind_ == SoundServerKind::pulseAudio) {
+        server_ = spawnChild({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
+                              "--log-target=file:" + log, "-L",
+                              std::string("module-null-sink rate=48000 sink_name=") + sinkName,
+                              "-L", "module-native-protocol-unix auth-anonymous=1"},
+                             false, log);
+        return true;
+    }
+    const std::string config = dir + "/pipewire.conf";
+    if (!writeFile(config, pipeWireConfig)) return fail("cannot write " + config);
+    server_ = spawnChild({"pipewire", "-c", config}, false, log);
+    return true;
+}
+
+std::pair<int, int> PrivateSoundServer::realTimeThreads() const {
+    int realTime = 0, all = 0;
+    forEachThread([&](pid_t tid) {
+        ++all;
+        const int policy = sched_getscheduler(tid) & ~SCHED_RESET_ON_FORK;
+        if (policy == SCHED_FIFO || policy == SCHED_RR) ++realTime;
+    });
+    return {realTime, all};
+}
+
+bool PrivateSoundServer::raiseToRealTime() const {
+    bool all = true;
+    const sched_param realTime{serverPriority};
+    forEachThread(
+        [&](pid_t tid) { all = sched_setscheduler(tid, SCHED_RR, &realTime) == 0 && all; });
+    return all;
+}
+
+template <typename F>
+void PrivateSoundServer::forEachThread(F f) const {
+    const std::string tasks = "/proc/" + std::to_string(server_.pid) + "/task";
+    DIR* dir = opendir(tasks.c_str());
+    if (dir == nullptr) return;
+    while (const dirent* e = readdir(dir))
+        if (e->d_name[0] != '.') f(static_cast<pid_t>(std::atoi(e->d_name)));
+    closedir(dir);
+}
+
+bool PrivateSoundServer::fail(const std::string& reason) {
+    why_ = reason;
+    return false;
+}
+
+void PrivateSoundServer::setEnvironment(const std::string& name, const std::string& value) {
+    const char* old = std::getenv(name.c_str());
+    savedEnvironment_.emplace_back(name,
+                                   old != nullptr ? std::optional<std::string>(old) : std::nullopt);
+    setenv(name.c_str(), value.c_str(), 1);
+}
+
+// The recorder first, so that the reader sees the end of its pipe; the environment last.
+PrivateSoundServer::~PrivateSoundServer() {
+    if (recorder_.pid > 0) kill(recorder_.pid, SIGTERM);
+    if (reader_.joinable()) reader_.join();
+    stopChild(recorder_);
+    stopChild(sessionManager_);
+    stopChild(server_);
+    if (!ownRuntime_.empty()) std::filesystem::remove_all(ownRuntime_);
+    for (auto it = savedEnvironment_.rbegin(); it != savedEnvironment_.rend(); ++it) {
+        if (it->second) {
+            setenv(it->first.c_str(), it->second->c_str(), 1);
+        } else {
+            unsetenv(it->first.c_str());
+        }
+    }
+}

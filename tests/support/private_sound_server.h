@@ -1,0 +1,73 @@
+// A private sound server for tests and benchmarks, run as a desktop runs one: PipeWire (with
+// WirePlumber on a D-Bus of its own, and its PulseAudio protocol) or PulseAudio, each with a
+// null sink and its own runtime directory. While it lives the environment points the sound
+// libraries at it; its sink's monitor is recorded by parec in 1 ms fragments, every piece
+// stamped with the monotonic time it arrived. All it starts is ended by process group.
+#pragma once
+
+#include <signal.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+// A process started in a group of its own; it never outlives the process that started it.
+struct ChildProcess {
+    pid_t pid = -1;
+    int out = -1;  // its standard output, when piped
+};
+ChildProcess spawnChild(const std::vector<std::string>& args, bool pipeOut,
+                        const std::string& errPath);
+void stopChild(ChildProcess& c, int sig = SIGTERM);  // its whole group
+bool childAlive(const ChildProcess& c);
+bool onPath(const std::string& tool);
+
+enum class SoundServerKind { pipeWire, pulseAudio };
+std::string soundServerName(SoundServerKind kind);
+
+struct ServerRecording {
+    std::mutex lock;  // the reader appends while the program plays
+    std::vector<std::int16_t> samples;
+    std::vector<std::pair<std::size_t, std::int64_t>> arrivals;  // samples so far, monotonic ns
+    std::int64_t arrivalOf(std::size_t sample) const;            // -1 when it has not arrived
+};
+
+class PrivateSoundServer {
+  public:
+    static constexpr const char* sinkName = "zam_bench_null";
+    explicit PrivateSoundServer(SoundServerKind kind) : kind_(kind) {}
+    PrivateSoundServer(const PrivateSoundServer&) = delete;
+    PrivateSoundServer& operator=(const PrivateSoundServer&) = delete;
+    ~PrivateSoundServer();
+    // Starts the server in `dir` (its HOME) and the recorder; false says why in why().
+    bool start(const std::string& dir);
+    const std::string& why() const { return why_; }
+    ServerRecording& recording() { return recording_; }
+    // The server's threads: how many run real-time, of how many.
+    std::pair<int, int> realTimeThreads() const;
+    // Every thread of the server real-time, at the priority PulseAudio gives its sink thread;
+    // false when the system does not allow it.
+    bool raiseToRealTime() const;
+
+  private:
+    bool fail(const std::string& reason);
+    bool spawnServer(const std::string& dir, const std::string& log);
+    template <typename F>
+    void forEachThread(F f) const;
+    void setEnvironment(const std::string& name, const std::string& value);
+
+    SoundServerKind kind_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> savedEnvironment_;
+    ChildProcess server_;
+    ChildProcess sessionManager_;  // PipeWire's, which links the streams to the sink
+    ChildProcess recorder_;
+    std::string why_;
+    std::string ownRuntime_;  // a short runtime folder of its own, removed at the end
+    ServerRecording recording_;
+    std::thread reader_;
+};
