@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <mutex>
 #include <random>
 
@@ -30,6 +31,7 @@ constexpr std::int64_t nsPerMs = 1'000'000;
 // A tone sample: above 2 % of the full amplitude, reached 0.35 ms into the 4 ms edge.
 constexpr int toneThreshold = 330;
 constexpr int dropoutSamples = 24;  // 0.5 ms below it inside a tone; a sine crosses in < 1
+constexpr int maxDropoutsTold = 5;
 
 [[noreturn]] void spin() {
     volatile unsigned long n = 0;
@@ -84,7 +86,21 @@ struct KeyedRun {
     long underflows = 0;
     std::string sink;
     std::string api;  // the device's sound system
+    std::int64_t startNs = 0;
+    double stolenMs = 0;  // steal time of the machine's cores during the run (a virtual machine)
 };
+
+// The steal time of all cores so far, in ms: what the host of a virtual machine kept for
+// itself while its cores had work.
+double stealMs() {
+    FILE* f = std::fopen("/proc/stat", "r");
+    if (f == nullptr) return 0;
+    unsigned long long v[8] = {};
+    const int n = std::fscanf(f, "cpu %llu %llu %llu %llu %llu %llu %llu %llu", &v[0], &v[1], &v[2],
+                              &v[3], &v[4], &v[5], &v[6], &v[7]);
+    std::fclose(f);
+    return n == 8 ? 1000.0 * double(v[7]) / double(sysconf(_SC_CLK_TCK)) : 0;
+}
 
 // The decoder on the device sink (the audio setting names it) for lengthMs, keyed by the script.
 KeyedRun keyDecoder(std::int64_t lengthMs, const std::string& setting = "device") {
@@ -111,8 +127,10 @@ KeyedRun keyDecoder(std::int64_t lengthMs, const std::string& setting = "device"
     run.outputLatencyMs = audioDeviceOutputLatencyMs();
     run.realTime = audioDeviceRealTime();
     m.toSink = true;
-    startNs = monotonicNs();
+    const double stealBefore = stealMs();
+    startNs = run.startNs = monotonicNs();
     runKeyerDecoding();
+    run.stolenMs = stealMs() - stealBefore;
     run.underflows = audioDeviceUnderflows();
     closeSink();
     setMachine(nullptr);
@@ -131,7 +149,8 @@ struct ToneFigures {
     std::vector<double> latencyMs;  // key down -> first tone sample at the recorder
     int missing = 0;                // presses without a tone
     int dropouts = 0;
-    double silentMs = 0;  // their length together
+    double silentMs = 0;        // their length together
+    std::string firstDropouts;  // when (seconds into the run) and how long (ms)
 };
 
 // Finds each press's tone in the recording: its first loud sample after the key went down,
@@ -167,6 +186,10 @@ ToneFigures measure(ServerRecording& recording, const KeyedRun& run) {
                 if (quiet >= dropoutSamples) {
                     ++f.dropouts;
                     f.silentMs += double(quiet) / benchSamplesPerMs;
+                    if (f.dropouts <= maxDropoutsTold)
+                        f.firstDropouts += fixed(double(r.arrivalOf(i) - run.startNs) / 1e9, 1) +
+                                           " s: " + fixed(double(quiet) / benchSamplesPerMs, 1) +
+                                           " ms; ";
                 }
                 quiet = 0;
             } else {
@@ -194,6 +217,9 @@ void report(const std::string& phase, const ToneFigures& f, const KeyedRun& run)
     printFigure(phase + ": dropouts inside tones", std::to_string(f.dropouts),
                 fixed(f.silentMs, 1) + " ms silent; device underflows " +
                     std::to_string(run.underflows) + " (target: none)");
+    if (!f.firstDropouts.empty()) printNote("the first dropouts at " + f.firstDropouts);
+    printFigure(phase + ": time the host took from the virtual cores",
+                fixed(run.stolenMs, 0) + " ms", "(steal time, all cores together)");
 }
 
 std::int64_t loadedLengthMs(const BenchOptions& options) {

@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pipewire/pipewire.h>
 #include <sched.h>
+#include <spa/param/audio/format-utils.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -87,7 +89,7 @@ context.objects = [
 
 std::vector<std::string> serverTools(SoundServerKind kind) {
     if (kind == SoundServerKind::pulseAudio) return {"pulseaudio", "parec"};
-    return {"pipewire", "wireplumber", "dbus-run-session", "parec"};
+    return {"pipewire", "wireplumber", "dbus-run-session"};
 }
 
 bool writeFile(const std::string& path, const std::string& text) {
@@ -98,6 +100,100 @@ bool writeFile(const std::string& path, const std::string& text) {
 }
 
 }  // namespace
+
+// PipeWire's own capture of the sink's monitor, each buffer stamped in the library's
+// real-time thread as the graph hands it on: no PulseAudio-protocol hop, no 5.3 ms pieces. It
+// asks for a long cycle, so that the graph keeps the one the program asks for.
+class MonitorCapture {
+  public:
+    explicit MonitorCapture(ServerRecording& r) : recording_(r) {}
+    MonitorCapture(const MonitorCapture&) = delete;
+    MonitorCapture& operator=(const MonitorCapture&) = delete;
+    ~MonitorCapture() { stop(); }
+
+    bool start(const char* sink) {
+        pw_init(nullptr, nullptr);
+        initialized_ = true;
+        loop_ = pw_thread_loop_new("zam-capture", nullptr);
+        if (loop_ == nullptr || pw_thread_loop_start(loop_) != 0) return false;
+        pw_thread_loop_lock(loop_);
+        const bool connected = connect(sink);
+        pw_thread_loop_unlock(loop_);
+        return connected;
+    }
+    void stop() {
+        if (loop_ != nullptr) pw_thread_loop_stop(loop_);
+        if (stream_ != nullptr) pw_stream_destroy(stream_);
+        if (core_ != nullptr) pw_core_disconnect(core_);
+        if (context_ != nullptr) pw_context_destroy(context_);
+        if (loop_ != nullptr) pw_thread_loop_destroy(loop_);
+        stream_ = nullptr;
+        core_ = nullptr;
+        context_ = nullptr;
+        loop_ = nullptr;
+        if (initialized_) pw_deinit();
+        initialized_ = false;
+    }
+
+  private:
+    bool connect(const char* sink) {
+        context_ =
+            pw_context_new(pw_thread_loop_get_loop(loop_),
+                           pw_properties_new(PW_KEY_CONFIG_NAME, "client-rt.conf", nullptr), 0);
+        if (context_ == nullptr) return false;
+        core_ = pw_context_connect(context_, nullptr, 0);
+        if (core_ == nullptr) return false;
+        stream_ = pw_stream_new(
+            core_, "monitor",
+            pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Capture",
+                              PW_KEY_STREAM_CAPTURE_SINK, "true", PW_KEY_TARGET_OBJECT, sink,
+                              PW_KEY_NODE_LATENCY, "1024/48000", nullptr));
+        if (stream_ == nullptr) return false;
+        static const pw_stream_events events = [] {
+            pw_stream_events e{};
+            e.version = PW_VERSION_STREAM_EVENTS;
+            e.process = [](void* self) { static_cast<MonitorCapture*>(self)->take(); };
+            return e;
+        }();
+        pw_stream_add_listener(stream_, &listener_, &events, this);
+        spa_audio_info_raw format{};
+        format.format = SPA_AUDIO_FORMAT_S16;
+        format.rate = 48000;
+        format.channels = 1;
+        format.position[0] = SPA_AUDIO_CHANNEL_MONO;
+        std::uint8_t buffer[512];
+        spa_pod_builder builder{};
+        spa_pod_builder_init(&builder, buffer, sizeof buffer);
+        const spa_pod* params[] = {
+            spa_format_audio_raw_build(&builder, SPA_PARAM_EnumFormat, &format)};
+        const auto flags = static_cast<pw_stream_flags>(
+            PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS | PW_STREAM_FLAG_RT_PROCESS);
+        return pw_stream_connect(stream_, PW_DIRECTION_INPUT, PW_ID_ANY, flags, params, 1) == 0;
+    }
+    void take() {
+        pw_buffer* b = pw_stream_dequeue_buffer(stream_);
+        if (b == nullptr) return;
+        const std::int64_t now = monotonicNs();
+        const spa_data& d = b->buffer->datas[0];
+        if (d.data != nullptr && d.chunk->size > 0) {
+            const auto* samples = static_cast<const std::int16_t*>(d.data) +
+                                  std::min(d.chunk->offset, d.maxsize) / sizeof(std::int16_t);
+            const std::size_t n = std::min(d.chunk->size, d.maxsize) / sizeof(std::int16_t);
+            const std::lock_guard guard(recording_.lock);
+            recording_.samples.insert(recording_.samples.end(), samples, samples + n);
+            recording_.arrivals.emplace_back(recording_.samples.size(), now);
+        }
+        pw_stream_queue_buffer(stream_, b);
+    }
+
+    ServerRecording& recording_;
+    bool initialized_ = false;
+    pw_thread_loop* loop_ = nullptr;
+    pw_context* context_ = nullptr;
+    pw_core* core_ = nullptr;
+    pw_stream* stream_ = nullptr;
+    spa_hook listener_{};
+};
 
 bool onPath(const std::string& tool) {
     const char* path = std::getenv("PATH");
@@ -167,6 +263,8 @@ std::int64_t ServerRecording::arrivalOf(std::size_t sample) const {
     return it != arrivals.end() ? it->second : -1;
 }
 
+PrivateSoundServer::PrivateSoundServer(SoundServerKind kind) : kind_(kind) {}
+
 bool PrivateSoundServer::start(const std::string& dir) {
     for (const std::string& tool : serverTools(kind_))
         if (!onPath(tool)) return fail(tool + " not found (install-deps.sh --tests installs it)");
@@ -191,15 +289,19 @@ bool PrivateSoundServer::start(const std::string& dir) {
                         log + ")");
         usleep(10'000);
     }
-    if (kind_ == SoundServerKind::pipeWire)
+    if (kind_ == SoundServerKind::pipeWire) {
         sessionManager_ = spawnChild({"dbus-run-session", "--", "wireplumber"}, false, log);
-    recorder_ = spawnChild({"parec", "-d", std::string(sinkName) + ".monitor", "--rate=48000",
-                            "--channels=1", "--format=s16le", "--raw", "--latency-msec=1"},
-                           true, log);
-    reader_ = std::thread(record, recorder_.out, std::ref(recording_));
+        capture_ = std::make_unique<MonitorCapture>(recording_);
+        if (!capture_->start(sinkName)) return fail("PipeWire's capture of the monitor failed");
+    } else {
+        recorder_ = spawnChild({"parec", "-d", std::string(sinkName) + ".monitor", "--rate=48000",
+                                "--channels=1", "--format=s16le", "--raw", "--latency-msec=1"},
+                               true, log);
+        reader_ = std::thread(record, recorder_.out, std::ref(recording_));
+    }
     usleep(serverSettleMs * 1000);
     const std::lock_guard guard(recording_.lock);
-    if (!childAlive(recorder_) || recording_.samples.empty())
+    if (recording_.samples.empty() || (recorder_.pid > 0 && !childAlive(recorder_)))
         return fail("the recorder got nothing from the server's monitor (see " + log + ")");
     return true;
 }
@@ -261,6 +363,7 @@ void PrivateSoundServer::setEnvironment(const std::string& name, const std::stri
 
 // The recorder first, so that the reader sees the end of its pipe; the environment last.
 PrivateSoundServer::~PrivateSoundServer() {
+    capture_.reset();
     if (recorder_.pid > 0) kill(recorder_.pid, SIGTERM);
     if (reader_.joinable()) reader_.join();
     stopChild(recorder_);

@@ -1,14 +1,16 @@
 // A private sound server for tests and benchmarks, run as a desktop runs one: PipeWire (with
 // WirePlumber on a D-Bus of its own, and its PulseAudio protocol) or PulseAudio, each with a
 // null sink and its own runtime directory. While it lives the environment points the sound
-// libraries at it; its sink's monitor is recorded by parec in 1 ms fragments, every piece
-// stamped with the monotonic time it arrived. All it starts is ended by process group.
+// libraries at it. Its sink's monitor is recorded, every piece stamped with the monotonic time
+// it arrived: on PipeWire by its own capture stream in the graph's cycle, on PulseAudio by
+// parec in 1 ms fragments. All it starts is ended by process group.
 #pragma once
 
 #include <signal.h>
 #include <sys/types.h>
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -37,10 +39,12 @@ struct ServerRecording {
     std::int64_t arrivalOf(std::size_t sample) const;            // -1 when it has not arrived
 };
 
+class MonitorCapture;
+
 class PrivateSoundServer {
   public:
     static constexpr const char* sinkName = "zam_bench_null";
-    explicit PrivateSoundServer(SoundServerKind kind) : kind_(kind) {}
+    explicit PrivateSoundServer(SoundServerKind kind);
     PrivateSoundServer(const PrivateSoundServer&) = delete;
     PrivateSoundServer& operator=(const PrivateSoundServer&) = delete;
     ~PrivateSoundServer();
@@ -64,8 +68,9 @@ class PrivateSoundServer {
     SoundServerKind kind_;
     std::vector<std::pair<std::string, std::optional<std::string>>> savedEnvironment_;
     ChildProcess server_;
-    ChildProcess sessionManager_;  // PipeWire's, which links the streams to the sink
-    ChildProcess recorder_;
+    ChildProcess sessionManager_;              // PipeWire's, which links the streams to the sink
+    ChildProcess recorder_;                    // parec, on PulseAudio
+    std::unique_ptr<MonitorCapture> capture_;  // on PipeWire
     std::string why_;
     std::string ownRuntime_;  // a short runtime folder of its own, removed at the end
     ServerRecording recording_;
