@@ -1,19 +1,20 @@
 // The side tone on the default sound path, as a student hears it: a private sound server as a
 // desktop runs it, with a null sink, stands in for the desktop's own. On PipeWire the program
 // plays through PipeWire's own protocol (and once more through PortAudio, for comparison); on
-// PulseAudio through PortAudio over ALSA. The server's monitor is recorded with 1 ms fragments
-// by parec, each piece stamped as it arrives. The hand-key decoder runs in-process on the real
-// machine's sound device, the key held by a script that follows the wall clock, and each
+// PulseAudio through PortAudio over ALSA. The server's monitor is recorded, each piece stamped
+// as it arrives (tests/support/private_sound_server). The hand-key decoder runs in-process on the
+// real machine's sound device, the key held by a script that follows the wall clock, and each
 // key-down edge is timed to the arrival of the first tone sample it causes. A dropout is a
 // silence inside a tone. Each server is measured at rest and with every core busy; PulseAudio
 // busy once more with all its threads real-time (ZAM_BENCH_SIDETONE_LOADED_S sets the length
-// of each busy run in seconds).
+// of each busy run in seconds, ZAM_BENCH_SIDETONE_SERVER=PipeWire or PulseAudio picks one).
 #include <signal.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <random>
 
@@ -123,7 +124,7 @@ KeyedRun keyDecoder(std::int64_t lengthMs, const std::string& setting = "device"
     const QuietStderr quiet;  // the sound library's messages, about underruns too
     openSink(setting);
     run.sink = sinkName();
-    run.api = audioDeviceApi();
+    run.api = audioDeviceSoundSystem();
     run.outputLatencyMs = audioDeviceOutputLatencyMs();
     run.realTime = audioDeviceRealTime();
     m.toSink = true;
@@ -222,6 +223,12 @@ void report(const std::string& phase, const ToneFigures& f, const KeyedRun& run)
                 fixed(run.stolenMs, 0) + " ms", "(steal time, all cores together)");
 }
 
+// ZAM_BENCH_SIDETONE_SERVER=PipeWire or PulseAudio measures only that one.
+bool serverWanted(SoundServerKind kind) {
+    const char* only = std::getenv("ZAM_BENCH_SIDETONE_SERVER");
+    return only == nullptr || soundServerName(kind) == only;
+}
+
 std::int64_t loadedLengthMs(const BenchOptions& options) {
     if (const char* s = std::getenv("ZAM_BENCH_SIDETONE_LOADED_S")) return std::atoll(s) * 1000;
     return options.shortRun ? 5000 : 60000;
@@ -280,15 +287,15 @@ void benchOnServer(SoundServerKind kind, const BenchOptions& options) {
 void benchSideTone(const BenchOptions& options) {
     printSection("Side tone on the sound device: a private sound server, as a desktop runs it");
 #if ZAM_BENCH_REAL_SINK
-    benchOnServer(SoundServerKind::pipeWire, options);
-    benchOnServer(SoundServerKind::pulseAudio, options);
+    for (const SoundServerKind kind : {SoundServerKind::pipeWire, SoundServerKind::pulseAudio})
+        if (serverWanted(kind)) benchOnServer(kind, options);
     printNote(
         "paths: the decoder's sample loop in-process -> on PipeWire its own protocol, the"
         " buffers filled in the library's real-time thread; on PulseAudio (and 'through"
         " PortAudio') PortAudio's callback -> ALSA's pulse plugin -> the server's pulse protocol");
     printNote(
-        "a tone sample counts when the recorder (parec, 1 ms fragments; PipeWire hands them on in"
-        " 5.3 ms pieces, so its figures may be up to that late) received it");
+        "a tone sample counts when the recorder has it: on PipeWire its own capture of the"
+        " monitor, stamped in each graph cycle; on PulseAudio parec with 1 ms fragments");
 #else
     (void)options;
     printFigure("sound sink", "not built yet");

@@ -52,7 +52,7 @@ TEST(SoundDevice, PlaysTheSideToneThroughTheServersOwnProtocol) {
                 GTEST_SKIP() << server.why();
             }
             ASSERT_TRUE(openAudioDevice(c.route)) << name;
-            EXPECT_EQ(audioDeviceApi(), c.api) << name;
+            EXPECT_EQ(audioDeviceSoundSystem(), c.api) << name;
             setAudioDeviceSideTone(800);
             std::this_thread::sleep_for(toneLength);
             setAudioDeviceSideTone(0);
@@ -60,7 +60,7 @@ TEST(SoundDevice, PlaysTheSideToneThroughTheServersOwnProtocol) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the recorder's last
             // At least half the tone's samples reached the sink (a sine is loud most of the time).
             EXPECT_GT(loudSamplesRecorded(server.recording()), 48 * 300 / 2) << name;
-            EXPECT_EQ(audioDeviceApi(), "") << name;
+            EXPECT_EQ(audioDeviceSoundSystem(), "") << name;
         }
         removeScratchDir(dir);
     }

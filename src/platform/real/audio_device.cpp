@@ -97,7 +97,8 @@ void logDevice() {
     std::fprintf(stderr,
                  "sound: %s, device \"%s\", %d Hz, %lu frames a buffer, output latency %.1f ms, "
                  "%s\n",
-                 i.api.c_str(), i.device.c_str(), sampleRate, i.framesPerBuffer, i.outputLatencyMs,
+                 soundSystemName(i.system), i.device.c_str(), sampleRate, i.framesPerBuffer,
+                 i.outputLatencyMs,
                  i.realTime ? "audio threads real-time"
                             : "audio threads not real-time (no permission for it)");
 }
@@ -109,7 +110,7 @@ bool openStream(DeviceRoute route) {
 }
 
 void closeStream() {
-    if (streamInfo.api == "PipeWire") {
+    if (streamInfo.system == SoundSystem::pipeWire) {
         closePipeWireStream();
     } else {
         closePortAudioStream();
@@ -155,12 +156,12 @@ bool audioDeviceRealTime() {
     return deviceOpen && streamInfo.realTime;
 }
 
-std::string audioDeviceApi() {
-    return deviceOpen ? streamInfo.api : std::string();
+std::string audioDeviceSoundSystem() {
+    return deviceOpen ? soundSystemName(streamInfo.system) : "";
 }
 
 long audioDeviceUnderflows() {
-    return deviceOpen && streamInfo.api == "PortAudio" ? portAudioUnderflows() : 0;
+    return deviceOpen && streamInfo.system == SoundSystem::portAudio ? portAudioUnderflows() : 0;
 }
 
 bool audioDeviceStarved() {

@@ -21,9 +21,9 @@ bool writeAudioDevice(std::span<const std::int16_t> samples);
 bool audioDeviceStarved();  // the ring ran empty since the last write
 // The side tone's state (a frequency as for a tone, 0 off); it sounds from the next buffer on.
 void setAudioDeviceSideTone(int hz);
-double audioDeviceOutputLatencyMs();  // as the device reports it; 0 when none is open
-std::string audioDeviceApi();         // "PipeWire" or "PortAudio"; empty when none is open
-long audioDeviceUnderflows();         // buffers the device reported it ran short of
-bool audioDeviceRealTime();           // its threads got real-time scheduling
+double audioDeviceOutputLatencyMs();   // as the device reports it; 0 when none is open
+std::string audioDeviceSoundSystem();  // "PipeWire" or "PortAudio"; empty when none is open
+long audioDeviceUnderflows();          // buffers the device reported it ran short of
+bool audioDeviceRealTime();            // its threads got real-time scheduling
 // Waits until the queued samples are played (bounded), then closes the device.
 void closeAudioDevice();

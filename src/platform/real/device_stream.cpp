@@ -13,6 +13,10 @@ AudioThreadSignalMask::~AudioThreadSignalMask() {
     pthread_sigmask(SIG_SETMASK, &saved, nullptr);
 }
 
+const char* soundSystemName(SoundSystem system) {
+    return system == SoundSystem::pipeWire ? "PipeWire" : "PortAudio";
+}
+
 bool runsRealTime() {
     const int policy = sched_getscheduler(0) & ~SCHED_RESET_ON_FORK;
     return policy == SCHED_FIFO || policy == SCHED_RR;

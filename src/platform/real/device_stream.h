@@ -10,8 +10,11 @@
 
 using FillDeviceBuffer = void (*)(std::span<std::int16_t> out);
 
+enum class SoundSystem { pipeWire, portAudio };
+const char* soundSystemName(SoundSystem system);  // "PipeWire", "PortAudio"
+
 struct DeviceStreamInfo {
-    std::string api;     // "PipeWire" or "PortAudio"
+    SoundSystem system = SoundSystem::portAudio;
     std::string device;  // as the sound system names it
     unsigned long framesPerBuffer = 0;
     double outputLatencyMs = 0;  // as the sound system reports it

@@ -144,7 +144,7 @@ bool openPipeWireStream(FillDeviceBuffer fill, DeviceStreamInfo& info) {
         closePipeWireStream();
         return false;
     }
-    info.api = "PipeWire";
+    info.system = SoundSystem::pipeWire;
     info.device = "the default sink";
     info.framesPerBuffer = s.firstFrames.load();
     info.outputLatencyMs = delayMs() + 1000.0 * info.framesPerBuffer / sampleRate;

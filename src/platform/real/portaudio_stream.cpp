@@ -82,7 +82,7 @@ bool openPortAudioStream(FillDeviceBuffer fill, DeviceStreamInfo& info) {
     }
     const PaDeviceInfo* device = Pa_GetDeviceInfo(Pa_GetDefaultOutputDevice());
     const PaStreamInfo* streamInfo = Pa_GetStreamInfo(stream);
-    info.api = "PortAudio";
+    info.system = SoundSystem::portAudio;
     info.device = device != nullptr ? device->name : "?";
     info.framesPerBuffer = framesPerBuffer;
     info.outputLatencyMs = streamInfo != nullptr ? streamInfo->outputLatency * 1000 : 0;
