@@ -18,11 +18,17 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/real/pipewire_connection.h"
+
 namespace {
 
 constexpr int serverStartMs = 5000;
 constexpr int serverSettleMs = 2500;  // the null sink's clock is unsteady at first
 constexpr int serverPriority = 5;
+// Room for this long a recording from the start: growing it would copy the samples in the
+// capture's real-time thread and hold up the graph.
+constexpr std::size_t reservedSamples = std::size_t{48000} * 60 * 40;
+constexpr std::size_t reservedArrivals = reservedSamples / 128;
 
 std::int64_t monotonicNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -109,69 +115,26 @@ class MonitorCapture {
     explicit MonitorCapture(ServerRecording& r) : recording_(r) {}
     MonitorCapture(const MonitorCapture&) = delete;
     MonitorCapture& operator=(const MonitorCapture&) = delete;
-    ~MonitorCapture() { stop(); }
+    ~MonitorCapture() { closePipeWireConnection(connection_); }
 
     bool start(const char* sink) {
-        pw_init(nullptr, nullptr);
-        initialized_ = true;
-        loop_ = pw_thread_loop_new("zam-capture", nullptr);
-        if (loop_ == nullptr || pw_thread_loop_start(loop_) != 0) return false;
-        pw_thread_loop_lock(loop_);
-        const bool connected = connect(sink);
-        pw_thread_loop_unlock(loop_);
-        return connected;
-    }
-    void stop() {
-        if (loop_ != nullptr) pw_thread_loop_stop(loop_);
-        if (stream_ != nullptr) pw_stream_destroy(stream_);
-        if (core_ != nullptr) pw_core_disconnect(core_);
-        if (context_ != nullptr) pw_context_destroy(context_);
-        if (loop_ != nullptr) pw_thread_loop_destroy(loop_);
-        stream_ = nullptr;
-        core_ = nullptr;
-        context_ = nullptr;
-        loop_ = nullptr;
-        if (initialized_) pw_deinit();
-        initialized_ = false;
-    }
-
-  private:
-    bool connect(const char* sink) {
-        context_ =
-            pw_context_new(pw_thread_loop_get_loop(loop_),
-                           pw_properties_new(PW_KEY_CONFIG_NAME, "client-rt.conf", nullptr), 0);
-        if (context_ == nullptr) return false;
-        core_ = pw_context_connect(context_, nullptr, 0);
-        if (core_ == nullptr) return false;
-        stream_ = pw_stream_new(
-            core_, "monitor",
-            pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Capture",
-                              PW_KEY_STREAM_CAPTURE_SINK, "true", PW_KEY_TARGET_OBJECT, sink,
-                              PW_KEY_NODE_LATENCY, "1024/48000", nullptr));
-        if (stream_ == nullptr) return false;
         static const pw_stream_events events = [] {
             pw_stream_events e{};
             e.version = PW_VERSION_STREAM_EVENTS;
             e.process = [](void* self) { static_cast<MonitorCapture*>(self)->take(); };
             return e;
         }();
-        pw_stream_add_listener(stream_, &listener_, &events, this);
-        spa_audio_info_raw format{};
-        format.format = SPA_AUDIO_FORMAT_S16;
-        format.rate = 48000;
-        format.channels = 1;
-        format.position[0] = SPA_AUDIO_CHANNEL_MONO;
-        std::uint8_t buffer[512];
-        spa_pod_builder builder{};
-        spa_pod_builder_init(&builder, buffer, sizeof buffer);
-        const spa_pod* params[] = {
-            spa_format_audio_raw_build(&builder, SPA_PARAM_EnumFormat, &format)};
-        const auto flags = static_cast<pw_stream_flags>(
-            PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS | PW_STREAM_FLAG_RT_PROCESS);
-        return pw_stream_connect(stream_, PW_DIRECTION_INPUT, PW_ID_ANY, flags, params, 1) == 0;
+        return connectPipeWireStream(
+            connection_, PW_DIRECTION_INPUT,
+            pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Capture",
+                              PW_KEY_STREAM_CAPTURE_SINK, "true", PW_KEY_TARGET_OBJECT, sink,
+                              PW_KEY_NODE_LATENCY, "1024/48000", nullptr),
+            events, this);
     }
+
+  private:
     void take() {
-        pw_buffer* b = pw_stream_dequeue_buffer(stream_);
+        pw_buffer* b = pw_stream_dequeue_buffer(connection_.stream);
         if (b == nullptr) return;
         const std::int64_t now = monotonicNs();
         const spa_data& d = b->buffer->datas[0];
@@ -183,16 +146,11 @@ class MonitorCapture {
             recording_.samples.insert(recording_.samples.end(), samples, samples + n);
             recording_.arrivals.emplace_back(recording_.samples.size(), now);
         }
-        pw_stream_queue_buffer(stream_, b);
+        pw_stream_queue_buffer(connection_.stream, b);
     }
 
     ServerRecording& recording_;
-    bool initialized_ = false;
-    pw_thread_loop* loop_ = nullptr;
-    pw_context* context_ = nullptr;
-    pw_core* core_ = nullptr;
-    pw_stream* stream_ = nullptr;
-    spa_hook listener_{};
+    PipeWireConnection connection_;
 };
 
 bool onPath(const std::string& tool) {
@@ -289,6 +247,8 @@ bool PrivateSoundServer::start(const std::string& dir) {
                         log + ")");
         usleep(10'000);
     }
+    recording_.samples.reserve(reservedSamples);
+    recording_.arrivals.reserve(reservedArrivals);
     if (kind_ == SoundServerKind::pipeWire) {
         sessionManager_ = spawnChild({"dbus-run-session", "--", "wireplumber"}, false, log);
         capture_ = std::make_unique<MonitorCapture>(recording_);
