@@ -33,6 +33,7 @@ constexpr std::int64_t nsPerMs = 1'000'000;
 constexpr int toneThreshold = 330;
 constexpr int dropoutSamples = 24;  // 0.5 ms below it inside a tone; a sine crosses in < 1
 constexpr int maxDropoutsTold = 5;
+constexpr int signalSignChangesPerMs = 4;
 
 [[noreturn]] void spin() {
     volatile unsigned long n = 0;
@@ -149,13 +150,32 @@ KeyedRun keyDecoder(std::int64_t lengthMs, const std::string& setting = "device"
 struct ToneFigures {
     std::vector<double> latencyMs;  // key down -> first tone sample at the recorder
     int missing = 0;                // presses without a tone
+    int duringSignal = 0;           // presses left out: the decoder sent its timing signal
     int dropouts = 0;
     double silentMs = 0;        // their length together
     std::string firstDropouts;  // when (seconds into the run) and how long (ms)
 };
 
+bool loud(std::int16_t sample) {
+    return std::abs(int(sample)) >= toneThreshold;
+}
+
+// The decoder's timing signal at KA and at the closing sign (3200 Hz), told apart from the
+// side tone (800 Hz) by the sign changes in each millisecond: about 6 against 1.6.
+std::vector<bool> timingSignalMilliseconds(const std::vector<std::int16_t>& samples) {
+    std::vector<bool> signal(samples.size() / benchSamplesPerMs);
+    for (std::size_t ms = 0; ms < signal.size(); ++ms) {
+        int changes = 0;
+        for (std::size_t i = ms * benchSamplesPerMs + 1; i < (ms + 1) * benchSamplesPerMs; ++i)
+            if ((samples[i - 1] < 0) != (samples[i] < 0)) ++changes;
+        signal[ms] = changes >= signalSignChangesPerMs;
+    }
+    return signal;
+}
+
 // Finds each press's tone in the recording: its first loud sample after the key went down,
-// then silences inside it up to its last loud sample before the next press.
+// then silences inside it while the key was still held (samples that arrived before the key
+// went up). A press during the timing signal is left out: the signal hides the key by design.
 ToneFigures measure(ServerRecording& recording, const KeyedRun& run) {
     usleep(100'000);  // the last tone's end reaches the recorder
     ServerRecording r;
@@ -164,40 +184,49 @@ ToneFigures measure(ServerRecording& recording, const KeyedRun& run) {
         r.samples = recording.samples;
         r.arrivals = recording.arrivals;
     }
+    const std::vector<bool> signal = timingSignalMilliseconds(r.samples);
+    const auto signalBetween = [&](std::size_t from, std::size_t to) {
+        for (std::size_t ms = from / benchSamplesPerMs;
+             ms < signal.size() && ms * benchSamplesPerMs < to; ++ms)
+            if (signal[ms]) return true;
+        return false;
+    };
     ToneFigures f;
     std::size_t s = 0;
     for (std::size_t p = 0; p < run.presses.size(); ++p) {
-        const std::int64_t downNs = run.presses[p].first;
+        const auto [downNs, upNs] = run.presses[p];
         const std::int64_t nextNs =
             p + 1 < run.presses.size() ? run.presses[p + 1].first : INT64_MAX;
         while (s < r.samples.size() && r.arrivalOf(s) <= downNs) ++s;
-        while (s < r.samples.size() && std::abs(int(r.samples[s])) < toneThreshold &&
-               r.arrivalOf(s) < nextNs)
-            ++s;
-        if (s >= r.samples.size() || r.arrivalOf(s) >= nextNs) {
+        std::size_t end = s;  // the first sample that arrived after the next press
+        while (end < r.samples.size() && r.arrivalOf(end) < nextNs) ++end;
+        if (signalBetween(s, end)) {
+            ++f.duringSignal;
+            s = end;
+            continue;
+        }
+        while (s < end && !loud(r.samples[s])) ++s;
+        if (s >= end) {
             ++f.missing;
             continue;
         }
         f.latencyMs.push_back(double(r.arrivalOf(s) - downNs) / nsPerMs);
-        std::size_t last = s;
-        for (std::size_t i = s; i < r.samples.size() && r.arrivalOf(i) < nextNs; ++i)
-            if (std::abs(int(r.samples[i])) >= toneThreshold) last = i;
-        for (std::size_t i = s, quiet = 0; i <= last; ++i) {
-            if (std::abs(int(r.samples[i])) >= toneThreshold) {
-                if (quiet >= dropoutSamples) {
-                    ++f.dropouts;
-                    f.silentMs += double(quiet) / benchSamplesPerMs;
-                    if (f.dropouts <= maxDropoutsTold)
-                        f.firstDropouts += fixed(double(r.arrivalOf(i) - run.startNs) / 1e9, 1) +
-                                           " s: " + fixed(double(quiet) / benchSamplesPerMs, 1) +
-                                           " ms; ";
-                }
-                quiet = 0;
-            } else {
+        for (std::size_t i = s, quiet = 0; i < end && r.arrivalOf(i) < upNs; ++i) {
+            if (!loud(r.samples[i])) {
                 ++quiet;
+                continue;
             }
+            if (quiet >= dropoutSamples) {
+                ++f.dropouts;
+                f.silentMs += double(quiet) / benchSamplesPerMs;
+                if (f.dropouts <= maxDropoutsTold)
+                    f.firstDropouts += fixed(double(r.arrivalOf(i) - run.startNs) / 1e9, 1) +
+                                       " s: " + fixed(double(quiet) / benchSamplesPerMs, 1) +
+                                       " ms; ";
+            }
+            quiet = 0;
         }
-        s = last + 1;
+        s = end;
     }
     return f;
 }
@@ -211,7 +240,8 @@ std::string minMedianMax(std::vector<double> v) {
 void report(const std::string& phase, const ToneFigures& f, const KeyedRun& run) {
     printFigure(phase + ": presses / tones found",
                 std::to_string(run.presses.size()) + " / " + std::to_string(f.latencyMs.size()),
-                "(sink: " + run.sink + ")");
+                "(sink: " + run.sink + "; " + std::to_string(f.duringSignal) +
+                    " during the decoder's timing signal, left out)");
     printFigure(phase + ": key down -> tone, ms", minMedianMax(f.latencyMs),
                 "min / median / max (target at most 15)");
     printFigure(phase + ": of that, until the decoder saw it", minMedianMax(run.seenMs));
