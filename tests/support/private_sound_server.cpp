@@ -12,12 +12,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
+#include "platform/real/monotonic_clock.h"
 #include "platform/real/pipewire_connection.h"
 
 namespace {
@@ -30,18 +30,12 @@ constexpr int serverPriority = 5;
 constexpr std::size_t reservedSamples = std::size_t{48000} * 60 * 40;
 constexpr std::size_t reservedArrivals = reservedSamples / 128;
 
-std::int64_t monotonicNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 // Reads the recorder's raw samples as they come and stamps every piece.
 void record(int fd, ServerRecording& r) {
     std::vector<char> bytes;
     char buffer[4096];
     for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) {
-        const std::int64_t now = monotonicNs();
+        const std::int64_t now = monotonicClockNs();
         const std::lock_guard guard(r.lock);
         bytes.insert(bytes.end(), buffer, buffer + n);
         const std::size_t whole = bytes.size() / 2;
@@ -136,7 +130,7 @@ class MonitorCapture {
     void take() {
         pw_buffer* b = pw_stream_dequeue_buffer(connection_.stream);
         if (b == nullptr) return;
-        const std::int64_t now = monotonicNs();
+        const std::int64_t now = monotonicClockNs();
         const spa_data& d = b->buffer->datas[0];
         if (d.data != nullptr && d.chunk->size > 0) {
             const auto* samples = static_cast<const std::int16_t*>(d.data) +

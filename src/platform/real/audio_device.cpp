@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/real/monotonic_clock.h"
 #include "platform/real/pipewire_stream.h"
 #include "platform/real/portaudio_stream.h"
 #include "platform/real/tone_renderer.h"
@@ -55,12 +56,6 @@ void fillBuffer(std::span<std::int16_t> out) {
     mixTone(sideTone.renderer, out);
 }
 
-std::int64_t monotonicNs() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
-
 void sleepNs(std::int64_t ns) {
     const timespec t{static_cast<time_t>(ns / 1'000'000'000),
                      static_cast<long>(ns % 1'000'000'000)};
@@ -74,11 +69,11 @@ std::uint64_t queued() {
 // Waits while more than `limit` samples are queued; false when the device stopped taking them.
 bool waitUntilQueuedAtMost(std::uint64_t limit) {
     std::uint64_t lastRead = ring.read.load(std::memory_order_acquire);
-    std::int64_t lastProgress = monotonicNs();
+    std::int64_t lastProgress = monotonicClockNs();
     while (queued() > limit) {
         sleepNs(waitStepNs);
         const std::uint64_t r = ring.read.load(std::memory_order_acquire);
-        const std::int64_t now = monotonicNs();
+        const std::int64_t now = monotonicClockNs();
         if (r != lastRead) {
             lastRead = r;
             lastProgress = now;

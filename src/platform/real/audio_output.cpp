@@ -11,6 +11,7 @@
 
 #include "platform/real/audio_device.h"
 #include "platform/real/exit_guard.h"
+#include "platform/real/monotonic_clock.h"
 #include "platform/real/tone_renderer.h"
 #include "platform/real/wav_file.h"
 
@@ -36,12 +37,6 @@ struct AudioOutput {
 AudioOutput out;
 std::string recordingProblem;
 
-std::int64_t monotonicNs() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<std::int64_t>(t.tv_sec) * nsPerSecond + t.tv_nsec;
-}
-
 std::int64_t timeOfSample(std::int64_t sample) {
     return out.startNs + sample * nsPerSecond / sampleRate;
 }
@@ -59,7 +54,7 @@ bool clockPaced() {
 // The device gave up: the null sink takes over from now on.
 void fallBackToNullSink() {
     out.kind = SinkKind::none;
-    out.startNs = monotonicNs() - out.timeline * nsPerSecond / sampleRate;
+    out.startNs = monotonicClockNs() - out.timeline * nsPerSecond / sampleRate;
 }
 
 // A write that fails (full disk, file-size limit) ends the recording; the timeline and the
@@ -103,7 +98,7 @@ void catchUpWithClock(std::int64_t least = 0) {
         return;
     }
     if (!clockPaced()) return;
-    const std::int64_t wallSample = (monotonicNs() - out.startNs) * sampleRate / nsPerSecond;
+    const std::int64_t wallSample = (monotonicClockNs() - out.startNs) * sampleRate / nsPerSecond;
     if (wallSample - out.timeline <= least) return;
     interruptTone(out.renderer);
     if (out.kind == SinkKind::wavPaced) {
@@ -150,7 +145,7 @@ std::string openAudio(const std::string& setting) {
     recordingProblem.clear();
     out.kind = choice.kind;
     out.wavPath = choice.path;
-    out.startNs = monotonicNs();
+    out.startNs = monotonicClockNs();
     if (out.kind == SinkKind::device && !openAudioDevice(choice.route)) out.kind = SinkKind::none;
     if (out.kind != SinkKind::wavPaced && out.kind != SinkKind::wavFast) return {};
     bool notRegular = false;

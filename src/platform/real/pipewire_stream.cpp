@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "platform/real/monotonic_clock.h"
 #include "platform/real/pipewire_connection.h"
 #include "platform/real/tone_renderer.h"
 
@@ -70,17 +71,11 @@ pw_properties* streamProperties() {
                              PW_KEY_APP_NAME, "ZAM-Morse", nullptr);
 }
 
-std::int64_t monotonicNs() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
-
 bool waitForFirstBuffer() {
     const timespec step{0, waitStepNs};
-    for (const std::int64_t end = monotonicNs() + firstBufferTimeoutNs;
+    for (const std::int64_t end = monotonicClockNs() + firstBufferTimeoutNs;
          !s.playing.load(std::memory_order_acquire); nanosleep(&step, nullptr))
-        if (s.failed.load() || monotonicNs() > end) return false;
+        if (s.failed.load() || monotonicClockNs() > end) return false;
     return true;
 }
 
