@@ -11,7 +11,7 @@
 #include "support/test_machine.h"
 #include "support/wav_analysis.h"
 
-#if __has_include("platform/real/audio_output.h")
+#if __has_include("platform/real/sound/audio_output.h")
 #define ZAM_BENCH_REAL_SINK 1
 #else
 #define ZAM_BENCH_REAL_SINK 0

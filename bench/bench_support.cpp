@@ -9,17 +9,17 @@
 
 #include "bench.h"
 
+#include "base/program_state.h"
+#include "base/settings.h"
 #include "morse/morse_table.h"
 #include "platform/files.h"
 #include "platform/nearest.h"
 #include "platform/random.h"
 #include "platform/text_console.h"
-#include "shell/program_state.h"
-#include "shell/settings.h"
 #include "support/fresh_program.h"
 
 #if ZAM_BENCH_REAL_SINK
-#include "platform/real/audio_output.h"
+#include "platform/real/sound/audio_output.h"
 #endif
 
 namespace {

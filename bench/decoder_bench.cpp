@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/program_state.h"
 #include "bench.h"
 #include "platform/sound.h"
-#include "shell/program_state.h"
 
 #if __has_include("keyer/decoder.h")
 #include "keyer/decoder.h"

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "base/program_state.h"
+#include "base/settings.h"
 #include "bench.h"
 #include "keyer/decoder.h"
 #include "morse/morse_table.h"
-#include "shell/program_state.h"
-#include "shell/settings.h"
 #include "support/emulated_uart.h"
 
 #ifdef ZAM_BENCH_LIBCW

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/program_state.h"
+#include "base/settings.h"
 #include "bench.h"
 #include "practice/group_generator.h"
-#include "shell/program_state.h"
-#include "shell/settings.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "base/program_state.h"
+#include "base/settings.h"
 #include "bench.h"
 #include "platform/sound.h"
 #include "practice/text_sender.h"
-#include "shell/program_state.h"
-#include "shell/settings.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <unistd.h>
 #include <cstdio>
 
+#include "base/program_state.h"
+#include "base/settings.h"
 #include "bench.h"
 #include "practice/text_sender.h"
-#include "shell/program_state.h"
-#include "shell/settings.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "support/private_sound_server.h"
 
 #if ZAM_BENCH_REAL_SINK
-#include "platform/real/audio_device.h"
+#include "platform/real/sound/audio_device.h"
 #endif
 
 namespace {

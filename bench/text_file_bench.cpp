@@ -10,9 +10,9 @@
 #include <fstream>
 #include <string>
 
+#include "base/program_state.h"
 #include "bench.h"
 #include "platform/files.h"
-#include "shell/program_state.h"
 #include "texts/file_chooser.h"
 #include "texts/text_loader.h"
 

@@ -5,9 +5,9 @@
 #include <iterator>
 #include <string>
 
+#include "base/settings.h"
 #include "fuzz_machine.h"
 #include "platform/files.h"
-#include "shell/settings.h"
 #include "texts/code_file.h"
 
 namespace {

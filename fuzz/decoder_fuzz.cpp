@@ -6,12 +6,12 @@
 #include <iterator>
 #include <vector>
 
+#include "base/program_state.h"
+#include "base/settings.h"
 #include "fuzz_machine.h"
 #include "keyer/decoder.h"
 #include "keyer/keyer_screen.h"
 #include "qso/qso_generator.h"
-#include "shell/program_state.h"
-#include "shell/settings.h"
 
 namespace {
 

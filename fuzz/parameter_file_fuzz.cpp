@@ -5,9 +5,9 @@
 #include <iterator>
 #include <string>
 
+#include "base/program_state.h"
+#include "base/settings.h"
 #include "fuzz_machine.h"
-#include "shell/program_state.h"
-#include "shell/settings.h"
 #include "storage/parameter_file.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/program_state.h"
 #include "fuzz_machine.h"
-#include "shell/program_state.h"
 #include "shell/start.h"
 #include "storage/parameter_file.h"
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/program_state.h"
 #include "fuzz_machine.h"
 #include "qso/qso_generator.h"
-#include "shell/program_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view rest(reinterpret_cast<const char*>(data), size);

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/program_state.h"
 #include "fuzz_machine.h"
 #include "platform/files.h"
-#include "shell/program_state.h"
 #include "texts/text_loader.h"
 
 namespace {

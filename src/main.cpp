@@ -2,10 +2,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/screen_frame.h"
 #include "platform/installation.h"
 #include "platform/real/real_machine.h"
 #include "progress/progress_view.h"
-#include "shell/screen_frame.h"
 #include "shell/start.h"
 
 namespace {

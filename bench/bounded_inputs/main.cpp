@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "base/program_state.h"
+#include "base/settings.h"
 #include "platform/files.h"
-#include "shell/program_state.h"
-#include "shell/settings.h"
 #include "storage/parameter_file.h"
 #include "support/fresh_program.h"
 #include "support/test_machine.h"

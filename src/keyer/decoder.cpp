@@ -2,26 +2,26 @@
 
 #include <algorithm>
 
+#include "base/program_state.h"
+#include "base/screen_frame.h"
+#include "base/setting_text.h"
+#include "base/settings.h"
 #include "keyer/keyer_screen.h"
 #include "keyer/serial_port.h"
 #include "keyer/speed_adaptation.h"
 #include "morse/keying.h"
 #include "morse/morse_table.h"
+#include "morse/sending_speed.h"
 #include "platform/bounded_string.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
+#include "platform/models/pc_serial_registers.h"
 #include "platform/mouse.h"
-#include "platform/pc_serial_registers.h"
 #include "platform/ports.h"
 #include "platform/sound.h"
 #include "platform/text_console.h"
-#include "practice/text_sender.h"
 #include "progress/history.h"
 #include "qso/qso_generator.h"
-#include "shell/program_state.h"
-#include "shell/screen_frame.h"
-#include "shell/setting_text.h"
-#include "shell/settings.h"
 
 // The sample loop, one sample a millisecond (the 1 ms delay that ends a sample paces it):
 //

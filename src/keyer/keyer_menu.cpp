@@ -3,15 +3,15 @@
 #include <initializer_list>
 #include <string>
 
+#include "base/number_entry.h"
+#include "base/program_state.h"
+#include "base/setting_text.h"
+#include "base/settings.h"
+#include "base/title_box.h"
 #include "keyer/decoder.h"
 #include "keyer/keyer_screen.h"
 #include "platform/keyboard.h"
 #include "platform/text_console.h"
-#include "shell/number_entry.h"
-#include "shell/program_state.h"
-#include "shell/setting_text.h"
-#include "shell/settings.h"
-#include "shell/title_box.h"
 
 namespace {
 

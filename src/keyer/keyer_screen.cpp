@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/cp437.h"
+#include "base/screen_frame.h"
+#include "base/setting_text.h"
+#include "base/settings.h"
+#include "platform/models/cp437.h"
 #include "platform/text_console.h"
-#include "shell/screen_frame.h"
-#include "shell/setting_text.h"
-#include "shell/settings.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "platform/keyboard.h"
+#include "platform/models/pc_serial_registers.h"
 #include "platform/nearest.h"
-#include "platform/pc_serial_registers.h"
 #include "platform/ports.h"
 
 SerialPort serialPort;

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/settings.h"
 #include "keyer/keyer_screen.h"
 #include "platform/nearest.h"
-#include "shell/settings.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "morse/keying.h"
 
+#include "base/settings.h"
 #include "morse/morse_table.h"
 #include "platform/nearest.h"
 #include "platform/sound.h"
-#include "shell/settings.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/cp437.h"
+#include "platform/models/cp437.h"
 #include "platform/regular_file.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/cp437.h"
+#include "platform/models/cp437.h"
 #include "platform/regular_file.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "platform/console_model.h"
+#include "platform/models/console_model.h"
 
 ConsoleModel& screen();  // the one screen of the program
 

@@ -7,17 +7,17 @@
 #include <string_view>
 #include <vector>
 
+#include "base/program_state.h"
+#include "base/screen_frame.h"
+#include "base/title_box.h"
 #include "morse/keying.h"
-#include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
+#include "platform/models/cp437.h"
 #include "platform/printer.h"
 #include "platform/sound.h"
 #include "platform/text_console.h"
 #include "practice/text_sender.h"
-#include "shell/program_state.h"
-#include "shell/screen_frame.h"
-#include "shell/title_box.h"
 #include "storage/disk_error.h"
 
 namespace {

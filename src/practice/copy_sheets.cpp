@@ -2,16 +2,16 @@
 
 #include <cstdint>
 
+#include "base/program_state.h"
+#include "base/screen_frame.h"
 #include "morse/keying.h"
 #include "platform/clock.h"
-#include "platform/cp437.h"
 #include "platform/keyboard.h"
+#include "platform/models/cp437.h"
 #include "platform/sound.h"
 #include "platform/text_console.h"
 #include "practice/group_generator.h"
 #include "practice/text_sender.h"
-#include "shell/program_state.h"
-#include "shell/screen_frame.h"
 
 namespace {
 

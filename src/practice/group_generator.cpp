@@ -4,12 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/program_state.h"
+#include "base/screen_frame.h"
+#include "base/settings.h"
 #include "morse/morse_table.h"
 #include "platform/keyboard.h"
 #include "platform/random.h"
-#include "shell/program_state.h"
-#include "shell/screen_frame.h"
-#include "shell/settings.h"
 
 namespace {
 

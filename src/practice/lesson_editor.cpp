@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "base/settings.h"
+#include "base/title_box.h"
 #include "platform/bounded_string.h"
 #include "platform/keyboard.h"
 #include "platform/text_console.h"
-#include "shell/settings.h"
-#include "shell/title_box.h"
 
 namespace {
 

@@ -3,19 +3,19 @@
 #include <charconv>
 #include <string>
 
+#include "base/program_state.h"
+#include "base/screen_frame.h"
+#include "base/settings.h"
+#include "base/title_box.h"
 #include "morse/morse_table.h"
-#include "platform/cp437.h"
 #include "platform/keyboard.h"
+#include "platform/models/cp437.h"
 #include "platform/sound.h"
 #include "platform/text_console.h"
 #include "practice/copy_sheets.h"
 #include "practice/practice_menu.h"
 #include "practice/text_sender.h"
 #include "progress/history.h"
-#include "shell/program_state.h"
-#include "shell/screen_frame.h"
-#include "shell/settings.h"
-#include "shell/title_box.h"
 
 namespace {
 

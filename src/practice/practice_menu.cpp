@@ -2,22 +2,22 @@
 
 #include <string>
 
+#include "base/function_keys.h"
+#include "base/program_state.h"
+#include "base/screen_frame.h"
+#include "base/setting_text.h"
+#include "base/settings.h"
+#include "base/title_box.h"
 #include "keyer/keyer_menu.h"
 #include "morse/keying.h"
 #include "morse/morse_table.h"
-#include "platform/cp437.h"
 #include "platform/keyboard.h"
+#include "platform/models/cp437.h"
 #include "platform/random.h"
 #include "platform/sound.h"
 #include "platform/text_console.h"
 #include "practice/copy_sheets.h"
 #include "progress/history.h"
-#include "shell/function_keys.h"
-#include "shell/program_state.h"
-#include "shell/screen_frame.h"
-#include "shell/setting_text.h"
-#include "shell/settings.h"
-#include "shell/title_box.h"
 #include "texts/text_menu.h"
 
 namespace {

@@ -3,8 +3,13 @@
 #include <cstdint>
 #include <string>
 
+#include "base/function_keys.h"
+#include "base/program_state.h"
+#include "base/screen_frame.h"
+#include "base/settings.h"
 #include "morse/keying.h"
 #include "morse/morse_table.h"
+#include "morse/sending_speed.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/nearest.h"
@@ -12,10 +17,6 @@
 #include "platform/text_console.h"
 #include "practice/after_text.h"
 #include "progress/history.h"
-#include "shell/function_keys.h"
-#include "shell/program_state.h"
-#include "shell/screen_frame.h"
-#include "shell/settings.h"
 
 namespace {
 
@@ -214,11 +215,6 @@ void closeSending(const SenderState& s) {
 }
 
 }  // namespace
-
-SendingSpeed sendingSpeed(long long characters, long long seconds) {
-    const double cpm = 60.0 * double(characters) / double(seconds);
-    return {nearest(cpm), nearest(cpm / 5)};
-}
 
 int sendableCode(unsigned char character) {
     int c = character >= firstSendableCode && character <= lastSendableCode ? character : spaceCode;

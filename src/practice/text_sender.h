@@ -6,11 +6,3 @@
 int sendableCode(unsigned char character);
 
 void sendText();
-
-// Characters per minute and words per minute (the unrounded figure divided by 5), as the
-// speed report shows them.
-struct SendingSpeed {
-    int cpm = 0;
-    int wpm = 0;
-};
-SendingSpeed sendingSpeed(long long characters, long long seconds);

@@ -6,13 +6,13 @@
 #include <chrono>
 #include <cstdio>
 
+#include "base/program_state.h"
+#include "base/settings.h"
+#include "morse/sending_speed.h"
 #include "platform/clock.h"
-#include "platform/cp437.h"
+#include "platform/models/cp437.h"
 #include "platform/plain_file.h"
 #include "platform/standard_streams.h"
-#include "practice/text_sender.h"
-#include "shell/program_state.h"
-#include "shell/settings.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "morse/sending_speed.h"
 #include "platform/clock.h"
 #include "platform/nearest.h"
 #include "platform/standard_streams.h"
-#include "practice/text_sender.h"
 #include "progress/history.h"
 #include "progress/progress_figures.h"
 

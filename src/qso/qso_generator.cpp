@@ -5,11 +5,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/program_state.h"
 #include "platform/random.h"
 #include "platform/text_console.h"
 #include "practice/text_sender.h"
 #include "qso/qso_station.h"
-#include "shell/program_state.h"
 
 BoundedString<6> studentCall;
 

@@ -4,8 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include "base/program_state.h"
 #include "platform/bounded_string.h"
-#include "shell/program_state.h"
 
 struct QsoStation {
     BoundedString<6> call;  // letter, letter, digit, letter, letter, letter

@@ -4,18 +4,18 @@
 #include <cstdint>
 #include <string>
 
+#include "base/program_state.h"
+#include "base/screen_frame.h"
+#include "base/settings.h"
 #include "platform/clock.h"
-#include "platform/cp437.h"
 #include "platform/keyboard.h"
+#include "platform/models/cp437.h"
 #include "platform/nearest.h"
 #include "platform/sound.h"
 #include "platform/text_console.h"
 #include "practice/copy_sheets.h"
 #include "progress/history.h"
 #include "setup/setup_screen.h"
-#include "shell/program_state.h"
-#include "shell/screen_frame.h"
-#include "shell/settings.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/cp437.h"
+#include "base/screen_frame.h"
+#include "base/settings.h"
+#include "base/title_box.h"
 #include "platform/keyboard.h"
+#include "platform/models/cp437.h"
 #include "platform/text_console.h"
 #include "setup/setup_screen.h"
-#include "shell/screen_frame.h"
-#include "shell/settings.h"
-#include "shell/title_box.h"
 
 namespace {
 

@@ -3,14 +3,14 @@
 #include <cstdint>
 #include <string>
 
+#include "base/number_entry.h"
+#include "base/screen_frame.h"
+#include "base/settings.h"
 #include "platform/keyboard.h"
 #include "platform/nearest.h"
 #include "platform/sound.h"
 #include "platform/text_console.h"
 #include "setup/setup_screen.h"
-#include "shell/number_entry.h"
-#include "shell/screen_frame.h"
-#include "shell/settings.h"
 
 namespace {
 

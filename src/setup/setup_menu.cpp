@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "base/program_state.h"
+#include "base/setting_text.h"
+#include "base/settings.h"
 #include "platform/keyboard.h"
 #include "platform/text_console.h"
 #include "practice/lesson_editor.h"
@@ -9,9 +12,6 @@
 #include "setup/colour_setup.h"
 #include "setup/setting_editors.h"
 #include "setup/setup_screen.h"
-#include "shell/program_state.h"
-#include "shell/setting_text.h"
-#include "shell/settings.h"
 
 namespace {
 

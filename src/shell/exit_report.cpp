@@ -1,12 +1,12 @@
 #include "shell/exit_report.h"
 
+#include "base/settings.h"
 #include "morse/keying.h"
-#include "platform/cp437.h"
+#include "platform/models/cp437.h"
 #include "platform/nearest.h"
 #include "platform/program_exit.h"
 #include "platform/sound.h"
 #include "platform/text_console.h"
-#include "shell/settings.h"
 #include "storage/parameter_file.h"
 
 namespace {

@@ -3,8 +3,13 @@
 #include <array>
 #include <string>
 
-#include "platform/cp437.h"
+#include "base/function_keys.h"
+#include "base/program_state.h"
+#include "base/screen_frame.h"
+#include "base/settings.h"
+#include "base/title_box.h"
 #include "platform/keyboard.h"
+#include "platform/models/cp437.h"
 #include "platform/mouse.h"
 #include "platform/sound.h"
 #include "platform/text_console.h"
@@ -12,11 +17,6 @@
 #include "practice/practice_menu.h"
 #include "setup/setup_menu.h"
 #include "shell/exit_report.h"
-#include "shell/function_keys.h"
-#include "shell/program_state.h"
-#include "shell/screen_frame.h"
-#include "shell/settings.h"
-#include "shell/title_box.h"
 
 namespace {
 

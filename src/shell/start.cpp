@@ -1,11 +1,11 @@
 #include "shell/start.h"
 
+#include "base/program_state.h"
+#include "base/settings.h"
 #include "morse/morse_table.h"
 #include "platform/keyboard.h"
 #include "platform/text_console.h"
 #include "shell/main_menu.h"
-#include "shell/program_state.h"
-#include "shell/settings.h"
 #include "shell/title_screen.h"
 #include "storage/parameter_file.h"
 

@@ -2,12 +2,12 @@
 
 #include <string>
 
+#include "base/screen_frame.h"
+#include "base/settings.h"
 #include "platform/clock.h"
 #include "platform/nearest.h"
 #include "platform/sound.h"
 #include "platform/text_console.h"
-#include "shell/screen_frame.h"
-#include "shell/settings.h"
 
 namespace {
 

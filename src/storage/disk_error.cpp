@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "platform/cp437.h"
+#include "base/program_state.h"
+#include "base/title_box.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
+#include "platform/models/cp437.h"
 #include "platform/text_console.h"
-#include "shell/program_state.h"
-#include "shell/title_box.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <limits>
 #include <optional>
 
+#include "base/settings.h"
 #include "platform/files.h"
-#include "shell/settings.h"
 #include "storage/disk_error.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <cctype>
 #include <cmath>
 
+#include "base/settings.h"
 #include "platform/files.h"
 #include "platform/nearest.h"
-#include "shell/settings.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/program_state.h"
+#include "base/program_state.h"
 
 // The scramble's constant: c * c - codeOffset fits a signed word for every code 30..154.
 constexpr int codeOffset = 4711;

@@ -3,14 +3,14 @@
 #include <optional>
 #include <string>
 
-#include "platform/cp437.h"
+#include "base/program_state.h"
+#include "base/screen_frame.h"
+#include "base/settings.h"
+#include "base/title_box.h"
 #include "platform/installation.h"
 #include "platform/keyboard.h"
+#include "platform/models/cp437.h"
 #include "platform/text_console.h"
-#include "shell/program_state.h"
-#include "shell/screen_frame.h"
-#include "shell/settings.h"
-#include "shell/title_box.h"
 #include "storage/disk_error.h"
 #include "texts/code_file.h"
 #include "texts/file_chooser.h"

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "base/function_keys.h"
+#include "base/program_state.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
+#include "platform/models/cp437.h"
 #include "platform/text_console.h"
-#include "shell/function_keys.h"
-#include "shell/program_state.h"
 
 namespace {
 

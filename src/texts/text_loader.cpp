@@ -1,9 +1,9 @@
 #include "texts/text_loader.h"
 
+#include "base/program_state.h"
+#include "base/title_box.h"
 #include "platform/keyboard.h"
 #include "platform/text_console.h"
-#include "shell/program_state.h"
-#include "shell/title_box.h"
 #include "storage/disk_error.h"
 #include "texts/file_chooser.h"
 

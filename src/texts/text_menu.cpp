@@ -2,13 +2,13 @@
 
 #include <string_view>
 
+#include "base/program_state.h"
+#include "base/screen_frame.h"
+#include "base/title_box.h"
 #include "platform/keyboard.h"
 #include "platform/text_console.h"
 #include "practice/copy_sheets.h"
 #include "progress/history.h"
-#include "shell/program_state.h"
-#include "shell/screen_frame.h"
-#include "shell/title_box.h"
 #include "texts/coded_text.h"
 #include "texts/text_loader.h"
 #include "texts/verifier.h"

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <array>
 
+#include "base/program_state.h"
+#include "base/settings.h"
+#include "base/title_box.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/text_console.h"
 #include "progress/history.h"
-#include "shell/program_state.h"
-#include "shell/settings.h"
-#include "shell/title_box.h"
 #include "storage/disk_error.h"
 #include "texts/code_file.h"
 #include "texts/coded_text.h"

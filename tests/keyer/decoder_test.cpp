@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "base/program_state.h"
+#include "base/settings.h"
 #include "keyer/serial_port.h"
 #include "keyer/speed_adaptation.h"
 #include "morse/keying.h"
 #include "morse/morse_table.h"
-#include "platform/pc_serial_registers.h"
+#include "platform/models/pc_serial_registers.h"
 #include "platform/text_console.h"
-#include "shell/program_state.h"
-#include "shell/settings.h"
 #include "support/emulated_uart.h"
 #include "support/program_fixture.h"
 

@@ -1,12 +1,12 @@
 #include "keyer/keyer_menu.h"
 
+#include "base/program_state.h"
+#include "base/settings.h"
 #include "keyer/decoder.h"
 #include "keyer/keyer_screen.h"
 #include "keyer/serial_port.h"
 #include "platform/keyboard.h"
 #include "platform/text_console.h"
-#include "shell/program_state.h"
-#include "shell/settings.h"
 #include "support/emulated_uart.h"
 #include "support/program_fixture.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/pc_serial_registers.h"
+#include "platform/models/pc_serial_registers.h"
 #include "support/emulated_uart.h"
 #include "support/program_fixture.h"
 

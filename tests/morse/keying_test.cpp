@@ -4,8 +4,8 @@
 
 #include <vector>
 
+#include "base/settings.h"
 #include "morse/morse_table.h"
-#include "shell/settings.h"
 #include "support/program_fixture.h"
 
 class KeyingTest : public ProgramTest {

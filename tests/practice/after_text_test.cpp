@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "base/program_state.h"
+#include "base/screen_frame.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/printer.h"
 #include "platform/text_console.h"
 #include "practice/text_sender.h"
 #include "sending_support.h"
-#include "shell/program_state.h"
-#include "shell/screen_frame.h"
 #include "support/program_fixture.h"
 
 class AfterTextTest : public ProgramTest {

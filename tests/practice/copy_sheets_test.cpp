@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
 #include "platform/keyboard.h"
+#include "platform/models/cp437.h"
 #include "sending_support.h"
 
 namespace {

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "base/program_state.h"
+#include "base/screen_frame.h"
+#include "base/settings.h"
 #include "morse/keying.h"
 #include "morse/morse_table.h"
 #include "platform/random.h"
 #include "platform/text_console.h"
-#include "shell/program_state.h"
-#include "shell/screen_frame.h"
-#include "shell/settings.h"
 #include "support/fresh_program.h"
 #include "support/program_fixture.h"
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "base/program_state.h"
+#include "base/settings.h"
 #include "keyer/keyer_menu.h"
 #include "morse/morse_table.h"
 #include "platform/keyboard.h"
 #include "qso/reply_texts.h"
-#include "shell/program_state.h"
-#include "shell/settings.h"
 #include "support/emulated_uart.h"
 #include "support/program_fixture.h"
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "base/program_state.h"
+#include "base/screen_frame.h"
 #include "platform/text_console.h"
 #include "qso/qso_station.h"
 #include "qso/reply_texts.h"
-#include "shell/program_state.h"
-#include "shell/screen_frame.h"
 #include "support/program_fixture.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/program_state.h"
 #include "qso/qso_generator.h"
 #include "qso/qso_station.h"
-#include "shell/program_state.h"
 
 // Expected text with the station's fields and the student's call put in: {S} student's call,
 // {C} call, {N} name, {Q} qth, {R} rig, {A} antenna, {W} weather, {T} rst.

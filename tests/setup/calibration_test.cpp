@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "base/program_state.h"
+#include "base/screen_frame.h"
+#include "base/settings.h"
 #include "platform/keyboard.h"
 #include "platform/nearest.h"
 #include "platform/text_console.h"
-#include "shell/program_state.h"
-#include "shell/screen_frame.h"
-#include "shell/settings.h"
 #include "support/program_fixture.h"
 
 class CalibrationTest : public ProgramTest {

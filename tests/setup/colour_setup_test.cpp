@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "base/screen_frame.h"
+#include "base/settings.h"
 #include "platform/keyboard.h"
 #include "platform/text_console.h"
-#include "shell/screen_frame.h"
-#include "shell/settings.h"
 #include "support/program_fixture.h"
 
 class ColourSetupTest : public ProgramTest {

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "base/program_state.h"
+#include "base/screen_frame.h"
+#include "base/settings.h"
 #include "platform/text_console.h"
-#include "shell/program_state.h"
-#include "shell/screen_frame.h"
-#include "shell/settings.h"
 #include "support/program_fixture.h"
 
 class SettingEditorsTest : public ProgramTest {

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "base/settings.h"
 #include "morse/keying.h"
-#include "platform/cp437.h"
 #include "platform/files.h"
-#include "shell/settings.h"
+#include "platform/models/cp437.h"
 #include "support/program_fixture.h"
 
 class ExitReportTest : public ProgramTest {};

@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
+#include "base/program_state.h"
+#include "base/settings.h"
 #include "shell/main_menu.h"
-#include "shell/program_state.h"
-#include "shell/settings.h"
 #include "storage/parameter_file.h"
 #include "support/program_fixture.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "support/program_fixture.h"
 
 class TitleScreenTest : public ProgramTest {};

@@ -9,8 +9,8 @@
 #include <iterator>
 #include <vector>
 
-#include "shell/program_state.h"
-#include "shell/settings.h"
+#include "base/program_state.h"
+#include "base/settings.h"
 #include "support/program_fixture.h"
 #include "support/unprivileged.h"
 

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/uart_model.h"
+#include "platform/models/uart_model.h"
 #include "support/test_machine.h"
 // A student keying well inside the default keyer windows (dot up to 11, dash 12 to 32
 // hundredths): a pause of 30 hundredths ends each character, a further second a word.

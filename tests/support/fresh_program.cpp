@@ -1,12 +1,12 @@
 #include "support/fresh_program.h"
 
+#include "base/program_state.h"
+#include "base/settings.h"
 #include "morse/morse_table.h"
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/random.h"
 #include "platform/text_console.h"
-#include "shell/program_state.h"
-#include "shell/settings.h"
 
 namespace {
 constexpr unsigned repeatableSeed = 12345;

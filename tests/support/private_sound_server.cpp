@@ -17,8 +17,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/real/monotonic_clock.h"
-#include "platform/real/pipewire_connection.h"
+#include "platform/real/process/monotonic_clock.h"
+#include "platform/real/sound/pipewire_connection.h"
 
 namespace {
 

@@ -8,14 +8,14 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "base/program_state.h"
+#include "base/settings.h"
 #include "morse/keying.h"
 #include "morse/morse_table.h"
-#include "platform/cp437.h"
 #include "platform/files.h"
+#include "platform/models/cp437.h"
 #include "platform/random.h"
 #include "platform/text_console.h"
-#include "shell/program_state.h"
-#include "shell/settings.h"
 
 std::string trimRight(std::string s) {
     while (!s.empty() && s.back() == ' ') s.pop_back();

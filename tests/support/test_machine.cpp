@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/cp437.h"
+#include "platform/models/cp437.h"
 
 namespace {
 // Consecutive polls with nothing left in the script before the run counts as hung.

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/console_model.h"
 #include "platform/machine.h"
+#include "platform/models/console_model.h"
 #include "support/virtual_clock.h"
 
 struct ToneEvent {

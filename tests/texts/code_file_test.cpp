@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/program_state.h"
+#include "base/settings.h"
 #include "platform/files.h"
-#include "shell/program_state.h"
-#include "shell/settings.h"
 #include "support/program_fixture.h"
 #include "text_files_test.h"
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "base/program_state.h"
+#include "base/screen_frame.h"
+#include "base/settings.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/nearest.h"
-#include "shell/program_state.h"
-#include "shell/screen_frame.h"
-#include "shell/settings.h"
 #include "support/program_fixture.h"
 #include "text_files_test.h"
 

@@ -18,10 +18,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/real/cups_printer.h"
+#include "base/program_state.h"
+#include "base/screen_frame.h"
+#include "platform/real/printer/cups_printer.h"
 #include "practice/after_text.h"
-#include "shell/program_state.h"
-#include "shell/screen_frame.h"
 #include "support/private_cups.h"
 #include "support/program_fixture.h"
 

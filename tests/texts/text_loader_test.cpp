@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "base/program_state.h"
+#include "base/screen_frame.h"
 #include "platform/files.h"
-#include "shell/program_state.h"
-#include "shell/screen_frame.h"
 #include "support/program_fixture.h"
 #include "support/unprivileged.h"
 #include "text_files_test.h"

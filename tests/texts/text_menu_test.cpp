@@ -4,12 +4,12 @@
 
 #include <string>
 
+#include "base/program_state.h"
+#include "base/screen_frame.h"
 #include "platform/files.h"
 #include "platform/installation.h"
 #include "platform/keyboard.h"
 #include "practice/sending_support.h"
-#include "shell/program_state.h"
-#include "shell/screen_frame.h"
 #include "support/program_fixture.h"
 #include "text_files_test.h"
 #include "texts/code_file.h"

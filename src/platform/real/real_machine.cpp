@@ -8,15 +8,15 @@
 #include <optional>
 #include <string>
 
-#include "platform/pc_serial_registers.h"
-#include "platform/real/audio_output.h"
-#include "platform/real/cups_printer.h"
-#include "platform/real/exit_guard.h"
-#include "platform/real/log_file.h"
-#include "platform/real/parallel_port.h"
-#include "platform/real/terminal.h"
-#include "platform/real/terminal_type.h"
-#include "platform/real/tty_bus.h"
+#include "platform/models/pc_serial_registers.h"
+#include "platform/real/ports/parallel_port.h"
+#include "platform/real/ports/tty_bus.h"
+#include "platform/real/printer/cups_printer.h"
+#include "platform/real/process/exit_guard.h"
+#include "platform/real/process/log_file.h"
+#include "platform/real/sound/audio_output.h"
+#include "platform/real/terminal/terminal.h"
+#include "platform/real/terminal/terminal_type.h"
 
 namespace {
 

@@ -1,0 +1,24 @@
+#include "base/program_state.h"
+
+#include "base/settings.h"
+#include "keyer/serial_port.h"
+#include "progress/history.h"
+#include "qso/qso_generator.h"
+#include "qso/qso_station.h"
+
+ProgramState programState;
+
+void clearTextBuffer() {
+    for (auto& line : textBuffer) line.clear();
+}
+
+void resetProgramState() {
+    programState = {};
+    settings = {};
+    lessonTable = {};
+    studentCall = BoundedString<6>{};
+    qsoStation = {};
+    topicUsed = {};
+    resetSerialPort();
+    resetHistory();
+}

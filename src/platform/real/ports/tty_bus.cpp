@@ -1,0 +1,535 @@
+#include "platform/real/ports/tty_bus.h"
+
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "platform/models/uart_model.h"
+#include "platform/real/ports/device_problem.h"
+#include "platform/real/process/log_file.h"
+
+namespace {
+
+constexpr int idleWaitMs = 20;  // receive thread with no device held
+constexpr int readWaitMs = 2;   // between two looks at the held devices
+constexpr int vectorCount = 256;
+
+// absent: no device answers (not tried yet, or the last open failed): registers read 0xFF.
+// held:   the device is open; the model's registers, the device's lines.
+// idle:   the device was given back or was lost; the model's registers, no modem lines.
+enum class DeviceState { absent, held, idle };
+
+struct ComDevice {
+    std::string path;
+    int fd = -1;
+    DeviceState state = DeviceState::absent;
+    std::string problem;  // why no device answers; empty while one does
+};
+
+struct Bus {
+    std::mutex registers;  // the model, the vectors, the devices
+    PcPortModel model;
+    std::array<ComDevice, comPortCount + 1> devices;
+    std::array<InterruptHandler, vectorCount> vectors{};
+    TtyLineOps ops = realTtyLineOps();
+    TtyLineOps nextOps = realTtyLineOps();
+
+    std::mutex
+        interrupts;  // held by the program while interrupts are disabled, and by a handler's run
+    bool programDisabled = false;  // touched only by the thread holding `interrupts`
+
+    std::thread receiver;
+    std::atomic<bool> running = false;
+    std::condition_variable deviceOpened;
+
+    ~Bus() { stopReceiver(); }
+    void stopReceiver() {
+        running = false;
+        deviceOpened.notify_all();
+        if (receiver.joinable()) receiver.join();
+    }
+};
+
+Bus bus;
+thread_local bool inHandler = false;
+
+std::string comName(int n) {
+    return "COM" + std::to_string(n);
+}
+
+void startReceiver();
+
+// Everything below runs with the register lock held.
+
+std::string deviceName(int n) {
+    return bus.devices[n].path.empty() ? comName(n) : bus.devices[n].path;
+}
+
+void noteProblem(int n, const std::string& reason) {
+    ComDevice& d = bus.devices[n];
+    d.problem = reason;
+    bus.ops.log(deviceProblemLogLine(comName(n), deviceName(n), reason));
+}
+
+// Opens the device for a probe; false when none answers.
+bool holdDevice(int n) {
+    ComDevice& d = bus.devices[n];
+    if (d.state == DeviceState::held) return true;
+    if (d.path.empty()) {
+        d.state = DeviceState::absent;
+        noteProblem(n, noDeviceSetProblem(comName(n)));
+        return false;
+    }
+    const TtyOpenResult opened = bus.ops.open(d.path);
+    if (opened.fd < 0) {
+        d.state = DeviceState::absent;
+        noteProblem(n, ttyOpenProblem(opened.error));
+        return false;
+    }
+    d.fd = opened.fd;
+    d.state = DeviceState::held;
+    d.problem.clear();
+    startReceiver();
+    bus.deviceOpened.notify_all();
+    return true;
+}
+
+// Gives the device back (its settings as found) and keeps the registers.
+void letGo(int n) {
+    ComDevice& d = bus.devices[n];
+    if (d.state == DeviceState::held) bus.ops.close(d.fd);
+    d.fd = -1;
+    if (d.state != DeviceState::absent) d.state = DeviceState::idle;
+    uartSetModemInputs(bus.model.com[n], 0);
+}
+
+// A held device hung up or vanished (its reads or its modem lines fail): the key reads up,
+// the run goes on.
+void lose(int n) {
+    if (bus.devices[n].state != DeviceState::held) return;
+    letGo(n);
+    noteProblem(n,
+                "the device hung up or went away; the key reads up until the port is "
+                "opened again");
+}
+
+bool lineMasked(const PcPortModel& model, int irq) {
+    return model.pic[irqController(irq)].mask & irqMaskBit(irq);
+}
+
+void refreshModemInputs(int n) {
+    ComDevice& d = bus.devices[n];
+    int bits = 0;
+    const TtyModemRead got =
+        d.state == DeviceState::held ? bus.ops.readModem(d.fd, bits) : TtyModemRead::noLines;
+    if (got == TtyModemRead::failed) lose(n);
+    uartSetModemInputs(bus.model.com[n], got == TtyModemRead::ok ? ttyModemStatus(bits) : 0);
+}
+
+std::uint8_t readCom(int n, std::uint16_t offset) {
+    ComDevice& d = bus.devices[n];
+    // The probe reads LSR first: that is when the device is opened (again, after a loss).
+    if (offset == uartLsr && d.state != DeviceState::held && !holdDevice(n)) return uartLsrNoDevice;
+    if (d.state == DeviceState::absent) return uartLsrNoDevice;
+    if (offset == uartMsr) refreshModemInputs(n);
+    return uartRead(bus.model.com[n], offset);
+}
+
+void writeCom(int n, std::uint16_t offset, std::uint8_t value) {
+    ComDevice& d = bus.devices[n];
+    if (d.state == DeviceState::absent) return;
+    UartModel& u = bus.model.com[n];
+    const UartWriteEffect effect = uartWrite(u, offset, value);
+    if (d.state == DeviceState::held) {
+        if (effect.transmit) bus.ops.write(d.fd, effect.byte);
+        if (effect.lineChanged) bus.ops.applyLine(d.fd, ttyLineSettings(u.lcr, uartDivisor(u)));
+        if (effect.modemChanged)
+            bus.ops.changeModem(d.fd, ttyModemChange(uartDtrOut(u), uartRtsOut(u)));
+    }
+    // The driver's close ends with OUT2 off and the line masked: the port is given up.
+    if (effect.modemChanged && !(u.mcr & uartMcrOut2) && lineMasked(bus.model, comIrq[n])) letGo(n);
+}
+
+// Runs the handler of the interrupt that is due, as the CPU would, when interrupts are on.
+void deliverInterrupt() {
+    std::lock_guard irqLock(bus.interrupts);  // waits while the program has interrupts off
+    InterruptHandler handler = nullptr;
+    {
+        std::lock_guard lock(bus.registers);
+        const int irq = pendingIrq(bus.model);
+        if (irq < 0) return;
+        handler = bus.vectors[irqVector(irq)];
+        if (handler == nullptr) return;
+        acknowledgeIrq(bus.model, irq);
+    }
+    inHandler = true;
+    handler();
+    inHandler = false;
+}
+
+// Moves what the device sent into the port's receiver; false when no device is held. It
+// reads without waiting and with the register lock held, so that the program can never close
+// a descriptor under a read (its number might already name another file).
+bool receiveFrom(int n) {
+    ComDevice& d = bus.devices[n];
+    if (d.state != DeviceState::held) return false;
+    const std::size_t room = uartReceiverRoom(bus.model.com[n]);
+    if (room == 0) return true;
+    std::uint8_t buffer[uartFifoSize];
+    const long got = bus.ops.read(d.fd, buffer, std::min(room, sizeof buffer), 0);
+    if (got < 0) {
+        lose(n);
+        return true;
+    }
+    for (long i = 0; i < got; ++i) uartReceive(bus.model.com[n], buffer[i]);
+    return true;
+}
+
+void receiveLoop() {
+    while (bus.running) {
+        bool held = false;
+        {
+            std::lock_guard lock(bus.registers);
+            for (int n = 1; n <= comPortCount; ++n) held = receiveFrom(n) || held;
+        }
+        deliverInterrupt();
+        std::unique_lock lock(bus.registers);
+        if (bus.running)
+            bus.deviceOpened.wait_for(lock,
+                                      std::chrono::milliseconds(held ? readWaitMs : idleWaitMs));
+    }
+}
+
+void startReceiver() {
+    if (bus.running) return;
+    bus.running = true;
+    bus.receiver = std::thread(receiveLoop);
+}
+
+int standardBaud(double baud) {
+    static constexpr int rates[] = {50,   75,   110,  134,  150,   200,   300,   600,   1200,
+                                    1800, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+    int best = rates[0];
+    for (int rate : rates) {
+        if (std::abs(rate - baud) < std::abs(best - baud)) best = rate;
+    }
+    return best;
+}
+
+speed_t termiosSpeed(int baud) {
+    switch (baud) {
+        case 50:
+            return B50;
+        case 75:
+            return B75;
+        case 110:
+            return B110;
+        case 134:
+            return B134;
+        case 150:
+            return B150;
+        case 200:
+            return B200;
+        case 300:
+            return B300;
+        case 600:
+            return B600;
+        case 1200:
+            return B1200;
+        case 1800:
+            return B1800;
+        case 2400:
+            return B2400;
+        case 4800:
+            return B4800;
+        case 9600:
+            return B9600;
+        case 19200:
+            return B19200;
+        case 38400:
+            return B38400;
+        case 57600:
+            return B57600;
+        default:
+            return B115200;
+    }
+}
+
+tcflag_t characterSize(int dataBits) {
+    switch (dataBits) {
+        case 5:
+            return CS5;
+        case 6:
+            return CS6;
+        case 7:
+            return CS7;
+        default:
+            return CS8;
+    }
+}
+
+// --- the real operations ---------------------------------------------------------------------
+
+// A line as the program found it. A slot is published by storing its descriptor last, so a
+// crash handler sees only complete slots.
+struct SavedLine {
+    std::atomic<int> fd = -1;
+    termios modes{};
+    bool modesKnown = false;
+    int modemBits = 0;
+    bool modemKnown = false;
+    serial_struct serial{};
+    bool serialKnown = false;
+};
+constexpr std::size_t savedLineSlots = 2 * comPortCount;
+std::array<SavedLine, savedLineSlots> savedLines;
+
+SavedLine* savedLineOf(int fd) {
+    for (SavedLine& line : savedLines)
+        if (line.fd.load() == fd) return &line;
+    return nullptr;
+}
+
+// Saves the line and asks for low latency where the driver allows it (USB adapters).
+void saveLine(int fd) {
+    SavedLine* line = savedLineOf(-1);
+    if (line == nullptr) return;
+    line->modesKnown = tcgetattr(fd, &line->modes) == 0;
+    line->modemKnown = ioctl(fd, TIOCMGET, &line->modemBits) == 0;
+    line->serialKnown = ioctl(fd, TIOCGSERIAL, &line->serial) == 0;
+    if (line->serialKnown) {
+        serial_struct lowLatency = line->serial;
+        lowLatency.flags |= ASYNC_LOW_LATENCY;
+        (void)ioctl(fd, TIOCSSERIAL, &lowLatency);  // refused by some drivers: no matter
+    }
+    line->fd.store(fd);
+}
+
+// Async-signal-safe: system calls only.
+void restoreLine(const SavedLine& line, int fd) {
+    if (line.serialKnown) (void)ioctl(fd, TIOCSSERIAL, &line.serial);
+    if (line.modesKnown) (void)tcsetattr(fd, TCSANOW, &line.modes);
+    if (line.modemKnown) {
+        const int outputs = TIOCM_DTR | TIOCM_RTS;
+        const int raise = line.modemBits & outputs;
+        const int drop = outputs & ~line.modemBits;
+        if (raise != 0) (void)ioctl(fd, TIOCMBIS, &raise);
+        if (drop != 0) (void)ioctl(fd, TIOCMBIC, &drop);
+    }
+}
+
+// The terminal the program runs in: standard input, output, error or /dev/tty.
+bool isOwnTerminal(int fd) {
+    struct stat device {};
+    if (fstat(fd, &device) != 0) return false;
+    if (device.st_rdev == makedev(5, 0)) return true;  // /dev/tty
+    for (int own : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        struct stat terminal {};
+        if (isatty(own) && fstat(own, &terminal) == 0 && terminal.st_rdev == device.st_rdev)
+            return true;
+    }
+    return false;
+}
+
+TtyOpenResult openTty(const std::string& device) {
+    // Non-blocking: the open must not wait for a carrier.
+    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return {-1, errno};
+    const int refusal = !isatty(fd) ? ENOTTY : isOwnTerminal(fd) ? ttyOwnTerminal : 0;
+    if (refusal != 0) {
+        ::close(fd);
+        return {-1, refusal};
+    }
+    saveLine(fd);
+    return {fd, 0};
+}
+
+void closeTty(int fd) {
+    if (SavedLine* line = savedLineOf(fd)) {
+        restoreLine(*line, fd);
+        line->fd.store(-1);
+    }
+    ::close(fd);
+}
+
+bool applyTtyLine(int fd, const TtyLineSettings& line) {
+    termios t{};
+    if (tcgetattr(fd, &t) != 0) return false;
+    cfmakeraw(&t);
+    t.c_cflag |= CLOCAL | CREAD;
+    t.c_cflag &= ~(HUPCL | CSIZE | CSTOPB | PARENB | PARODD | CMSPAR | CRTSCTS);
+    t.c_cflag |= characterSize(line.dataBits);
+    if (line.stopBits == 2) t.c_cflag |= CSTOPB;
+    if (line.parity != 'N') t.c_cflag |= PARENB;
+    if (line.parity == 'O' || line.parity == 'M') t.c_cflag |= PARODD;
+    if (line.parity == 'M' || line.parity == 'S') t.c_cflag |= CMSPAR;
+    if (line.baud > 0) {
+        cfsetispeed(&t, termiosSpeed(line.baud));
+        cfsetospeed(&t, termiosSpeed(line.baud));
+    }
+    return tcsetattr(fd, TCSANOW, &t) == 0;
+}
+
+bool changeTtyModem(int fd, const TtyModemChange& change) {
+    bool ok = true;
+    if (change.set != 0) ok = ioctl(fd, TIOCMBIS, &change.set) == 0 && ok;
+    if (change.clear != 0) ok = ioctl(fd, TIOCMBIC, &change.clear) == 0 && ok;
+    return ok;
+}
+
+TtyModemRead readTtyModem(int fd, int& bits) {
+    if (ioctl(fd, TIOCMGET, &bits) == 0) return TtyModemRead::ok;
+    // A pseudo-terminal has no modem lines; a vanished device answers EIO or ENODEV.
+    return errno == ENOTTY || errno == EINVAL ? TtyModemRead::noLines : TtyModemRead::failed;
+}
+
+long readTty(int fd, std::uint8_t* buffer, std::size_t size, int timeoutMs) {
+    pollfd p{fd, POLLIN, 0};
+    const int ready = poll(&p, 1, timeoutMs);
+    if (ready < 0) return errno == EINTR ? 0 : -1;
+    if (ready == 0) return 0;
+    if (p.revents & (POLLERR | POLLNVAL)) return -1;
+    const ssize_t got = ::read(fd, buffer, size);
+    if (got > 0) return got;
+    if (got < 0 && (errno == EAGAIN || errno == EINTR)) return 0;
+    // A hang-up without data (a pty whose other side is closed, an unplugged adapter).
+    if ((p.revents & POLLHUP) || got < 0) return -1;
+    return 0;
+}
+
+void writeTty(int fd, std::uint8_t c) {
+    (void)!::write(fd, &c, 1);
+}
+
+}  // namespace
+
+TtyLineSettings ttyLineSettings(std::uint8_t lcr, std::uint16_t divisor) {
+    TtyLineSettings line;
+    line.baud = divisor == 0 ? 0 : standardBaud(uartBaseBaud / divisor);
+    line.dataBits = 5 + (lcr & uartLcrWordLengthMask);
+    line.stopBits = (lcr & uartLcrStop) ? 2 : 1;
+    if (lcr & uartLcrParity) {
+        const bool even = lcr & uartLcrEvenParity;
+        if (lcr & uartLcrStickParity) {
+            line.parity = even ? 'S' : 'M';  // stick parity: even bit set sends 0
+        } else {
+            line.parity = even ? 'E' : 'O';
+        }
+    }
+    return line;
+}
+
+TtyModemChange ttyModemChange(bool dtr, bool rts) {
+    TtyModemChange change;
+    (dtr ? change.set : change.clear) |= TIOCM_DTR;
+    (rts ? change.set : change.clear) |= TIOCM_RTS;
+    return change;
+}
+
+std::uint8_t ttyModemStatus(int bits) {
+    std::uint8_t msr = 0;
+    if (bits & TIOCM_CTS) msr |= uartMsrCts;
+    if (bits & TIOCM_DSR) msr |= uartMsrDsr;
+    if (bits & TIOCM_RNG) msr |= uartMsrRi;
+    if (bits & TIOCM_CAR) msr |= uartMsrDcd;
+    return msr;
+}
+
+std::string ttyOpenProblem(int error) {
+    if (error == ttyOwnTerminal) return "the terminal the program runs in, not a key port";
+    if (error == ENOTTY) return "not a serial line";
+    return deviceOpenProblem(error, "dialout");
+}
+
+TtyLineOps realTtyLineOps() {
+    return {openTty,      closeTty, applyTtyLine, changeTtyModem,
+            readTtyModem, readTty,  writeTty,     logLine};
+}
+
+void ttyBusUseLineOps(TtyLineOps ops) {
+    std::lock_guard lock(bus.registers);
+    bus.nextOps = std::move(ops);
+}
+
+void ttyBusConfigure(const std::array<std::string, 4>& comDevices) {
+    ttyBusShutdown();
+    std::lock_guard lock(bus.registers);
+    bus.ops = bus.nextOps;
+    bus.model = PcPortModel{};
+    for (int n = 1; n <= comPortCount; ++n) bus.devices[n] = ComDevice{comDevices[n - 1]};
+    bus.vectors.fill(nullptr);
+}
+
+std::uint8_t ttyBusIn(std::uint16_t port) {
+    std::lock_guard lock(bus.registers);
+    std::uint16_t offset = 0;
+    if (const int n = comPortAt(port, offset)) return readCom(n, offset);
+    std::uint8_t value = uartLsrNoDevice;
+    picRead(bus.model, port, value);
+    return value;
+}
+
+void ttyBusOut(std::uint16_t port, std::uint8_t value) {
+    std::lock_guard lock(bus.registers);
+    std::uint16_t offset = 0;
+    if (const int n = comPortAt(port, offset)) {
+        writeCom(n, offset, value);
+    } else {
+        picWrite(bus.model, port, value);
+    }
+}
+
+InterruptHandler ttyBusVector(int number) {
+    std::lock_guard lock(bus.registers);
+    return number >= 0 && number < vectorCount ? bus.vectors[number] : nullptr;
+}
+
+void ttyBusSetVector(int number, InterruptHandler handler) {
+    std::lock_guard lock(bus.registers);
+    if (number >= 0 && number < vectorCount) bus.vectors[number] = handler;
+}
+
+void ttyBusSetInterruptsEnabled(bool enabled) {
+    if (inHandler) return;
+    if (!enabled && !bus.programDisabled) {
+        bus.interrupts.lock();
+        bus.programDisabled = true;
+    } else if (enabled && bus.programDisabled) {
+        bus.programDisabled = false;
+        bus.interrupts.unlock();
+    }
+}
+
+void ttyBusShutdown() {
+    // A receive thread waiting to run a handler must get the interrupt lock to finish.
+    if (!inHandler) ttyBusSetInterruptsEnabled(true);
+    bus.stopReceiver();
+    std::lock_guard lock(bus.registers);
+    for (int n = 1; n <= comPortCount; ++n) letGo(n);
+}
+
+std::string ttyBusProblem(int comPort) {
+    std::lock_guard lock(bus.registers);
+    if (comPort < 1 || comPort > comPortCount || bus.devices[comPort].problem.empty()) return {};
+    return shortDeviceProblem(deviceName(comPort), bus.devices[comPort].problem);
+}
+
+void ttyBusRestoreLinesAtCrash() {
+    for (const SavedLine& line : savedLines) {
+        const int fd = line.fd.load();
+        if (fd >= 0) restoreLine(line, fd);
+    }
+}

@@ -1,0 +1,147 @@
+#include "platform/real/printer/cups_printer.h"
+
+#include <cups/cups.h>
+
+#include <iterator>
+#include <string_view>
+
+#include "platform/models/cp437.h"
+
+namespace {
+
+// A server that does not answer within this time counts as no server.
+constexpr int connectTimeoutMs = 1500;
+// How long one request waits for the server's answer (libcups waits about a second more).
+// A server that accepts and never answers thus costs about ten seconds, not minutes.
+constexpr double answerTimeoutSeconds = 8.0;
+constexpr const char* jobTitle = "ZAM-Morse";
+
+bool hasReason(std::string_view reasons, std::string_view wanted) {
+    while (!reasons.empty()) {
+        const auto comma = reasons.find(',');
+        std::string_view reason = reasons.substr(0, comma);
+        // "media-empty-error", "media-empty-warning" and "media-needed" say the same.
+        if (reason.starts_with(wanted)) return true;
+        if (comma == std::string_view::npos) break;
+        reasons.remove_prefix(comma + 1);
+    }
+    return false;
+}
+
+// One connection to the server for one status query or one print. After an answer that did
+// not come in time, no further request is made on it.
+struct Connection {
+    http_t* http = nullptr;
+    bool timedOut = false;
+    ~Connection() {
+        if (http != nullptr) httpClose(http);
+    }
+    bool usable() const { return http != nullptr && !timedOut; }
+};
+
+int giveUpWaiting(http_t*, void* connection) {
+    static_cast<Connection*>(connection)->timedOut = true;
+    return 0;
+}
+
+bool connect(Connection& c) {
+    c.http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                          connectTimeoutMs, nullptr);
+    if (c.http == nullptr) return false;
+    httpSetTimeout(c.http, answerTimeoutSeconds, giveUpWaiting, &c);
+    return true;
+}
+
+// The destination's name: the one given, else the server's default (empty when it has none).
+// Asked on the connection itself: libcups' own look-ups open connections with long waits.
+std::string destinationName(Connection& c, const std::string& name) {
+    if (!name.empty()) return name;
+    const char* fallback = cupsGetDefault2(c.http);
+    return fallback != nullptr && c.usable() ? fallback : "";
+}
+
+std::string attributeText(ipp_t* response, const char* name) {
+    ipp_attribute_t* a = ippFindAttribute(response, name, IPP_TAG_ZERO);
+    if (a == nullptr) return "";
+    switch (ippGetValueTag(a)) {
+        case IPP_TAG_ENUM:
+        case IPP_TAG_INTEGER:
+            return std::to_string(ippGetInteger(a, 0));
+        case IPP_TAG_BOOLEAN:
+            return ippGetBoolean(a, 0) ? "true" : "false";
+        default:
+            break;
+    }
+    std::string text;
+    for (int i = 0; i < ippGetCount(a); ++i) {
+        const char* v = ippGetString(a, i, nullptr);
+        if (v == nullptr) continue;
+        if (!text.empty()) text += ',';
+        text += v;
+    }
+    return text;
+}
+
+std::optional<DestinationState> queryDestination(Connection& c, const std::string& name) {
+    static const char* const wanted[] = {"printer-state", "printer-state-reasons",
+                                         "printer-is-accepting-jobs"};
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
+                     "/printers/%s", name.c_str());
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                  static_cast<int>(std::size(wanted)), nullptr, wanted);
+    ipp_t* response = cupsDoRequest(c.http, request, "/");
+    std::optional<DestinationState> state;
+    if (response != nullptr && c.usable() && cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE) {
+        state = DestinationState{attributeText(response, "printer-state"),
+                                 attributeText(response, "printer-is-accepting-jobs"),
+                                 attributeText(response, "printer-state-reasons")};
+    }
+    ippDelete(response);
+    return state;
+}
+
+}  // namespace
+
+int printerStatusOf(const std::optional<DestinationState>& d) {
+    if (!d) return printerMissingStatus;
+    if (hasReason(d->reasons, "media-empty") || hasReason(d->reasons, "media-needed"))
+        return printerNoPaperStatus;
+    if (d->state == "5" || d->accepting == "false") return printerStoppedStatus;
+    return printerReadyStatus;
+}
+
+int cupsPrinterStatus(const std::string& name) {
+    Connection c;
+    if (!connect(c)) return printerStatusOf(std::nullopt);
+    const std::string destination = destinationName(c, name);
+    if (destination.empty() || !c.usable()) return printerStatusOf(std::nullopt);
+    return printerStatusOf(queryDestination(c, destination));
+}
+
+bool cupsPrintLines(const std::string& name, const std::vector<std::string>& cp437Lines) {
+    Connection c;
+    if (!connect(c)) return false;
+    const std::string destination = destinationName(c, name);
+    if (destination.empty() || !c.usable()) return false;
+    std::string text;
+    for (const auto& line : cp437Lines) text += cp437ToUtf8Text(line) + "\n";
+    const char* d = destination.c_str();
+    const int job = cupsCreateJob(c.http, d, jobTitle, 0, nullptr);
+    if (job <= 0 || !c.usable()) return false;
+    const bool started =
+        cupsStartDocument(c.http, d, job, jobTitle, CUPS_FORMAT_TEXT, 1) == HTTP_STATUS_CONTINUE &&
+        c.usable();
+    const bool written =
+        started && cupsWriteRequestData(c.http, text.data(), text.size()) == HTTP_STATUS_CONTINUE &&
+        c.usable();
+    const bool finished = started && c.usable() &&
+                          cupsFinishDocument(c.http, d) <= IPP_STATUS_OK_EVENTS_COMPLETE &&
+                          c.usable();
+    if (written && finished) return true;
+    // A server that stopped answering is not asked again.
+    if (c.usable()) cupsCancelJob2(c.http, d, job, 0);
+    return false;
+}

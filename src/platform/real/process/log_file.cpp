@@ -1,0 +1,65 @@
+#include "platform/real/process/log_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/regular_file.h"
+
+namespace {
+
+int savedErrors = -1;
+
+std::string stateDirectory() {
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state != nullptr && state[0] == '/') return std::string(state) + "/zam-morse";
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] == '\0') return {};
+    return std::string(home) + "/.local/state/zam-morse";
+}
+
+// mkdir -p
+void makeDirectories(const std::string& path) {
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1))
+        mkdir(path.substr(0, slash).c_str(), 0755);
+    mkdir(path.c_str(), 0755);
+}
+
+int openLog() {
+    const std::string dir = stateDirectory();
+    if (!dir.empty()) {
+        makeDirectories(dir);
+        const std::string path = dir + "/zam-morse.log";
+        // A FIFO or device of that name would block the start or take the messages.
+        const OpenedFile log = createRegularFile(path);
+        if (log.fd >= 0) return log.fd;
+    }
+    return open("/dev/null", O_WRONLY | O_CLOEXEC);
+}
+
+}  // namespace
+
+void redirectErrorsToLog() {
+    if (savedErrors >= 0) return;
+    const int log = openLog();
+    if (log < 0) return;
+    savedErrors = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    dup2(log, STDERR_FILENO);
+    close(log);
+}
+
+void restoreErrors() {
+    if (savedErrors < 0) return;
+    dup2(savedErrors, STDERR_FILENO);
+    close(savedErrors);
+    savedErrors = -1;
+}
+
+void logLine(const std::string& text) {
+    const std::string line = "zam-morse: " + text + "\n";
+    (void)!write(STDERR_FILENO, line.data(), line.size());
+}

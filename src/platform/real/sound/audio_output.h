@@ -1,0 +1,40 @@
+// Sound and time from one place: the tone state is rendered sample by sample into the sink the
+// installation names, and the sink's clock paces the program.
+//   device         the sound device: PipeWire's default sink where PipeWire runs, else
+//                  PortAudio's default output; the null sink when there is none
+//   portaudio      the sound device through PortAudio only
+//   wav:PATH       a WAV file paced by the system clock, idle silence included
+//   wav-fast:PATH  a WAV file of exactly what was rendered, not paced
+//   none           nothing, paced by the system clock
+#pragma once
+
+#include <string>
+
+#include "platform/real/sound/audio_device.h"
+
+enum class SinkKind { device, wavPaced, wavFast, none };
+
+struct SinkChoice {
+    SinkKind kind = SinkKind::device;
+    std::string path;
+    DeviceRoute route = DeviceRoute::pipeWireFirst;
+};
+SinkChoice parseAudioSetting(const std::string& setting);  // unknown settings: the device
+
+// Empty when the sink is open; else the line that says why the WAV file the setting names
+// cannot be created (the null sink is then in place).
+std::string openAudio(const std::string& setting);
+// When writing the WAV file failed during the run (the recording stopped there), the line
+// that tells so; empty otherwise. It stays after closeAudio.
+const std::string& audioRecordingProblem();
+SinkKind audioSinkKind();   // the sink in use (the null sink after a device was given up)
+void audioSetTone(int hz);  // 0 ends the side tone too
+// The hand key's tone: on the sound device it is made where the device asks for its samples,
+// so it follows the key by one device buffer and not by the lead; on the other sinks it is
+// audioSetTone(), on the timeline to the sample.
+void audioSetSideTone(int hz);
+void audioDelay(int ms);  // renders ms * 48 samples of the current state into the sink
+// The program waits for input: a paced sink's timeline follows the wall clock (silence).
+void audioIdle();
+// Ends a sounding tone with an edge, lets the device play what is queued, closes the sink.
+void closeAudio();

@@ -1,0 +1,23 @@
+#include "platform/real/sound/device_stream.h"
+
+#include <pthread.h>
+#include <sched.h>
+
+AudioThreadSignalMask::AudioThreadSignalMask() {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &saved);
+}
+
+AudioThreadSignalMask::~AudioThreadSignalMask() {
+    pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+}
+
+const char* soundSystemName(SoundSystem system) {
+    return system == SoundSystem::pipeWire ? "PipeWire" : "PortAudio";
+}
+
+bool runsRealTime() {
+    const int policy = sched_getscheduler(0) & ~SCHED_RESET_ON_FORK;
+    return policy == SCHED_FIFO || policy == SCHED_RR;
+}

@@ -1,0 +1,107 @@
+#include "platform/real/sound/pipewire_stream.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+
+#include "platform/real/process/monotonic_clock.h"
+#include "platform/real/sound/pipewire_connection.h"
+#include "platform/real/sound/tone_renderer.h"
+
+namespace {
+
+// The graph cycle asked for: 2.7 ms. PipeWire runs its graph at the smallest cycle any stream
+// asks for, within the server's own limits.
+constexpr unsigned long cycleFrames = 128;
+constexpr std::int64_t firstBufferTimeoutNs = 1'500'000'000;
+constexpr std::int64_t waitStepNs = 5'000'000;
+constexpr std::uint32_t frameBytes = sizeof(std::int16_t);
+
+struct Stream {
+    PipeWireConnection connection;
+    FillDeviceBuffer fill = nullptr;
+    std::atomic<bool> playing{false};  // PipeWire asked for a buffer
+    std::atomic<bool> failed{false};
+    std::atomic<bool> realTime{false};
+    std::atomic<std::uint32_t> firstFrames{0};
+};
+
+Stream s;
+
+void fillOne(void*) {
+    pw_buffer* b = pw_stream_dequeue_buffer(s.connection.stream);
+    if (b == nullptr) return;
+    spa_data& d = b->buffer->datas[0];
+    std::uint32_t frames = 0;
+    if (d.data != nullptr) {
+        frames = d.maxsize / frameBytes;
+        if (b->requested != 0) frames = std::min<std::uint64_t>(frames, b->requested);
+        s.fill(std::span(static_cast<std::int16_t*>(d.data), frames));
+    }
+    d.chunk->offset = 0;
+    d.chunk->stride = frameBytes;
+    d.chunk->size = frames * frameBytes;
+    pw_stream_queue_buffer(s.connection.stream, b);
+    if (!s.playing.load(std::memory_order_relaxed)) {
+        s.realTime.store(runsRealTime());
+        s.firstFrames.store(frames);
+        s.playing.store(true, std::memory_order_release);
+    }
+}
+
+void stateChanged(void*, pw_stream_state, pw_stream_state state, const char*) {
+    if (state == PW_STREAM_STATE_ERROR) s.failed.store(true);
+}
+
+const pw_stream_events events = [] {
+    pw_stream_events e{};
+    e.version = PW_VERSION_STREAM_EVENTS;
+    e.state_changed = stateChanged;
+    e.process = fillOne;
+    return e;
+}();
+
+pw_properties* streamProperties() {
+    char latency[32];
+    std::snprintf(latency, sizeof latency, "%lu/%d", cycleFrames, sampleRate);
+    return pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Playback",
+                             PW_KEY_NODE_LATENCY, latency, PW_KEY_NODE_NAME, "zam-morse",
+                             PW_KEY_APP_NAME, "ZAM-Morse", nullptr);
+}
+
+bool waitForFirstBuffer() {
+    const timespec step{0, waitStepNs};
+    for (const std::int64_t end = monotonicClockNs() + firstBufferTimeoutNs;
+         !s.playing.load(std::memory_order_acquire); nanosleep(&step, nullptr))
+        if (s.failed.load() || monotonicClockNs() > end) return false;
+    return true;
+}
+
+}  // namespace
+
+bool openPipeWireStream(FillDeviceBuffer fill, DeviceStreamInfo& info) {
+    const AudioThreadSignalMask mask;
+    s.fill = fill;
+    s.playing.store(false);
+    s.failed.store(false);
+    if (!connectPipeWireStream(s.connection, PW_DIRECTION_OUTPUT, streamProperties(), events,
+                               nullptr))
+        return false;
+    if (!waitForFirstBuffer()) {
+        closePipeWireStream();
+        return false;
+    }
+    info.system = SoundSystem::pipeWire;
+    info.device = "the default sink";
+    info.framesPerBuffer = s.firstFrames.load();
+    info.outputLatencyMs =
+        pipeWireStreamDelayMs(s.connection) + 1000.0 * info.framesPerBuffer / sampleRate;
+    info.realTime = s.realTime.load();
+    return true;
+}
+
+void closePipeWireStream() {
+    closePipeWireConnection(s.connection);
+}
