@@ -1,18 +1,18 @@
 #include "keyer/decoder.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "base/program_state.h"
 #include "base/screen_frame.h"
 #include "base/setting_text.h"
 #include "base/settings.h"
 #include "keyer/keyer_screen.h"
+#include "keyer/receiver.h"
 #include "keyer/serial_port.h"
-#include "keyer/speed_adaptation.h"
 #include "morse/keying.h"
 #include "morse/morse_table.h"
 #include "morse/sending_speed.h"
-#include "platform/bounded_string.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/models/pc_serial_registers.h"
@@ -23,21 +23,15 @@
 #include "progress/history.h"
 #include "qso/qso_generator.h"
 
-// The sample loop, one sample a millisecond (the 1 ms delay that ends a sample paces it):
-//
-//   key down          -> side tone on, lastEdge := now (downStart at the first down sample)
-//   release           -> side tone silent-running; the period becomes . - * or is ignored
-//   pause > letter, a pattern waiting               -> character shown, lastEdge := now
-//   pause > word, nothing waiting, no space yet     -> word space
-//   pause > 5 s, QSO mode, over 2 characters came   -> the partner station answers
-//   a key in the keyboard buffer, the middle button -> end of the run
-//
-// Pauses count from lastEdge, so the word space counts from the end of the character.
+// The key is sampled every millisecond (the 1 ms delay that ends a sample paces it) and the
+// receiver reads it; the screen keys the side tone, shows what was read, times KA..AR (or SK),
+// and after a pause of 5 s in QSO mode, when over 2 characters came, lets the partner station
+// answer. A key in the keyboard buffer or the middle button ends the run.
 
 namespace {
 
 constexpr int sampleMs = 1;
-constexpr int qsoReplyPauseHundredths = 500;
+constexpr std::int64_t qsoReplyPauseMs = 5000;
 constexpr std::size_t receivedTextLimit = 160;
 constexpr int doubleScreenTextColumn = 61;
 constexpr int doubleScreenWrapTextColumn = 60;
@@ -54,25 +48,19 @@ constexpr char kaSign = '>';
 constexpr char arSign = '<';
 constexpr char skSign = '+';
 
-using CodeString = BoundedString<255>;
-
 struct KeyerRun {
-    CodeString codeString;
-    int downCount = 0;
-    std::int32_t downStart = 0;
-    std::int32_t lastEdge = 0;
-    std::int32_t lastRelease = -1;  // none yet in this run
-    bool wordSpaceDone = true;
+    Receiver receiver;
+    bool toneOn = false;
     bool timingActive = false;
     std::int32_t startSecond = 0;
     int charCount = 0;
     int wrongCount = 0;
     int codeCol = 1, codeRow = 1, textCol = 1, textRow = 1;
-    ElementStats stats;
 };
 
-std::int32_t readHundredths() {
-    return hundredthsSinceMidnight(timeOfDay());
+// The time of day to the hundredth, in milliseconds.
+std::int64_t readMs() {
+    return std::int64_t{hundredthsSinceMidnight(timeOfDay())} * 10;
 }
 std::int32_t readSeconds() {
     return secondsSinceMidnight(timeOfDay());
@@ -129,7 +117,7 @@ bool sampleKey() {
     return portKeyDown() || mouseKey;
 }
 
-void emitWordSpace(KeyerRun& run) {
+void showWordSpace(KeyerRun& run) {
     if (settings.keyerDoubleScreen) {
         writeAt(run.codeCol, run.codeRow, "  ");
         run.codeCol += 2;
@@ -137,11 +125,10 @@ void emitWordSpace(KeyerRun& run) {
     writeAt(run.textCol, run.textRow, " ");
     receivedText.append(' ');
     run.textCol += 1;
-    run.wordSpaceDone = true;
 }
 
-void showPattern(KeyerRun& run) {
-    CodeString shown = run.codeString;
+void showPattern(KeyerRun& run, const ReceivedPattern& pattern) {
+    ReceivedPattern shown = pattern;
     if (static_cast<int>(shown.size()) + run.codeCol > codeFieldEnd) {
         shown = shown.str().substr(
             0, static_cast<std::size_t>(std::max(0, codeFieldEnd - run.codeCol)));
@@ -196,14 +183,14 @@ void stopTiming(KeyerRun& run) {
     run.textRow += reportRows;
 }
 
-void showCharacter(KeyerRun& run) {
-    const char ch = static_cast<char>(decodePattern(run.codeString));
+void showCharacter(KeyerRun& run, const ReceivedCharacter& received) {
+    const char ch = received.decoded;
     writeAt(run.textCol, run.textRow, std::string(1, ch));
     receivedText.append(ch);
     if (receivedText.size() > receivedTextLimit) receivedText.clear();
 
     if (settings.keyerDoubleScreen) {
-        showPattern(run);
+        showPattern(run, received.pattern);
     } else {
         run.textCol += 1;
     }
@@ -226,51 +213,30 @@ void showCharacter(KeyerRun& run) {
     }
 }
 
-void keyReleased(KeyerRun& run) {
-    run.lastEdge = readHundredths();
-    run.lastRelease = run.lastEdge;
-    const int duration = run.lastEdge - run.downStart;
-    sideTone(silentToneHz);
-    const KeyElement element = classifyElement(duration);
-    switch (element) {
-        case KeyElement::dot:
-            run.codeString.append('.');
-            break;
-        case KeyElement::dash:
-            run.codeString.append('-');
-            break;
-        case KeyElement::invalid:
-            run.codeString.append(undecodedCharacter);
-            break;
-        case KeyElement::ignored:
-            break;
-    }
-    if (element != KeyElement::ignored) {
-        recordElement(run.stats, duration);
-        if (settings.keyerAutoSpeed && adaptKeyerTiming(run.stats))
-            gotoXY(run.textCol, run.textRow);
-    }
-    run.downCount = 0;
+void followKey(KeyerRun& run, bool down) {
+    if (down == run.toneOn) return;
+    run.toneOn = down;
+    sideTone(down ? settings.toneHz : silentToneHz);
 }
 
-void keyDown(KeyerRun& run, std::int32_t now) {
-    if (run.downCount == 0) sideTone(settings.toneHz);
-    run.downCount += 1;
-    run.lastEdge = now;
-    if (run.downCount != 1) return;
-    run.downStart = readHundredths();
-    // A press after a character ended: the pause is a letter or a word space.
-    if (run.codeString.empty() && run.lastRelease >= 0)
-        recordPause(run.stats, run.downStart - run.lastRelease);
+void show(KeyerRun& run, const Reception& reception) {
+    if (reception.wordSpace) showWordSpace(run);
+    if (reception.character) showCharacter(run, *reception.character);
+    if (reception.windowsChanged) {
+        setKeyerWindows(settings, run.receiver.windows);
+        refreshKeyerStatus();
+        gotoXY(run.textCol, run.textRow);
+    }
 }
 
-bool qsoReplyDue(const KeyerRun& run, std::int32_t gap) {
-    return gap > qsoReplyPauseHundredths && run.codeString.empty() && run.wordSpaceDone &&
-           settings.keyerQsoMode && receivedText.size() > 2;
+bool qsoReplyDue(const KeyerRun& run, std::int64_t now) {
+    return receiverIdleMs(run.receiver, now) > qsoReplyPauseMs && settings.keyerQsoMode &&
+           receivedText.size() > 2;
 }
 
 void startRun(KeyerRun& run) {
     run = KeyerRun{};
+    run.receiver = startReceiver(keyerWindowsOf(settings), settings.keyerAutoSpeed);
     resetPositions(run);
     if (printerPortKey()) {
         showKeyPortHint(keyPortProblem(settings.keyerPort));
@@ -296,41 +262,17 @@ void endRun(KeyerRun& run) {
 // One sample; returns false when the run ends.
 bool sample(KeyerRun& run) {
     const bool down = sampleKey();
-    std::int32_t now = readHundredths();
-    std::int32_t gap = now - run.lastEdge;
-
-    if (gap > settings.keyerWordGap && run.codeString.empty() && !run.wordSpaceDone) {
-        emitWordSpace(run);
-    }
-    if (qsoReplyDue(run, gap)) {
+    const std::int64_t now = readMs();
+    if (qsoReplyDue(run, now)) {
         makeQsoReply();
-        run.wordSpaceDone = true;
-        run.codeString.clear();
-        now = 0;
-        gap = 0;
-    }
-    if (gap > settings.keyerLetterGap && !run.codeString.empty()) {
-        showCharacter(run);
-        run.wordSpaceDone = false;
-        run.codeString.clear();
-        run.lastEdge = now;
-    }
-    if (down) {
-        keyDown(run, now);
-    } else if (run.downCount != 0) {
-        keyReleased(run);
+    } else {
+        show(run, receiveKey(run.receiver, down, now));
+        followKey(run, down);
     }
     return !keyAvailable() && !keyerStop;
 }
 
 }  // namespace
-
-KeyElement classifyElement(int d) {
-    if (d >= settings.keyerDotMin && d <= settings.keyerDotMax) return KeyElement::dot;
-    if (d >= settings.keyerDashMin && d <= settings.keyerDashMax) return KeyElement::dash;
-    if (d < 1) return KeyElement::ignored;
-    return KeyElement::invalid;
-}
 
 void runKeyerDecoding() {
     KeyerRun run;
