@@ -7,8 +7,12 @@ ExerciseSettings exerciseSettings;
 
 namespace {
 
+const char* const keyTypeWords[] = {"straight", "iambic-a", "iambic-b"};
+
 // One row a setting: {key, &ExerciseSettings::field, minimum, maximum[, words]}.
-const std::vector<ExerciseSettingRow> rows{};
+const std::vector<ExerciseSettingRow> rows{
+    {"key_type", &ExerciseSettings::keyType, keyTypeStraight, keyTypeIambicB, keyTypeWords},
+};
 
 }  // namespace
 

@@ -9,7 +9,14 @@ struct ExerciseSettings {
     // Each exercise adds its fields here, under a comment of its own, with their standard
     // values as initialisers; a row in exercise_settings.cpp names each for the file.
     int unused = 0;  // keeps the record non-empty until the first exercise adds a field
+
+    // Keyer: the key the student sends with (keyType* values).
+    int keyType = 0;
 };
+
+constexpr int keyTypeStraight = 0;
+constexpr int keyTypeIambicA = 1;
+constexpr int keyTypeIambicB = 2;
 
 extern ExerciseSettings exerciseSettings;
 

@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "base/exercise_settings.h"
 #include "base/number_entry.h"
 #include "base/program_state.h"
 #include "base/setting_text.h"
@@ -59,6 +60,7 @@ void drawMenu() {
     writeAt(menuColumn, 11, "6. Automatic speedsetting : " + onOff(settings.keyerAutoSpeed));
     writeAt(menuColumn, 12, "7. Double screen          : " + onOff(settings.keyerDoubleScreen));
     writeAt(menuColumn, 13, "8. QSO with computer      : " + onOff(settings.keyerQsoMode));
+    writeAt(menuColumn, 14, "9. Key type               : " + keyTypeName(exerciseSettings.keyType));
     writeAt(menuColumn, 15, "B. BEGIN ");
     writeAt(promptColumn, 21, "KA (-.-.-)  >   start time.");
     writeAt(promptColumn, 22, "AR (.-.-.)  <   stop time.");
@@ -164,6 +166,9 @@ void dispatch(int key) {
             break;
         case '8':
             settings.keyerQsoMode = !settings.keyerQsoMode;
+            break;
+        case '9':
+            exerciseSettings.keyType = (exerciseSettings.keyType + 1) % (keyTypeIambicB + 1);
             break;
         default:
             break;
