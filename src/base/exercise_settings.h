@@ -8,7 +8,8 @@
 struct ExerciseSettings {
     // Each exercise adds its fields here, under a comment of its own, with their standard
     // values as initialisers; a row in exercise_settings.cpp names each for the file.
-    int unused = 0;  // keeps the record non-empty until the first exercise adds a field
+    // The keyer: the fist report after a run.
+    int fistReport = 1;
 
     // Keyer: the key the student sends with (keyType* values).
     int keyType = 0;
