@@ -14,6 +14,9 @@ struct ExerciseSettings {
     int drillPool = 0;            // 0 the Koch order, 1 the current lesson
     int drillTimeLimitS = 3;      // seconds for an answer
     int drillKochCharacters = 2;  // how far the drill has come in the Koch order
+
+    // The keyer: the fist report after a run.
+    int fistReport = 1;
 };
 
 extern ExerciseSettings exerciseSettings;

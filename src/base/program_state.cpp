@@ -3,6 +3,7 @@
 #include "base/exercise_settings.h"
 #include "base/settings.h"
 #include "keyer/serial_port.h"
+#include "progress/fist_history.h"
 #include "progress/history.h"
 #include "qso/qso_generator.h"
 #include "qso/qso_station.h"
@@ -25,4 +26,5 @@ void resetProgramState() {
     topicUsed = {};
     resetSerialPort();
     resetHistory();
+    resetFistHistory();
 }

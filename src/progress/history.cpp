@@ -63,19 +63,6 @@ std::string numberOrEmpty(int n) {
     return n < 0 ? std::string() : std::to_string(n);
 }
 
-}  // namespace
-
-std::string historyTimeText(const CalendarTime& t) {
-    const int offset = t.utcOffsetMinutes < 0 ? -t.utcOffsetMinutes : t.utcOffsetMinutes;
-    char text[40];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", t.year, t.month,
-                  t.day, t.hours, t.minutes, t.seconds, t.utcOffsetMinutes < 0 ? '-' : '+',
-                  offset / 60, offset % 60);
-    return text;
-}
-
-namespace {
-
 void appendEntry(HistoryEntry entry) {
     entry.time = localTime();
     const std::string failure = appendToFile(historyFileName, historyHeader, historyLine(entry));
@@ -228,6 +215,15 @@ void resetHistory() {
     current = {};
     contactSeconds = 0;
     failureLogged = false;
+}
+
+std::string historyTimeText(const CalendarTime& t) {
+    const int offset = t.utcOffsetMinutes < 0 ? -t.utcOffsetMinutes : t.utcOffsetMinutes;
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", t.year, t.month,
+                  t.day, t.hours, t.minutes, t.seconds, t.utcOffsetMinutes < 0 ? '-' : '+',
+                  offset / 60, offset % 60);
+    return text;
 }
 
 std::string historyLine(const HistoryEntry& e) {
