@@ -188,7 +188,7 @@ void readSmallNumber(std::int16_t& field, int row, int inputColumn, int clearCol
     readNumber(field, entry);
 }
 
-void keyerMenu() {
+void runKeyerMenu() {
     resetQsoExchange();
     drawKeyerScreen();
     runMenu({.draw = drawMenu, .rows = keyerRows, .noRow = drawKeyerScreen});
