@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
+#include <vector>
 
+#include "base/exercise_settings.h"
 #include "base/program_state.h"
 #include "base/screen_frame.h"
 #include "base/setting_text.h"
 #include "base/settings.h"
+#include "keyer/iambic_keyer.h"
+#include "keyer/key_lines.h"
 #include "keyer/keyer_screen.h"
 #include "keyer/receiver.h"
 #include "keyer/serial_port.h"
@@ -27,6 +32,10 @@
 // receiver reads it; the screen keys the side tone, shows what was read, times KA..AR (or SK),
 // and after a pause of 5 s in QSO mode, when over 2 characters came, lets the partner station
 // answer. A key in the keyboard buffer or the middle button ends the run.
+//
+// With paddles the iambic keyer stands between the paddles and the receiver: its elements are
+// the key-down periods, read by fixed windows at the keyer's speed: a dot is shorter than two
+// units, and a character ends two units after the last element, a word five.
 
 namespace {
 
@@ -41,9 +50,12 @@ constexpr int lastTextColumn = 78;
 constexpr int singleScreenClearRow = 22;
 constexpr int doubleScreenClearRow = 23;
 constexpr int reportRows = 5;
+constexpr int paddleLetterGapUnits = 2;
+constexpr int paddleWordGapUnits = 5;  // from the last element, so 3 after the letter's end
+constexpr int usPerMs = 1000;
+constexpr int msPerHundredth = 10;
 constexpr int timingSignalHz = 3200;
 constexpr int timingSignalMs = 40;
-constexpr int comPortForDamagedSetting = 2;
 constexpr char kaSign = '>';
 constexpr char arSign = '<';
 constexpr char skSign = '+';
@@ -56,11 +68,14 @@ struct KeyerRun {
     int charCount = 0;
     int wrongCount = 0;
     int codeCol = 1, codeRow = 1, textCol = 1, textRow = 1;
+    bool paddles = false;
+    IambicKeyer keyer;
+    std::vector<KeyerEdge> edges;  // the keyer's edges of one sample
 };
 
-// The time of day to the hundredth, in milliseconds.
+// The receiver's clock: the time of day to the hundredth, in milliseconds.
 std::int64_t readMs() {
-    return std::int64_t{hundredthsSinceMidnight(timeOfDay())} * 10;
+    return std::int64_t{hundredthsSinceMidnight(timeOfDay())} * msPerHundredth;
 }
 std::int32_t readSeconds() {
     return secondsSinceMidnight(timeOfDay());
@@ -91,30 +106,19 @@ void keyTimingSignal() {
     sound(silentToneHz);
 }
 
-// COM1..COM4 by number; anything but the two printer ports that is not a COM port is COM2.
-int keyerComPort() {
-    const int port = settings.keyerPort;
-    return port >= 1 && port <= comPortCount ? port : comPortForDamagedSetting;
+int paddleGapHundredths(int units) {
+    return units * settings.dotUnit / msPerHundredth;
 }
 
-bool printerPortKey() {
-    return settings.keyerPort == lpt1KeyerPort || settings.keyerPort == lpt2KeyerPort;
-}
-
-bool portKeyDown() {
-    if (settings.keyerPort == lpt1KeyerPort) return !(portIn(lpt1Status) & lptStatusAck);
-    if (settings.keyerPort == lpt2KeyerPort) return !(portIn(lpt2Status) & lptStatusAck);
-    return serialPort.portOpen && serialDsr() != 0;
-}
-
-// Polls the mouse (left button = key, middle button = stop) and the port.
-bool sampleKey() {
-    showMousePointer();
-    const MouseState mouse = mouseState();
-    hideMouse();
-    keyerStop = (mouse.buttons & mouseMiddleButton) != 0;
-    const bool mouseKey = (mouse.buttons & mouseLeftButton) != 0;
-    return portKeyDown() || mouseKey;
+KeyerWindows paddleWindows() {
+    const int twoUnits = paddleGapHundredths(paddleLetterGapUnits);
+    return KeyerWindows{
+        0,
+        static_cast<std::int16_t>(twoUnits - 1),
+        static_cast<std::int16_t>(twoUnits),
+        std::numeric_limits<std::int16_t>::max(),
+        static_cast<std::int16_t>(twoUnits),
+        static_cast<std::int16_t>(paddleGapHundredths(paddleWordGapUnits - paddleLetterGapUnits))};
 }
 
 void showWordSpace(KeyerRun& run) {
@@ -213,12 +217,6 @@ void showCharacter(KeyerRun& run, const ReceivedCharacter& received) {
     }
 }
 
-void followKey(KeyerRun& run, bool down) {
-    if (down == run.toneOn) return;
-    run.toneOn = down;
-    sideTone(down ? settings.toneHz : silentToneHz);
-}
-
 void show(KeyerRun& run, const Reception& reception) {
     if (reception.wordSpace) showWordSpace(run);
     if (reception.character) showCharacter(run, *reception.character);
@@ -229,6 +227,34 @@ void show(KeyerRun& run, const Reception& reception) {
     }
 }
 
+// The straight key: the dot line of the port or the left button; the middle button stops.
+// The side tone follows the key as sampled.
+void sampleStraightKey(KeyerRun& run, std::int64_t now) {
+    const KeyLines lines = sampleKeyLines(false);
+    keyerStop = lines.stop;
+    show(run, receiveKey(run.receiver, lines.dot, now));
+    if (lines.dot == run.toneOn) return;
+    run.toneOn = lines.dot;
+    sideTone(lines.dot ? settings.toneHz : silentToneHz);
+}
+
+// The paddles through the keyer: the side tone follows its elements, and the receiver reads
+// each edge at its own time, placed on the receiver's clock as long before now as it came
+// before the keyer's now.
+void samplePaddles(KeyerRun& run, std::int64_t now) {
+    const KeyLines lines = sampleKeyLines(true);
+    keyerStop = lines.stop;
+    run.edges.clear();
+    const std::int64_t keyerNowUs = monotonicMicroseconds();
+    stepIambicKeyer(run.keyer, {lines.dot, lines.dash}, keyerNowUs, run.edges);
+    for (const KeyerEdge& edge : run.edges) {
+        sideTone(edge.down ? settings.toneHz : silentToneHz);
+        const std::int64_t at = now - (keyerNowUs - edge.timeUs) / usPerMs;
+        show(run, receiveKey(run.receiver, edge.down, at));
+    }
+    show(run, receiveKey(run.receiver, iambicKeyDown(run.keyer), now));
+}
+
 bool qsoReplyDue(const KeyerRun& run, std::int64_t now) {
     return receiverIdleMs(run.receiver, now) > qsoReplyPauseMs && settings.keyerQsoMode &&
            receivedText.size() > 2;
@@ -236,9 +262,14 @@ bool qsoReplyDue(const KeyerRun& run, std::int64_t now) {
 
 void startRun(KeyerRun& run) {
     run = KeyerRun{};
-    run.receiver = startReceiver(keyerWindowsOf(settings), settings.keyerAutoSpeed);
     resetPositions(run);
-    if (printerPortKey()) {
+    run.paddles = exerciseSettings.keyType != keyTypeStraight;
+    run.receiver = run.paddles ? startReceiver(paddleWindows(), false)
+                               : startReceiver(keyerWindowsOf(settings), settings.keyerAutoSpeed);
+    run.keyer =
+        makeIambicKeyer(exerciseSettings.keyType == keyTypeIambicA ? IambicMode::a : IambicMode::b,
+                        std::int64_t{settings.dotUnit} * usPerMs);
+    if (printerKeyPort()) {
         showKeyPortHint(keyPortProblem(settings.keyerPort));
     } else {
         serialOpen(keyerComPort(), 1200, 8, "K", 1, "H");
@@ -261,13 +292,13 @@ void endRun(KeyerRun& run) {
 
 // One sample; returns false when the run ends.
 bool sample(KeyerRun& run) {
-    const bool down = sampleKey();
     const std::int64_t now = readMs();
     if (qsoReplyDue(run, now)) {
         makeQsoReply();
+    } else if (run.paddles) {
+        samplePaddles(run, now);
     } else {
-        show(run, receiveKey(run.receiver, down, now));
-        followKey(run, down);
+        sampleStraightKey(run, now);
     }
     return !keyAvailable() && !keyerStop;
 }
