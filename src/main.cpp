@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "band/band_conditions.h"
 #include "base/screen_frame.h"
 #include "platform/installation.h"
 #include "platform/real/real_machine.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     }
     if (!terminalUsable()) return 1;
     loadInstallationSettings();
+    readBandEnvironment();  // before the screen takes over, so a bad value is seen
     auto realMachine = createRealMachine(installation());
     if (!realMachine) return 1;
     setMachine(realMachine.get());

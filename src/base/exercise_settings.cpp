@@ -7,8 +7,17 @@ ExerciseSettings exerciseSettings;
 
 namespace {
 
+const char* const noiseWords[] = {"off"};
+const char* const fadingWords[] = {"off", "slow", "fast"};
+const char* const offOnWords[] = {"off", "on"};
+
 // One row a setting: {key, &ExerciseSettings::field, minimum, maximum[, words]}.
-const std::vector<ExerciseSettingRow> rows{};
+const std::vector<ExerciseSettingRow> rows{
+    {"noise", &ExerciseSettings::bandNoise, noiseOff, highestSnrDb, noiseWords},
+    {"fading", &ExerciseSettings::bandFading, fadingOff, fadingFast, fadingWords},
+    {"static", &ExerciseSettings::bandStatic, 0, 1, offOnWords},
+    {"qrm", &ExerciseSettings::bandQrm, 0, 1, offOnWords},
+};
 
 }  // namespace
 

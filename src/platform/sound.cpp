@@ -16,3 +16,9 @@ void delayMs(int ms) {
     machine().present(screen());
     if (ms > 0) machine().delay(ms);
 }
+void startBand(const BandConditions& band) {
+    machine().startBand(band);
+}
+void stopBand() {
+    machine().stopBand();
+}

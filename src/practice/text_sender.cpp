@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "band/band_conditions.h"
 #include "base/function_keys.h"
 #include "base/program_state.h"
 #include "base/screen_frame.h"
@@ -199,6 +200,7 @@ void closeSending(const SenderState& s) {
     settings.practiceSeconds = static_cast<std::int16_t>(settings.practiceSeconds + elapsed);
     recordSentText(sentChars, static_cast<int>(elapsed));
     if (!qsoSending) sendEndSignal();
+    endBand();
     discardWaitingKeys();
     lastKey = 'y';
     if (settings.speedStep != 0) settings.speedCpm = static_cast<std::int16_t>(s.savedSpeed);
@@ -224,6 +226,7 @@ int sendableCode(unsigned char character) {
 
 void sendText() {
     SenderState s;
+    beginBand();
     setUpRamp(s);
     s.startSeconds = secondsNow();
     sendLines(s);

@@ -8,6 +8,7 @@
 #include "platform/keyboard.h"
 #include "platform/text_console.h"
 #include "practice/lesson_editor.h"
+#include "setup/band_setup.h"
 #include "setup/calibration.h"
 #include "setup/colour_setup.h"
 #include "setup/setting_editors.h"
@@ -31,6 +32,7 @@ void drawSetupMenu() {
         {9, "4. tone (" + number(settings.toneHz) + " Hz)"},
         {11, "5. dot to dash setting (" + number(settings.dashWeight) + "%)"},
         {12, "B. bad keying " + onOffField(settings.badKeying)},
+        {13, bandSetupRow()},
         {14, "C. change color"},
         {15, "6. lesson setup"},
         {16, "7. standard settings"},
@@ -62,6 +64,7 @@ const struct SetupItem {
     {'9', parisTest, After::nothing},
     {'B', toggleBadKeying, After::nothing},
     {'C', colourSetup, After::clearAndSpace},
+    {'N', bandSetup, After::clearAndSpace},
 };
 
 // The number-of-characters and tone entries: Esc there leaves the whole setup.

@@ -72,6 +72,9 @@ class RealMachine final : public Machine {
         audioSetSideTone(hz);
     }
 
+    void startBand(const BandConditions& band) override { audioStartBand(band); }
+    void stopBand() override { audioStopBand(); }
+
     void delay(int ms) override {
         honourExitSignals();
         queriesInRow_ = 0;

@@ -12,6 +12,7 @@
 #include "platform/real/process/exit_guard.h"
 #include "platform/real/process/monotonic_clock.h"
 #include "platform/real/sound/audio_device.h"
+#include "platform/real/sound/band_conditions.h"
 #include "platform/real/sound/tone_renderer.h"
 #include "platform/real/sound/wav_file.h"
 
@@ -27,6 +28,7 @@ constexpr std::int64_t nsPerSecond = 1'000'000'000;
 struct AudioOutput {
     SinkKind kind = SinkKind::none;
     ToneRenderer renderer;
+    BandRenderer band;
     WavFile wav;
     std::string wavPath;
     bool recordingStopped = false;  // a write failed: nothing more goes to the file
@@ -102,10 +104,14 @@ void catchUpWithClock(std::int64_t least = 0) {
     if (wallSample - out.timeline <= least) return;
     interruptTone(out.renderer);
     if (out.kind == SinkKind::wavPaced) {
-        static const std::array<std::int16_t, chunkSamples> silence{};
+        // The band goes on while the program waits (a pause): it is heard, so it is recorded.
+        std::array<std::int16_t, chunkSamples> quiet;
         while (out.timeline < wallSample) {
             const auto n = std::min<std::int64_t>(chunkSamples, wallSample - out.timeline);
-            record(std::span(silence).first(static_cast<std::size_t>(n)));
+            const auto piece = std::span(quiet).first(static_cast<std::size_t>(n));
+            std::fill(piece.begin(), piece.end(), std::int16_t{0});
+            mixBand(out.band, piece, out.renderer.soundingHz);
+            record(piece);
             out.timeline += n;
         }
     }
@@ -117,6 +123,7 @@ void render(std::int64_t samples) {
     while (samples > 0 && !exitSignalPending()) {
         const auto n = static_cast<std::size_t>(std::min<std::int64_t>(samples, chunkSamples));
         renderTone(out.renderer, std::span(buffer).first(n));
+        mixBand(out.band, std::span(buffer).first(n), out.renderer.soundingHz);
         writeToSink(std::span(buffer).first(n));
         samples -= static_cast<std::int64_t>(n);
     }
@@ -181,12 +188,21 @@ void audioDelay(int ms) {
     render(static_cast<std::int64_t>(ms) * samplesPerMs);
 }
 
+void audioStartBand(const BandConditions& band) {
+    startBandRenderer(out.band, band);
+}
+
+void audioStopBand() {
+    stopBandRenderer(out.band);
+}
+
 void audioIdle() {
     catchUpWithClock();
 }
 
 void closeAudio() {
     if (out.kind == SinkKind::device) setAudioDeviceSideTone(0);
+    out.band.active = false;
     if (out.renderer.edge > 0) {
         setRendererTone(out.renderer, 0);
         render(edgeSamples);

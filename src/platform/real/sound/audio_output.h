@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/real/sound/audio_device.h"
+#include "platform/sound.h"
 
 enum class SinkKind { device, wavPaced, wavFast, none };
 
@@ -34,6 +35,10 @@ void audioSetTone(int hz);  // 0 ends the side tone too
 // audioSetTone(), on the timeline to the sample.
 void audioSetSideTone(int hz);
 void audioDelay(int ms);  // renders ms * 48 samples of the current state into the sink
+// Band conditions mixed into everything rendered from now on (not into the device's side
+// tone); stopping fades them out over one edge.
+void audioStartBand(const BandConditions& band);
+void audioStopBand();
 // The program waits for input: a paced sink's timeline follows the wall clock (silence).
 void audioIdle();
 // Ends a sounding tone with an edge, lets the device play what is queued, closes the sink.
