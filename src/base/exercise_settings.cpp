@@ -7,16 +7,22 @@ ExerciseSettings exerciseSettings;
 
 namespace {
 
-const char* const noiseWords[] = {"off"};
-const char* const fadingWords[] = {"off", "slow", "fast"};
-const char* const offOnWords[] = {"off", "on"};
-
 // One row a setting: {key, &ExerciseSettings::field, minimum, maximum[, words]}.
+constexpr const char* offOn[] = {"off", "on"};
+constexpr const char* drillPools[] = {"koch", "lesson"};
+constexpr const char* noiseWords[] = {"off"};  // below the lowest ratio
+constexpr const char* fadingWords[] = {"off", "slow", "fast"};
+
 const std::vector<ExerciseSettingRow> rows{
+    {"typed_copy_shown", &ExerciseSettings::typedCopyShown, 0, 1, offOn},
+    {"weak_characters", &ExerciseSettings::weakCharactersOften, 0, 1, offOn},
+    {"drill_pool", &ExerciseSettings::drillPool, 0, 1, drillPools},
+    {"drill_time_limit", &ExerciseSettings::drillTimeLimitS, 1, 10},
+    {"drill_koch_characters", &ExerciseSettings::drillKochCharacters, 2, 41},
     {"noise", &ExerciseSettings::bandNoise, noiseOff, highestSnrDb, noiseWords},
     {"fading", &ExerciseSettings::bandFading, fadingOff, fadingFast, fadingWords},
-    {"static", &ExerciseSettings::bandStatic, 0, 1, offOnWords},
-    {"qrm", &ExerciseSettings::bandQrm, 0, 1, offOnWords},
+    {"static", &ExerciseSettings::bandStatic, 0, 1, offOn},
+    {"qrm", &ExerciseSettings::bandQrm, 0, 1, offOn},
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "base/exercise_settings.h"
 #include "base/settings.h"
 #include "keyer/serial_port.h"
+#include "progress/fist_history.h"
 #include "progress/history.h"
 #include "qso/qso_generator.h"
 #include "qso/qso_station.h"
@@ -27,4 +28,5 @@ void resetProgramState() {
     topicUsed = {};
     resetSerialPort();
     resetHistory();
+    resetFistHistory();
 }

@@ -5,8 +5,8 @@
 
 #include "band/band_conditions.h"
 #include "base/exercise_settings.h"
+#include "base/menu.h"
 #include "base/program_state.h"
-#include "platform/keyboard.h"
 #include "platform/text_console.h"
 #include "setup/setup_screen.h"
 
@@ -36,7 +36,6 @@ std::string offOn(int value) {
 }
 
 struct BandRow {
-    int key;
     int row;
     const char* label;
     int ExerciseSettings::*field;
@@ -44,10 +43,10 @@ struct BandRow {
 };
 
 const BandRow bandRows[] = {
-    {'1', 7, "1. noise (signal to noise)", &ExerciseSettings::bandNoise, &BandChoice::noise},
-    {'2', 8, "2. fading (QSB)", &ExerciseSettings::bandFading, &BandChoice::fading},
-    {'3', 9, "3. static crashes (QRN)", &ExerciseSettings::bandStatic, &BandChoice::staticCrashes},
-    {'4', 10, "4. second station (QRM)", &ExerciseSettings::bandQrm, &BandChoice::secondStation},
+    {7, "1. noise (signal to noise)", &ExerciseSettings::bandNoise, &BandChoice::noise},
+    {8, "2. fading (QSB)", &ExerciseSettings::bandFading, &BandChoice::fading},
+    {9, "3. static crashes (QRN)", &ExerciseSettings::bandStatic, &BandChoice::staticCrashes},
+    {10, "4. second station (QRM)", &ExerciseSettings::bandQrm, &BandChoice::secondStation},
 };
 
 std::string valueText(const BandRow& r, int value) {
@@ -77,9 +76,26 @@ void drawBandScreen() {
     writeLineAt(textColumn, 14, "Esc");
 }
 
-void changeNoiseBy(int by) {
+template <int by>
+void moveNoiseBy() {
     setBandSetting(&ExerciseSettings::bandNoise, moveNoise(bandChoice().noise, by));
 }
+
+template <int index>
+void stepSetting() {
+    const BandRow& r = bandRows[index];
+    setBandSetting(r.field, nextValue(r, bandChoice().*r.choice));
+}
+
+constexpr MenuRow bandMenuRows[] = {
+    {'1', thenStay<stepSetting<0>>},
+    {'2', thenStay<stepSetting<1>>},
+    {'3', thenStay<stepSetting<2>>},
+    {'4', thenStay<stepSetting<3>>},
+    {'+', thenStay<moveNoiseBy<1>>},
+    {'-', thenStay<moveNoiseBy<-1>>},
+    {keyEsc, leaveMenu},
+};
 
 }  // namespace
 
@@ -91,13 +107,5 @@ std::string bandSetupRow() {
 
 void bandSetup() {
     clearWindow();
-    for (;;) {
-        drawBandScreen();
-        const int key = readChoiceKey();
-        if (key == keyEsc) break;
-        if (key == '+') changeNoiseBy(1);
-        if (key == '-') changeNoiseBy(-1);
-        for (const BandRow& r : bandRows)
-            if (r.key == key) setBandSetting(r.field, nextValue(r, bandChoice().*r.choice));
-    }
+    runMenu({.draw = drawBandScreen, .rows = bandMenuRows, .wait = KeyWait::key});
 }

@@ -27,7 +27,7 @@ class KeyerMenuTest : public ProgramTest {
 TEST_F(KeyerMenuTest, TheMenuShowsTheWindowsPortAndOptions) {
     settings.keyerAutoSpeed = true;
     m.typeKeys(esc);
-    keyerMenu();
+    runKeyerMenu();
     const struct {
         int row, column;
         const char* text;
@@ -83,7 +83,7 @@ TEST_F(KeyerMenuTest, EntriesAndTheirAcceptanceRules) {
         applyStartDefaults();
         settings.keyerPort = 1;
         m.typeKeys(c.keys + esc);
-        keyerMenu();
+        runKeyerMenu();
         const Settings& s = settings;
         const Windows got{s.keyerDotMin,    s.keyerDotMax,  s.keyerDashMin, s.keyerDashMax,
                           s.keyerLetterGap, s.keyerWordGap, s.keyerPort};
@@ -124,7 +124,7 @@ TEST_F(KeyerMenuTest, TogglesAndTheQsoResetsAtEveryPassAndRun) {
     qsoPartnerReady = true;
     m.typeKeys("678");
     m.typeKeys(esc);
-    keyerMenu();
+    runKeyerMenu();
     EXPECT_TRUE(settings.keyerAutoSpeed);
     EXPECT_TRUE(settings.keyerDoubleScreen);
     EXPECT_TRUE(settings.keyerQsoMode);
@@ -140,7 +140,7 @@ TEST_F(KeyerMenuTest, BeginRunsTheDecoderUntilAKeyAndShowsTheMenuAgain) {
     m.typeKeys("b");
     m.typeKeys("q", 1500);  // ends the run and is read by it
     m.typeKeys(esc, 1600);
-    keyerMenu();
+    runKeyerMenu();
     EXPECT_FALSE(serialPort.portOpen);
     EXPECT_EQ(receivedText.str(), "");  // reset after the run
     EXPECT_EQ(workText(3, 30), "│   DECODE THE KEYER    │");

@@ -122,6 +122,7 @@ class TestMachine : public Machine {
     void startBand(const BandConditions& band) override;
     void stopBand() override;
     TimeOfDay timeOfDay() override;
+    std::int64_t monotonicUs() override { return clock_.nowMs * 1000; }
     CalendarTime localTime() override;
     int mousePressCount() override;
     MouseState mouseState() override;

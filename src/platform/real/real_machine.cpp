@@ -14,6 +14,7 @@
 #include "platform/real/printer/cups_printer.h"
 #include "platform/real/process/exit_guard.h"
 #include "platform/real/process/log_file.h"
+#include "platform/real/process/monotonic_clock.h"
 #include "platform/real/sound/audio_output.h"
 #include "platform/real/terminal/terminal.h"
 #include "platform/real/terminal/terminal_type.h"
@@ -88,6 +89,11 @@ class RealMachine final : public Machine {
         localtime_r(&now.tv_sec, &local);
         return {local.tm_hour, local.tm_min, local.tm_sec,
                 static_cast<int>(now.tv_nsec / 10'000'000)};
+    }
+
+    std::int64_t monotonicUs() override {
+        constexpr std::int64_t nsPerUs = 1000;
+        return monotonicClockNs() / nsPerUs;
     }
 
     int mousePressCount() override {
