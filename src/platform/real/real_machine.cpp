@@ -87,6 +87,8 @@ class RealMachine final : public Machine {
                 static_cast<int>(now.tv_nsec / 10'000'000)};
     }
 
+    bool timelineInRealTime() override { return audioSinkKind() != SinkKind::wavFast; }
+
     int mousePressCount() override {
         takeInput(false);
         return terminalMousePresses();
