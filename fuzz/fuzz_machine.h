@@ -38,6 +38,7 @@ class FuzzMachine : public Machine {
     void setTone(int) override {}
     void delay(int ms) override;
     TimeOfDay timeOfDay() override;
+    std::int64_t monotonicUs() override { return clock.nowMs * 1000; }
     int mousePressCount() override { return 0; }
     MouseState mouseState() override { return {}; }
     void setMousePointerVisible(bool) override {}

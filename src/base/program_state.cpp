@@ -1,10 +1,13 @@
 #include "base/program_state.h"
 
+#include "base/exercise_settings.h"
 #include "base/settings.h"
 #include "keyer/serial_port.h"
+#include "progress/fist_history.h"
 #include "progress/history.h"
 #include "qso/qso_generator.h"
 #include "qso/qso_station.h"
+#include "storage/exercise_settings_file.h"
 
 ProgramState programState;
 
@@ -16,9 +19,12 @@ void resetProgramState() {
     programState = {};
     settings = {};
     lessonTable = {};
+    exerciseSettings = {};
+    resetExerciseSettingsFile();
     studentCall = BoundedString<6>{};
     qsoStation = {};
     topicUsed = {};
     resetSerialPort();
     resetHistory();
+    resetFistHistory();
 }

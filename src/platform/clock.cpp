@@ -6,6 +6,10 @@ TimeOfDay timeOfDay() {
     return machine().timeOfDay();
 }
 
+std::int64_t monotonicMicroseconds() {
+    return machine().monotonicUs();
+}
+
 CalendarTime localTime() {
     return machine().localTime();
 }

@@ -6,7 +6,8 @@
 #include "platform/machine.h"
 
 TimeOfDay timeOfDay();
-CalendarTime localTime();  // the machine's date and time
+std::int64_t monotonicMicroseconds();  // the machine's forward-only clock
+CalendarTime localTime();              // the machine's date and time
 // The system's local date and time, also where no machine runs (the progress command).
 CalendarTime systemLocalTime();
 // hours * 360000 + minutes * 6000 + seconds * 100 + hundredths

@@ -65,6 +65,9 @@ class Machine {
     virtual void setSideTone(int hz) { setTone(hz); }
     virtual void delay(int ms) = 0;
     virtual TimeOfDay timeOfDay() = 0;
+    // A clock that only goes forward, in microseconds from an arbitrary start: the paddle
+    // keyer times its elements by it.
+    virtual std::int64_t monotonicUs() = 0;
     // The date with the time of day, for the practice history: the system's calendar unless a
     // machine keeps a clock of its own.
     virtual CalendarTime localTime();

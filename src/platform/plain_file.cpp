@@ -53,6 +53,45 @@ std::string appendToFile(const std::string& name, std::string_view firstLine,
     return failure;
 }
 
+namespace {
+
+std::string temporaryNameBeside(const std::string& name) {
+    const auto slash = name.rfind('/');
+    const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+    return name.substr(0, base) + "." + name.substr(base) + ".XXXXXX";
+}
+
+// The permission bits a replacement takes: the old file's, or those of a new file.
+mode_t replacementMode(const std::string& name, bool& regular) {
+    struct stat status {};
+    regular = true;
+    if (lstat(name.c_str(), &status) != 0) return newFileMode;
+    regular = S_ISREG(status.st_mode);
+    return status.st_mode & 07777;
+}
+
+}  // namespace
+
+std::string replaceFile(const std::string& name, std::string_view bytes) {
+    bool regular = true;
+    const mode_t mode = replacementMode(name, regular);
+    if (!regular) return notRegularReason;
+    std::string temporary = temporaryNameBeside(name);
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) return reason(errno);
+    std::string failure;
+    if (fchmod(fd, mode) != 0) failure = reason(errno);
+    const ssize_t written = failure.empty() ? write(fd, bytes.data(), bytes.size()) : -1;
+    if (failure.empty() && written != static_cast<ssize_t>(bytes.size()))
+        failure = written < 0 ? reason(errno) : reason(ENOSPC);
+    if (failure.empty() && fsync(fd) != 0) failure = reason(errno);
+    if (close(fd) != 0 && failure.empty()) failure = reason(errno);
+    if (failure.empty() && std::rename(temporary.c_str(), name.c_str()) != 0)
+        failure = reason(errno);
+    if (!failure.empty()) unlink(temporary.c_str());
+    return failure;
+}
+
 LineFileRead forEachLine(const std::string& name, std::size_t maxLength,
                          const std::function<void(std::string_view line, bool cut)>& lineRead) {
     // A FIFO would block the read, a device such as /dev/zero feed it without end.

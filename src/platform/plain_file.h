@@ -16,6 +16,12 @@
 std::string appendToFile(const std::string& name, std::string_view firstLine,
                          std::string_view bytes);
 
+// Replaces the file whole with bytes: they are written to a hidden temporary file beside it,
+// which is then renamed over it, so a failed or interrupted write leaves the old file whole. The
+// replacement keeps the old file's permission bits (rw-r--r-- for a new file). Returns an empty
+// string on success, else the system's reason. A name that is no regular file is left alone.
+std::string replaceFile(const std::string& name, std::string_view bytes);
+
 enum class LineFileRead { read, missing, failed };
 
 // Calls lineRead for every line of the file (without its LF or CR LF), in blocks, so that any

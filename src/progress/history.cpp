@@ -83,15 +83,6 @@ std::string numberOrEmpty(int n) {
     return n < 0 ? std::string() : std::to_string(n);
 }
 
-std::string isoTime(const CalendarTime& t) {
-    const int offset = t.utcOffsetMinutes < 0 ? -t.utcOffsetMinutes : t.utcOffsetMinutes;
-    char text[40];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", t.year, t.month,
-                  t.day, t.hours, t.minutes, t.seconds, t.utcOffsetMinutes < 0 ? '-' : '+',
-                  offset / 60, offset % 60);
-    return text;
-}
-
 void appendEntry(HistoryEntry entry) {
     // A run rendered flat out would be recorded at thousands of characters a minute.
     if (!soundInRealTime()) return;
@@ -228,8 +219,17 @@ void resetHistory() {
     failureLogged = false;
 }
 
+std::string historyTimeText(const CalendarTime& t) {
+    const int offset = t.utcOffsetMinutes < 0 ? -t.utcOffsetMinutes : t.utcOffsetMinutes;
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", t.year, t.month,
+                  t.day, t.hours, t.minutes, t.seconds, t.utcOffsetMinutes < 0 ? '-' : '+',
+                  offset / 60, offset % 60);
+    return text;
+}
+
 std::string historyLine(const HistoryEntry& e) {
-    std::string line = isoTime(e.time);
+    std::string line = historyTimeText(e.time);
     for (const std::string& field :
          {std::string(kindName(e.kind)), fieldText(e.detail), numberOrEmpty(e.cpm),
           numberOrEmpty(e.wpm), numberOrEmpty(e.characters), numberOrEmpty(e.seconds),

@@ -64,6 +64,7 @@ std::string historyLine(const HistoryEntry& entry);  // with its line end
 bool isHistoryHeader(std::string_view line);
 // False for a damaged line (wrong fields, a date or number that is none).
 bool parseHistoryLine(std::string_view line, HistoryEntry& entry);
+std::string historyTimeText(const CalendarTime& time);
 // The time column: 2026-12-23T15:04:05+01:00 (the zone as +hh:mm, -hh:mm, Z or none).
 bool parseHistoryTime(std::string_view text, CalendarTime& time);
 // Lessons, groups and texts: the exercises whose speed is a copy speed.

@@ -7,6 +7,7 @@
 #include "platform/program_exit.h"
 #include "platform/sound.h"
 #include "platform/text_console.h"
+#include "storage/exercise_settings_file.h"
 #include "storage/parameter_file.h"
 
 namespace {
@@ -81,6 +82,7 @@ std::string practiceVerdict(int minutes) {
 
 void exitReport() {
     saveParameters();
+    saveExerciseSettings();
     setWindow(1, 1, screenColumns, screenRows);
     clearWindow();
     const int minutes = practiceMinutes(settings.practiceSeconds);

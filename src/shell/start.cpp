@@ -7,6 +7,7 @@
 #include "platform/text_console.h"
 #include "shell/main_menu.h"
 #include "shell/title_screen.h"
+#include "storage/exercise_settings_file.h"
 #include "storage/parameter_file.h"
 
 namespace {
@@ -24,6 +25,7 @@ void runProgram() {
     loadDefaultLessons();
     loadParameters();
     if (fileStatus != 0 || lessonTable[1].empty()) applyStandardSettings();
+    loadExerciseSettings();
     recomputeDotUnit();
     buildMorseTable();
     showTitleScreen();

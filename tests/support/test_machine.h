@@ -112,6 +112,7 @@ class TestMachine : public Machine {
     void setSideTone(int hz) override;
     void delay(int ms) override;
     TimeOfDay timeOfDay() override;
+    std::int64_t monotonicUs() override { return clock_.nowMs * 1000; }
     CalendarTime localTime() override;
     bool timelineInRealTime() override { return realTime; }
     int mousePressCount() override;

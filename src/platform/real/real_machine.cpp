@@ -14,6 +14,7 @@
 #include "platform/real/printer/cups_printer.h"
 #include "platform/real/process/exit_guard.h"
 #include "platform/real/process/log_file.h"
+#include "platform/real/process/monotonic_clock.h"
 #include "platform/real/sound/audio_output.h"
 #include "platform/real/terminal/terminal.h"
 #include "platform/real/terminal/terminal_type.h"
@@ -88,6 +89,11 @@ class RealMachine final : public Machine {
     }
 
     bool timelineInRealTime() override { return audioSinkKind() != SinkKind::wavFast; }
+
+    std::int64_t monotonicUs() override {
+        constexpr std::int64_t nsPerUs = 1000;
+        return monotonicClockNs() / nsPerUs;
+    }
 
     int mousePressCount() override {
         takeInput(false);

@@ -32,6 +32,7 @@ class BusMachine : public Machine {
     void setTone(int) override {}
     void delay(int) override {}
     TimeOfDay timeOfDay() override { return {}; }
+    std::int64_t monotonicUs() override { return 0; }
     int mousePressCount() override { return 0; }
     MouseState mouseState() override { return {}; }
     void setMousePointerVisible(bool) override {}

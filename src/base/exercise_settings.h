@@ -1,0 +1,30 @@
+// Settings of the exercises that came after the parameter file's layout. They live in the
+// practice folder's own small settings file (storage/exercise_settings_file), so that
+// vidarivo.par keeps its layout byte for byte.
+#pragma once
+
+#include <span>
+
+struct ExerciseSettings {
+    // Each exercise adds its fields here, under a comment of its own, with their standard
+    // values as initialisers; a row in exercise_settings.cpp names each for the file.
+    // The keyer: the fist report after a run.
+    int fistReport = 1;
+};
+
+extern ExerciseSettings exerciseSettings;
+
+// One setting as the file keeps it: its key, its field, its range and its standard value.
+// Words, when given, name the values minimum, minimum + 1, … in the file.
+struct ExerciseSettingRow {
+    const char* key;
+    int ExerciseSettings::*field;
+    int minimum;
+    int maximum;
+    std::span<const char* const> words = {};
+};
+
+std::span<const ExerciseSettingRow> exerciseSettingRows();
+
+// A value held to its row's range.
+int clampExerciseSetting(const ExerciseSettingRow& row, int value);

@@ -1,0 +1,79 @@
+#include "progress/fist_history.h"
+
+#include <array>
+#include <charconv>
+#include <cstdio>
+
+#include "platform/clock.h"
+#include "platform/plain_file.h"
+#include "platform/standard_streams.h"
+#include "progress/history.h"
+
+const std::string_view fistHistoryHeader =
+    "time\twpm\tdot_ms\tdash_ratio\telement_gap\tletter_gap\tword_gap\tdash_cv\tdot_cv\n";
+
+namespace {
+
+constexpr char separator = '\t';
+constexpr std::size_t fieldCount = 9;
+bool failureSaid = false;
+
+std::string withDecimals(double value, int decimals) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+bool parseDecimal(std::string_view field, double& value) {
+    if (field.empty()) return false;
+    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+    return error == std::errc{} && end == field.data() + field.size() && value >= 0;
+}
+
+}  // namespace
+
+std::string fistHistoryLine(const FistHistoryEntry& e) {
+    std::string line = historyTimeText(e.time);
+    for (const std::string& field :
+         {std::to_string(e.wpm), withDecimals(e.dotMs, 0), withDecimals(e.dashRatio, 2),
+          withDecimals(e.elementGap, 2), withDecimals(e.letterGap, 2), withDecimals(e.wordGap, 2),
+          withDecimals(e.dashCv, 1), withDecimals(e.dotCv, 1)}) {
+        line += separator;
+        line += field;
+    }
+    line += '\n';
+    return line;
+}
+
+bool parseFistHistoryLine(std::string_view line, FistHistoryEntry& e) {
+    std::array<std::string_view, fieldCount> fields;
+    std::size_t count = 0;
+    for (std::size_t start = 0;;) {
+        if (count == fieldCount) return false;
+        const std::size_t end = line.find(separator, start);
+        fields[count++] = line.substr(start, end == std::string_view::npos ? end : end - start);
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    double wpm = 0;
+    return count == fieldCount && parseHistoryTime(fields[0], e.time) &&
+           parseDecimal(fields[1], wpm) && (e.wpm = int(wpm), true) &&
+           parseDecimal(fields[2], e.dotMs) && parseDecimal(fields[3], e.dashRatio) &&
+           parseDecimal(fields[4], e.elementGap) && parseDecimal(fields[5], e.letterGap) &&
+           parseDecimal(fields[6], e.wordGap) && parseDecimal(fields[7], e.dashCv) &&
+           parseDecimal(fields[8], e.dotCv);
+}
+
+void recordFistHistory(FistHistoryEntry entry) {
+    entry.time = localTime();
+    const std::string failure =
+        appendToFile(fistHistoryFileName, fistHistoryHeader, fistHistoryLine(entry));
+    if (failure.empty() || failureSaid) return;
+    failureSaid = true;
+    writeStandardErrorLine(std::string("zam-morse: the fist history ") + fistHistoryFileName +
+                           " cannot be written (" + failure + ").");
+}
+
+void resetFistHistory() {
+    failureSaid = false;
+}
