@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Debian package and checks it the way a new user meets it: dpkg-deb lists the
-# program, the manual page and the practice texts; then, in a clean Debian 12 root file system
-# that mmdebstrap makes from Debian's packages, the package installs with its dependencies,
-# the program starts from PATH in a terminal (tmux) and ends through eXit, the manual page
-# renders, and removing the package leaves none of its files. Takes a few minutes, so it is
-# not part of scripts/test.sh.
+# program, the manual page, the copyright, the changelog and the practice texts; then, in a
+# clean Debian 12 root file system that mmdebstrap makes from Debian's packages, the package
+# installs with its dependencies, the program starts from PATH in a terminal (tmux) and ends
+# through eXit, the manual page renders, and removing the package leaves none of its files.
+# Takes a few minutes, so it is not part of scripts/test.sh.
 #   scripts/package-check.sh [SUITE]      (default bookworm)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -33,7 +33,8 @@ fail() {
 }
 
 listing="$(dpkg-deb -c "$deb" | awk '{print $NF}')"
-for path in ./usr/bin/zam-morse ./usr/share/man/man1/zam-morse.1.gz; do
+for path in ./usr/bin/zam-morse ./usr/share/man/man1/zam-morse.1.gz \
+    ./usr/share/doc/zam-morse/copyright ./usr/share/doc/zam-morse/changelog.gz; do
     grep -qx "$path" <<<"$listing" || fail "$path is not in the package"
 done
 klr="$(grep -c '^\./usr/share/zam-morse/texts/.*\.klr$' <<<"$listing" || true)"

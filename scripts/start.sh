@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds zam-morse and starts it in the current directory, where vidarivo.par and your texts
-# are kept. One line per step; what the steps print goes to build/start.log, whose path is
-# shown when a step fails.
+# are kept; a new, empty folder first gets the practice texts of this checkout. One line per
+# step; what the steps print goes to build/start.log, whose path is shown when a step fails.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build/release"
@@ -30,5 +30,9 @@ else
     step "configuring" cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZAM_TESTS=OFF
     step "building (the first build takes under a minute on two cores)" \
         cmake --build "$build" --target zam-morse
+fi
+if [ -z "$(ls -A)" ]; then
+    echo "zam-morse: a new practice folder: the practice texts copied into $PWD"
+    cp "$root"/practice-texts/* .
 fi
 exec "$build/zam-morse" "$@"

@@ -7,7 +7,18 @@
 # they reported them, and the brief benchmark run and each build as one check each.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/install-deps.sh" --tests || exit 1
+# As root the packages are installed here: apt's output goes to a log, shown by path on failure.
+if [ "$(id -u)" -eq 0 ]; then
+    mkdir -p "$root/build"
+    deps_log="$root/build/install-deps.log"
+    echo "tests: Debian packages (what is missing is installed, once)"
+    "$root/scripts/install-deps.sh" --tests >"$deps_log" 2>&1 || {
+        echo "tests: installing the packages failed; what it printed is in $deps_log" >&2
+        exit 1
+    }
+else
+    "$root/scripts/install-deps.sh" --tests || exit 1  # prints the commands to run as root
+fi
 jobs="$(nproc)"
 passed=0
 failed=0
@@ -39,8 +50,8 @@ build() {
         cmake --build "$dir" -j "$jobs" ${target:+--target "$target"}
 }
 
-# ctest with its output kept: every test's own result line is counted, and a run that found no
-# test fails (--no-tests=error).
+# ctest with its output kept: every test's own result line is counted (one that ctest could not
+# run counts as failed), and a run that found no test fails (--no-tests=error).
 run_ctest() {
     local name="$1"
     shift
@@ -51,7 +62,7 @@ run_ctest() {
     local results ok skip
     results="$(grep -cE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: ' "$log")"
     ok="$(grep -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: ' "$log" | grep -cE ' Passed +[0-9.]+ sec')"
-    skip="$(grep -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: ' "$log" | grep -cE '\*\*\*(Skipped|Not Run)')"
+    skip="$(grep -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: ' "$log" | grep -cE '\*\*\*Skipped')"
     rm -f "$log"
     passed=$((passed + ok))
     skipped=$((skipped + skip))

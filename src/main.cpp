@@ -1,18 +1,23 @@
-// zam-morse: picks the real machine and runs the program.
+// zam-morse: reads the options, then picks the real machine and runs the program.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/screen_frame.h"
 #include "platform/installation.h"
 #include "platform/real/real_machine.h"
+#include "platform/standard_streams.h"
 #include "progress/progress_view.h"
 #include "shell/start.h"
 
 namespace {
 
-void printHelp() {
-    std::puts(
-        "Usage: zam-morse [--help | --version | --progress [--since YYYY-MM-DD] [--tsv]]\n"
+const char* const usage =
+    "Usage: zam-morse [-h | --help | -V | --version | --progress [--since YYYY-MM-DD] [--tsv]]";
+
+int printHelp(int, char**) {
+    std::printf(
+        "%s\n"
         "A Morse-code trainer for an 80 x 25 colour terminal.\n"
         "Run it in the directory that holds vidarivo.par, your texts and code files.\n"
         "--progress prints your progress from the practice history of this directory\n"
@@ -21,21 +26,51 @@ void printHelp() {
         "Settings of the installation: ~/.config/zam-morse/zam-morse.conf, or the\n"
         "environment: ZAM_MORSE_AUDIO (device | portaudio | wav:PATH | wav-fast:PATH |\n"
         "none), ZAM_MORSE_ACCESS_CODE, ZAM_MORSE_COM1..4, ZAM_MORSE_LPT1..2,\n"
-        "ZAM_MORSE_PRINTER, ZAM_MORSE_CONFIG (another settings file).");
+        "ZAM_MORSE_PRINTER, ZAM_MORSE_CONFIG (another settings file).\n",
+        usage);
+    return 0;
+}
+
+int printVersion(int, char**) {
+    std::printf("zam-morse %s (%s)\n", ZAM_VERSION, versionText);
+    return 0;
+}
+
+int showProgress(int argc, char** argv) {
+    return progressCommand(argc - 2, argv + 2);
+}
+
+struct Option {
+    const char* shortName;  // nullptr: none
+    const char* longName;
+    int (*run)(int argc, char** argv);
+};
+
+constexpr Option options[] = {
+    {"-h", "--help", printHelp},
+    {"-V", "--version", printVersion},
+    {nullptr, "--progress", showProgress},
+};
+
+bool names(const Option& option, const char* argument) {
+    return std::strcmp(argument, option.longName) == 0 ||
+           (option.shortName != nullptr && std::strcmp(argument, option.shortName) == 0);
+}
+
+constexpr int usageError = 2;
+
+int runOption(int argc, char** argv) {
+    for (const Option& option : options)
+        if (names(option, argv[1])) return option.run(argc, argv);
+    writeStandardErrorLine(std::string("zam-morse: unknown option: ") + argv[1]);
+    writeStandardErrorLine(usage);
+    return usageError;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1) {
-        if (std::strcmp(argv[1], "--version") == 0) {
-            std::printf("zam-morse %s (%s)\n", ZAM_VERSION, versionText);
-            return 0;
-        }
-        if (std::strcmp(argv[1], "--progress") == 0) return progressCommand(argc - 2, argv + 2);
-        printHelp();
-        return std::strcmp(argv[1], "--help") == 0 ? 0 : 2;
-    }
+    if (argc > 1) return runOption(argc, argv);
     if (!terminalUsable()) return 1;
     loadInstallationSettings();
     auto realMachine = createRealMachine(installation());

@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "base/menu.h"
 #include "base/number_entry.h"
 #include "base/program_state.h"
 #include "base/setting_text.h"
@@ -30,18 +31,11 @@ constexpr int lastKeyerPortKey = '6';
 
 const char* const secondParameterPrompt = "         2. parameter     : ";
 
-// One key; an extended key is read whole and comes back as its 0.
-int readMenuKey() {
-    const int key = readKey();
-    lastKey = key;
-    if (key == keyExtended) lastKey = readKey();
-    return key;
-}
-
 void resetQsoExchange() {
     receivedText.clear();
     qsoStage = 1;
     studentCallKnown = false;
+    qsoPartnerReady = false;
 }
 
 void drawMenu() {
@@ -62,7 +56,7 @@ void drawMenu() {
     writeAt(menuColumn, 15, "B. BEGIN ");
     writeAt(promptColumn, 21, "KA (-.-.-)  >   start time.");
     writeAt(promptColumn, 22, "AR (.-.-.)  <   stop time.");
-    qsoPartnerReady = false;
+    gotoXY(53, 14);
 }
 
 // Writes an entry's prompt and reads its number; the caller applies the acceptance rule.
@@ -130,45 +124,50 @@ void selectPort() {
     writeAt(promptColumn, 19, "Keyer at the port: COM1-4 25pol Pin 20 a. 6 - LPT1/2 Pin 10 a. 25 ");
     writeAt(promptColumn, 16, "Output port?  : ");
     for (;;) {
-        const int key = readMenuKey();
-        if (key == keyEsc) return;
-        if (key >= firstKeyerPortKey && key <= lastKeyerPortKey) {
-            settings.keyerPort = static_cast<std::int16_t>(key - '0');
+        const KeyPress key = readMenuKey();
+        if (key.extended) continue;
+        if (key.code == keyEsc) return;
+        if (key.code >= firstKeyerPortKey && key.code <= lastKeyerPortKey) {
+            settings.keyerPort = static_cast<std::int16_t>(key.code - '0');
             return;
         }
     }
 }
 
-void dispatch(int key) {
-    switch (key) {
-        case '1':
-            editDotWindow();
-            break;
-        case '2':
-            editDashWindow();
-            break;
-        case '3':
-            editGap(settings.keyerLetterGap, "Space to the next character      : ");
-            break;
-        case '4':
-            editGap(settings.keyerWordGap, "Space to the next word           : ");
-            break;
-        case '5':
-            selectPort();
-            break;
-        case '6':
-            settings.keyerAutoSpeed = !settings.keyerAutoSpeed;
-            break;
-        case '7':
-            settings.keyerDoubleScreen = !settings.keyerDoubleScreen;
-            break;
-        case '8':
-            settings.keyerQsoMode = !settings.keyerQsoMode;
-            break;
-        default:
-            break;
-    }
+void editLetterGap() {
+    editGap(settings.keyerLetterGap, "Space to the next character      : ");
 }
+void editWordGap() {
+    editGap(settings.keyerWordGap, "Space to the next word           : ");
+}
+void toggleAutoSpeed() {
+    settings.keyerAutoSpeed = !settings.keyerAutoSpeed;
+}
+void toggleDoubleScreen() {
+    settings.keyerDoubleScreen = !settings.keyerDoubleScreen;
+}
+void toggleQsoMode() {
+    settings.keyerQsoMode = !settings.keyerQsoMode;
+}
+
+void beginDecoding() {
+    drawKeyerScreen();
+    runKeyerDecoding();
+    resetQsoExchange();
+}
+
+constexpr MenuRow keyerRows[] = {
+    {'1', thenStay<editDotWindow>, drawKeyerScreen},
+    {'2', thenStay<editDashWindow>, drawKeyerScreen},
+    {'3', thenStay<editLetterGap>, drawKeyerScreen},
+    {'4', thenStay<editWordGap>, drawKeyerScreen},
+    {'5', thenStay<selectPort>, drawKeyerScreen},
+    {'6', thenStay<toggleAutoSpeed>, drawKeyerScreen},
+    {'7', thenStay<toggleDoubleScreen>, drawKeyerScreen},
+    {'8', thenStay<toggleQsoMode>, drawKeyerScreen},
+    {'B', thenStay<beginDecoding>, drawKeyerScreen},
+    {keyEsc, leaveMenu},
+};
 
 }  // namespace
 
@@ -186,17 +185,5 @@ void readSmallNumber(std::int16_t& field, int row, int inputColumn, int clearCol
 void keyerMenu() {
     resetQsoExchange();
     drawKeyerScreen();
-    for (;;) {
-        drawMenu();
-        gotoXY(53, 14);
-        const int key = readMenuKey();
-        if (key == keyEsc) return;
-        dispatch(key);
-        drawKeyerScreen();
-        if (upperCase(key) == 'B') {
-            runKeyerDecoding();
-            resetQsoExchange();
-            drawKeyerScreen();
-        }
-    }
+    runMenu({.draw = drawMenu, .rows = keyerRows, .noRow = drawKeyerScreen});
 }

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string>
 
+#include "base/menu.h"
 #include "base/program_state.h"
 #include "base/screen_frame.h"
 #include "base/settings.h"
@@ -140,6 +141,29 @@ void inputStrength() {
     } while (key != keyEnter && key != keyEsc && typed.size() < strengthInputLength);
 }
 
+// The lesson the menu shows; its rows' actions work on it.
+int shownLesson = firstLesson;
+
+void drawShownLesson() {
+    drawLessonScreen(shownLesson);
+}
+void newCharactersOfShownLesson() {
+    newCharacters(shownLesson);
+}
+void allCharactersOfShownLesson() {
+    allCharacters(shownLesson);
+}
+
+constexpr MenuRow lessonRows[] = {
+    {'1', thenStay<newCharactersOfShownLesson>},
+    {'2', thenStay<allCharactersOfShownLesson>},
+    {'P', thenStay<inputPrimaryChars>, clearWindow},
+    {'3', thenStay<inputPrimaryChars>, clearWindow},
+    {'W', thenStay<inputStrength>, clearWindow},
+    {'4', thenStay<inputStrength>, clearWindow},
+    {keyEsc, thenLeave<drawScreenFrame>},
+};
+
 }  // namespace
 
 void lessonMenu(int lesson) {
@@ -150,33 +174,10 @@ void lessonMenu(int lesson) {
     lastKey = 'y';
     primaryChars = lessonTable[lesson];
     primaryStrength = startingStrength;
-    for (;;) {
-        drawLessonScreen(lesson);
-        waitForKey();
-        const int key = readKeyBarChoice();
-        if (key == noKeyBarChoice) continue;
-        switch (upperCase(key)) {
-            case '1':
-                newCharacters(lesson);
-                break;
-            case '2':
-                allCharacters(lesson);
-                break;
-            case 'P':
-            case '3':
-                inputPrimaryChars();
-                clearWindow();
-                break;
-            case 'W':
-            case '4':
-                inputStrength();
-                clearWindow();
-                break;
-            case keyEsc:
-                drawScreenFrame();
-                return;
-            default:
-                break;
-        }
-    }
+    shownLesson = lesson;
+    runMenu({.draw = drawShownLesson,
+             .rows = lessonRows,
+             .wait = KeyWait::key,
+             .functionKey = keyBarFunctionKey,
+             .chosen = keyBarKeyChosen});
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/function_keys.h"
+#include "base/menu.h"
 #include "base/program_state.h"
 #include "base/screen_frame.h"
 #include "base/setting_text.h"
@@ -209,9 +210,58 @@ void sendWithKeyboard() {
     clearWindow();
 }
 
-void toggle(bool& flag) {
-    flag = !flag;
+void toggleLetters() {
+    settings.groupLetters = !settings.groupLetters;
 }
+void toggleNumbers() {
+    settings.groupNumbers = !settings.groupNumbers;
+}
+void togglePunctuation() {
+    settings.groupPunctuation = !settings.groupPunctuation;
+}
+
+MenuNext chooseLetters() {
+    switch (lettersOfYourChoice()) {
+        case ChoiceEnd::sent:
+            entryActions();
+            break;
+        case ChoiceEnd::abandoned:
+            break;
+        case ChoiceEnd::leaveMenu:
+            drawScreenFrame();
+            return MenuNext::leave;
+    }
+    return MenuNext::stay;
+}
+
+void keyerFromPractice() {
+    drawScreenFrame();
+    keyerMenu();
+    clearWindow();
+    drawScreenFrame();
+}
+
+void drawPracticeMenu() {
+    drawMenu();
+    drawKeyBar("SOUND");
+}
+
+void practiceKeyChosen() {
+    keyBarKeyChosen();
+    randomize();
+}
+
+constexpr MenuRow practiceRows[] = {
+    {'1', thenStay<randomGroups>, entryActions},
+    {'2', chooseLetters},
+    {'3', thenStay<showTextMenu>, clearWindow},
+    {'4', thenStay<keyerFromPractice>},
+    {'5', thenStay<sendWithKeyboard>, entryActions},
+    {'A', thenStay<toggleLetters>},
+    {'B', thenStay<toggleNumbers>},
+    {'C', thenStay<togglePunctuation>},
+    {keyEsc, thenLeave<drawScreenFrame>},
+};
 
 }  // namespace
 
@@ -233,73 +283,21 @@ void applyKeyBarKey(int scanCode) {
     applyFunctionKey(scanCode, FunctionKeyScope::all);
 }
 
-int readKeyBarChoice() {
-    const int key = readKey();
-    if (key == keyExtended) {
-        applyKeyBarKey(readKey());
-        selectWorkWindow();
-        return noKeyBarChoice;
-    }
-    lastKey = key;
+void keyBarFunctionKey(int scanCode) {
+    applyKeyBarKey(scanCode);
+    selectWorkWindow();
+}
+
+void keyBarKeyChosen() {
     blankKeyBarGroupKeys();
     selectWorkWindow();
-    return key;
 }
 
 void practiceMenu() {
     entryActions();
-    for (;;) {
-        drawMenu();
-        drawKeyBar("SOUND");
-        waitForKeyThenPause();
-        const int key = readKeyBarChoice();
-        if (key == noKeyBarChoice) continue;
-        randomize();
-        switch (upperCase(key)) {
-            case '1':
-                randomGroups();
-                entryActions();
-                break;
-            case '2':
-                switch (lettersOfYourChoice()) {
-                    case ChoiceEnd::sent:
-                        entryActions();
-                        break;
-                    case ChoiceEnd::abandoned:
-                        break;
-                    case ChoiceEnd::leaveMenu:
-                        drawScreenFrame();
-                        return;
-                }
-                break;
-            case '3':
-                showTextMenu();
-                clearWindow();
-                break;
-            case '4':
-                drawScreenFrame();
-                keyerMenu();
-                clearWindow();
-                drawScreenFrame();
-                break;
-            case '5':
-                sendWithKeyboard();
-                entryActions();
-                break;
-            case 'A':
-                toggle(settings.groupLetters);
-                break;
-            case 'B':
-                toggle(settings.groupNumbers);
-                break;
-            case 'C':
-                toggle(settings.groupPunctuation);
-                break;
-            case keyEsc:
-                drawScreenFrame();
-                return;
-            default:
-                break;
-        }
-    }
+    runMenu({.draw = drawPracticeMenu,
+             .rows = practiceRows,
+             .wait = KeyWait::keyThenPause,
+             .functionKey = keyBarFunctionKey,
+             .chosen = practiceKeyChosen});
 }

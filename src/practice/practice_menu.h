@@ -12,8 +12,7 @@ void blankKeyBarGroupKeys();
 // Applies the second code of an extended key read at a menu that shows the bar.
 void applyKeyBarKey(int scanCode);
 
-// Reads a menu key under the key bar: an extended key is applied to the settings and gives
-// noKeyBarChoice; any other key blanks the bar's group keys, is kept in lastKey and returned.
-// The work window is the output area again afterwards.
-constexpr int noKeyBarChoice = -1;
-int readKeyBarChoice();
+// A menu under the key bar: an extended key is applied to the settings, any other key blanks
+// the bar's group keys; the work window is the output area again afterwards.
+void keyBarFunctionKey(int scanCode);
+void keyBarKeyChosen();

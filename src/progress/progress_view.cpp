@@ -233,6 +233,7 @@ bool parseDate(std::string_view text, CalendarTime& date) {
 }
 
 const char* const usage = "Usage: zam-morse --progress [--since YYYY-MM-DD] [--tsv]";
+constexpr int usageError = 2;
 
 }  // namespace
 
@@ -251,16 +252,21 @@ int progressCommand(int argc, const char* const* argv) {
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--tsv") == 0) {
             request.tsv = true;
-        } else if (std::strcmp(argv[i], "--since") == 0 && i + 1 < argc) {
+        } else if (std::strcmp(argv[i], "--since") == 0) {
+            if (i + 1 == argc) {
+                writeStandardErrorLine("zam-morse: --since wants a date as YYYY-MM-DD");
+                return usageError;
+            }
             if (!parseDate(argv[++i], request.since)) {
                 writeStandardErrorLine(
                     std::string("zam-morse: --since wants a date as YYYY-MM-DD, not ") + argv[i]);
-                return 2;
+                return usageError;
             }
             request.sinceSet = true;
         } else {
+            writeStandardErrorLine(std::string("zam-morse: unknown option: ") + argv[i]);
             writeStandardErrorLine(usage);
-            return 2;
+            return usageError;
         }
     }
     request.today = systemLocalTime();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/menu.h"
 #include "base/program_state.h"
 #include "base/screen_frame.h"
 #include "base/settings.h"
@@ -82,13 +83,13 @@ void drawAdjustmentScreen() {
 void adjustTimingFactor() {
     for (;;) {
         drawAdjustmentScreen();
-        const int key = readChoiceKey();
+        const KeyPress key = readMenuKey(KeyWait::key);
         int factor = settings.timingFactor;
-        if (key == '+') factor += factorStep;
-        if (key == '-') factor -= factorStep;
+        if (!key.extended && key.code == '+') factor += factorStep;
+        if (!key.extended && key.code == '-') factor -= factorStep;
         settings.timingFactor =
             static_cast<std::int16_t>(std::clamp(factor, minTimingFactor, maxTimingFactor));
-        if (key == keyEsc || key == keyEnter) return;
+        if (!key.extended && (key.code == keyEsc || key.code == keyEnter)) return;
     }
 }
 

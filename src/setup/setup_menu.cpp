@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/menu.h"
 #include "base/program_state.h"
 #include "base/setting_text.h"
 #include "base/settings.h"
@@ -46,58 +47,44 @@ void toggleBadKeying() {
 }
 
 // What follows a dialogue: full-window dialogues leave an empty window for the next pass.
-enum class After { nothing, clear, clearAndSpace };
-
-const struct SetupItem {
-    int key;
-    void (*dialogue)();
-    After after;
-} setupItems[] = {
-    {'1', editSpeed, After::clear},
-    {'2', editLetterSpace, After::clear},
-    {'5', editDashWeight, After::clearAndSpace},
-    {'6', editLessons, After::clearAndSpace},
-    {'7', applyStandardSettings, After::nothing},
-    {'8', calibrateTimingFactor, After::nothing},
-    {'9', parisTest, After::nothing},
-    {'B', toggleBadKeying, After::nothing},
-    {'C', colourSetup, After::clearAndSpace},
-};
+void clearAndSpace() {
+    clearWindow();
+    lastKey = keySpace;
+}
 
 // The number-of-characters and tone entries: Esc there leaves the whole setup.
-const struct InlineEntry {
-    int key;
-    bool (*entry)();
-} inlineEntries[] = {
-    {'3', editGroupCharCount},
-    {'4', editToneHz},
-};
-
-void runItem(const SetupItem& item) {
-    item.dialogue();
-    if (item.after != After::nothing) clearWindow();
-    if (item.after == After::clearAndSpace) lastKey = keySpace;
+template <bool (*entry)()>
+MenuNext inlineEntry() {
+    if (!entry()) {
+        lastKey = keyEsc;
+        return MenuNext::leave;
+    }
+    lastKey = keySpace;
+    return MenuNext::stay;
 }
+
+void leaveWithSpace() {
+    lastKey = keySpace;
+}
+
+constexpr MenuRow setupRows[] = {
+    {'1', thenStay<editSpeed>, clearWindow},
+    {'2', thenStay<editLetterSpace>, clearWindow},
+    {'3', inlineEntry<editGroupCharCount>},
+    {'4', inlineEntry<editToneHz>},
+    {'5', thenStay<editDashWeight>, clearAndSpace},
+    {'6', thenStay<editLessons>, clearAndSpace},
+    {'7', thenStay<applyStandardSettings>},
+    {'8', thenStay<calibrateTimingFactor>},
+    {'9', thenStay<parisTest>},
+    {'B', thenStay<toggleBadKeying>},
+    {'C', thenStay<colourSetup>, clearAndSpace},
+    {keyEsc, thenLeave<leaveWithSpace>},
+};
 
 }  // namespace
 
 void setupMenu() {
     clearWindow();
-    for (;;) {
-        drawSetupMenu();
-        const int choice = upperCase(readChoiceKey());
-        if (choice == keyEsc) break;
-        for (const SetupItem& item : setupItems) {
-            if (item.key == choice) runItem(item);
-        }
-        for (const InlineEntry& e : inlineEntries) {
-            if (e.key != choice) continue;
-            if (!e.entry()) {
-                lastKey = keyEsc;
-                return;
-            }
-            lastKey = keySpace;
-        }
-    }
-    lastKey = keySpace;
+    runMenu({.draw = drawSetupMenu, .rows = setupRows, .wait = KeyWait::key});
 }

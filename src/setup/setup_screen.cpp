@@ -9,11 +9,3 @@ void writeLineAt(int x, int y, std::string_view cp437) {
     gotoXY(x, y);
     writeLine(cp437);
 }
-
-int readChoiceKey() {
-    waitForKey();
-    lastKey = readKey();
-    if (lastKey != keyExtended) return lastKey;
-    lastKey = readKey();
-    return keyExtended;
-}

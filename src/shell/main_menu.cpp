@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/function_keys.h"
+#include "base/menu.h"
 #include "base/program_state.h"
 #include "base/screen_frame.h"
 #include "base/settings.h"
@@ -103,65 +104,51 @@ void drawMainMenu() {
     gotoXY(30, 21);
 }
 
-enum class Choice { none, lesson, practice, setup, exit };
-
-struct MenuChoice {
-    Choice choice = Choice::none;
-    int lesson = 0;
-};
-
-MenuChoice choiceForKey(int key) {
-    if (key >= '1' && key <= '9') return {Choice::lesson, key - '0'};
-    if (key == '0') return {Choice::practice};
-    if (key == 'S') return {Choice::setup};
-    if (key == 'X') return {Choice::exit};
-    return {};
-}
-
-MenuChoice choiceForScreenRow(int row) {
-    if (row >= firstLessonScreenRow && row <= lastLessonScreenRow)
-        return {Choice::lesson, row - firstLessonScreenRow + 1};
-    if (row == practiceScreenRow) return {Choice::practice};
-    if (row == setupScreenRow) return {Choice::setup};
-    if (row == exitScreenRow) return {Choice::exit};
-    return {};
-}
-
-// Polls the mouse until a key is waiting; a click on a menu row is a choice of its own. Only
-// clicks made while the menu is shown count: one made on a screen that ignores the mouse
-// would otherwise still read as a button down here.
-MenuChoice waitForKeyOrClick() {
-    clearMouseClicks();
-    while (!keyAvailable()) {
-        const MouseState mouse = mouseState();
-        if (!(mouse.buttons & mouseLeftButton)) continue;
-        const MenuChoice choice = choiceForScreenRow(mouse.y / 8 + 1);
-        if (choice.choice != Choice::none) return choice;
-    }
-    return {};
-}
-
-void runChoice(const MenuChoice& c) {
-    switch (c.choice) {
-        case Choice::lesson:
-            lessonMenu(c.lesson);
-            break;
-        case Choice::practice:
-            practiceMenu();
-            break;
-        case Choice::setup:
-            setupMenu();
-            break;
-        case Choice::exit:
-        case Choice::none:
-            return;
-    }
-    clearWindow();
+template <int lesson>
+void lessonRow() {
+    lessonMenu(lesson);
 }
 
 [[noreturn]] void leave() {
     clearWindow();
     exitReport();
+}
+
+constexpr MenuRow mainRows[] = {
+    {'1', thenStay<lessonRow<1>>, clearWindow}, {'2', thenStay<lessonRow<2>>, clearWindow},
+    {'3', thenStay<lessonRow<3>>, clearWindow}, {'4', thenStay<lessonRow<4>>, clearWindow},
+    {'5', thenStay<lessonRow<5>>, clearWindow}, {'6', thenStay<lessonRow<6>>, clearWindow},
+    {'7', thenStay<lessonRow<7>>, clearWindow}, {'8', thenStay<lessonRow<8>>, clearWindow},
+    {'9', thenStay<lessonRow<9>>, clearWindow}, {'0', thenStay<practiceMenu>, clearWindow},
+    {'S', thenStay<setupMenu>, clearWindow},    {'X', thenLeave<leave>},
+};
+
+// The key a left click on a screen row stands for (the pointer's row alone counts); 0: none.
+int keyForScreenRow(int row) {
+    if (row >= firstLessonScreenRow && row <= lastLessonScreenRow)
+        return '1' + row - firstLessonScreenRow;
+    if (row == practiceScreenRow) return '0';
+    if (row == setupScreenRow) return 'S';
+    if (row == exitScreenRow) return 'X';
+    return 0;
+}
+
+// Polls the mouse until a key is waiting; a click on a menu row is a choice of its own. Only
+// clicks made while the menu is shown count: one made on a screen that ignores the mouse
+// would otherwise still read as a button down here.
+const MenuRow* waitForKeyOrClick() {
+    clearMouseClicks();
+    while (!keyAvailable()) {
+        const MouseState mouse = mouseState();
+        if (!(mouse.buttons & mouseLeftButton)) continue;
+        const MenuRow* row = menuRowFor(mainRows, {keyForScreenRow(mouse.y / 8 + 1)});
+        if (row != nullptr) return row;
+    }
+    return nullptr;
+}
+
+void runRow(const MenuRow& row) {
+    if (row.action() == MenuNext::stay) row.after();
 }
 
 }  // namespace
@@ -172,23 +159,19 @@ void runMainMenu() {
         noSound();
         drawMainMenu();
         lastKey = ' ';
-        const MenuChoice clicked = waitForKeyOrClick();
-        if (clicked.choice != Choice::none) {
-            if (clicked.choice == Choice::exit) leave();
-            hideMouse();
-            runChoice(clicked);
+        if (const MenuRow* clicked = waitForKeyOrClick()) {
+            if (clicked->key != 'X') hideMouse();
+            runRow(*clicked);
             continue;
         }
-        const int key = upperCase(readKey());
+        const KeyPress key = readKeyPress();
         hideMouse();
         clearMouseClicks();
-        if (key == keyExtended) {
-            lastKey = readKey();
-            applyFunctionKey(lastKey);
-            continue;
+        if (key.extended) {
+            lastKey = key.code;
+            applyFunctionKey(key.code);
+        } else if (const MenuRow* chosen = menuRowFor(mainRows, key)) {
+            runRow(*chosen);
         }
-        const MenuChoice chosen = choiceForKey(key);
-        if (chosen.choice == Choice::exit) leave();
-        runChoice(chosen);
     }
 }

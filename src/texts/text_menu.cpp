@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "base/menu.h"
 #include "base/program_state.h"
 #include "base/screen_frame.h"
 #include "base/title_box.h"
@@ -26,16 +27,9 @@ constexpr MenuItem menuItems[] = {
     {14, "5. Load a text with a code"},     {15, "6. Verify your text with the code-text"},
 };
 
-struct TextLoad {
-    int key;
-    TextDialogue dialogue;
-};
-
-constexpr TextLoad textLoads[] = {
-    {'1', {"*.*", 37, "   L O A D  -  T E X T   "}},
-    {'2', {"*.klr", 35, " L O A D  -  N O R M A L   T E X T "}},
-    {'3', {"*.qso", 35, "  L O A D   Q S O  -  T E X T   "}},
-};
+constexpr TextDialogue anyText = {"*.*", 37, "   L O A D  -  T E X T   "};
+constexpr TextDialogue normalText = {"*.klr", 35, " L O A D  -  N O R M A L   T E X T "};
+constexpr TextDialogue qsoText = {"*.qso", 35, "  L O A D   Q S O  -  T E X T   "};
 constexpr TextDialogue codingDialogue = {"*.*", 34, "  C O D I N G   A   T E X T    "};
 
 constexpr int masterKey = 'M';  // capital only, not shown in the menu
@@ -47,21 +41,9 @@ void drawTextMenu() {
     for (const MenuItem& item : menuItems) writeAt(5, item.row, item.text);
 }
 
-bool isMenuKey(int key) {
-    return (key >= '1' && key <= '6') || key == masterKey || key == keyEsc;
-}
-
-// Extended keys are read whole and ignored: their scan codes are no choices.
-int readMenuKey() {
-    for (;;) {
-        const KeyPress key = readKeyPress();
-        lastKey = key.code;
-        if (!key.extended && isMenuKey(key.code)) return key.code;
-    }
-}
-
-void loadAndSend(const TextLoad& load) {
-    loadTextFile(load.dialogue);
+template <const TextDialogue& dialogue>
+void loadAndSend() {
+    loadTextFile(dialogue);
     beginFileExercise(ExerciseKind::textFile, fileName);
     textCopySheet();
 }
@@ -91,40 +73,33 @@ void sendCodedTextAsMaster() {
     masterMode = ' ';
 }
 
-void runChoice(int key) {
-    for (const TextLoad& load : textLoads) {
-        if (load.key == key) loadAndSend(load);
-    }
-    switch (key) {
-        case '4':
-            codeAText();
-            break;
-        case '5':
-            sendCodedText();
-            break;
-        case masterKey:
-            sendCodedTextAsMaster();
-            break;
-        case '6':
-            verifyCopy();
-            hiddenText = false;
-            break;
-        default:
-            break;
-    }
+void verifyTheCopy() {
+    verifyCopy();
+    hiddenText = false;
 }
+
+void leaveWithSpace() {
+    lastKey = ' ';
+}
+
+// Keys with no row are passed over without redrawing; the master key is a capital only.
+constexpr MenuRow textRows[] = {
+    {'1', thenStay<loadAndSend<anyText>>},
+    {'2', thenStay<loadAndSend<normalText>>},
+    {'3', thenStay<loadAndSend<qsoText>>},
+    {'4', thenStay<codeAText>},
+    {'5', thenStay<sendCodedText>},
+    {'6', thenStay<verifyTheCopy>},
+    {masterKey, thenStay<sendCodedTextAsMaster>},
+    {keyEsc, thenLeave<leaveWithSpace>},
+};
 
 }  // namespace
 
 void showTextMenu() {
-    for (;;) {
-        drawTextMenu();
-        hiddenText = false;
-        const int key = readMenuKey();
-        if (key == keyEsc) {
-            lastKey = ' ';
-            return;
-        }
-        runChoice(key);
-    }
+    hiddenText = false;
+    runMenu({.draw = drawTextMenu,
+             .rows = textRows,
+             .keyCase = KeyCase::exactCase,
+             .redrawAfterNoRow = false});
 }

@@ -41,7 +41,16 @@ std::string runCommand(const std::string& command) {
     return runWithStatus(command).output;
 }
 
-int nextTerminalNumber = 0;
+// The tmux server's socket beside the test's directory (inside it a test may take the rights
+// away), so that no tmux-<uid> folder is left in /tmp; where TMPDIR is too long for a socket
+// address, a name of its own in /tmp.
+std::string privateSocketPath(const std::string& dir) {
+    constexpr std::size_t longestSocketPath = 100;  // sun_path holds 108 bytes
+    std::string path = dir + ".tmux";
+    if (path.size() <= longestSocketPath) return path;
+    return "/tmp/" + std::filesystem::path(dir).filename().string() + "-" +
+           std::to_string(getpid()) + ".tmux";
+}
 
 }  // namespace
 
@@ -96,7 +105,7 @@ Terminal::Terminal(TerminalOptions options) : options_(std::move(options)) {
     std::string pattern = (std::filesystem::temp_directory_path() / "zam-e2e-XXXXXX").string();
     dir_ = mkdtemp(pattern.data()) ? pattern : "/nonexistent";
     std::signal(SIGPIPE, SIG_IGN);  // a control client that went away is no reason to die
-    socket_ = "zam-e2e-" + std::to_string(getpid()) + "-" + std::to_string(nextTerminalNumber++);
+    socket_ = privateSocketPath(dir_);
     writeFile(dir_ + "/tmux.conf",
               "set -g remain-on-exit on\nset -s escape-time 0\nset -g status off\n"
               "set -g default-terminal tmux-256color\n");
@@ -111,7 +120,7 @@ Terminal::~Terminal() {
 }
 
 std::string Terminal::tmux(const std::string& arguments) const {
-    return runCommand("tmux -L " + socket_ + " " + arguments + " 2>/dev/null");
+    return runCommand("tmux -S " + shellQuote(socket_) + " " + arguments + " 2>/dev/null");
 }
 
 void Terminal::start() {
@@ -174,7 +183,8 @@ std::string sgrReport(int column, int row, int button, char end) {
 // that stays attached, not one tmux process each, whose start-up would stretch the elements.
 void Terminal::control(const std::string& command) {
     if (control_ == nullptr) {
-        control_ = popen(("tmux -L " + socket_ + " -C attach -t zam >/dev/null 2>&1").c_str(), "w");
+        control_ = popen(
+            ("tmux -S " + shellQuote(socket_) + " -C attach -t zam >/dev/null 2>&1").c_str(), "w");
         if (control_ == nullptr) return;
     }
     std::fputs((command + "\n").c_str(), control_);
@@ -261,10 +271,8 @@ std::string Terminal::paneFormat(const std::string& format) const {
 
 void Terminal::closeTerminal() {
     endControl();
-    // tmux leaves its socket file behind when its server ends.
-    std::string socketPath = paneFormat("#{socket_path}");
     tmux("kill-server");
-    if (!socketPath.empty()) std::remove(socketPath.c_str());
+    std::remove(socket_.c_str());  // tmux leaves its socket file behind when its server ends
     started_ = false;
 }
 
@@ -396,6 +404,14 @@ void writeParameterFile(const std::string& path, const StoredSettings& s) {
 }
 
 CommandResult runProgramCommand(const std::string& dir, const std::string& arguments) {
-    return runWithStatus("cd " + shellQuote(dir) + " && " + shellQuote(ZAM_BINARY) + " " +
-                         arguments + " 2>&1");
+    std::string errorsPath =
+        (std::filesystem::temp_directory_path() / "zam-stderr-XXXXXX").string();
+    const int errorsFile = mkstemp(errorsPath.data());
+    if (errorsFile < 0) return {};
+    close(errorsFile);
+    CommandResult result = runWithStatus("cd " + shellQuote(dir) + " && " + shellQuote(ZAM_BINARY) +
+                                         " " + arguments + " 2>" + shellQuote(errorsPath));
+    result.errors = readFile(errorsPath);
+    std::remove(errorsPath.c_str());
+    return result;
 }

@@ -106,10 +106,11 @@ void writeParameterFile(const std::string& path, const StoredSettings& s);
 bool nobodyCanEnter(const std::string& dir);
 
 // The built program run with arguments in a directory without a terminal (standard output
-// and standard error through a pipe), as the commands that print are run.
+// through a pipe, standard error into a file), as the commands that print are run.
 struct CommandResult {
-    std::string output;
-    int status = -1;  // the exit status, -1 when it did not exit
+    std::string output;  // standard output
+    int status = -1;     // the exit status, -1 when it did not exit
+    std::string errors;  // standard error
 };
 CommandResult runProgramCommand(const std::string& dir, const std::string& arguments);
 
