@@ -10,8 +10,8 @@
 #include "base/settings.h"
 #include "morse/sending_speed.h"
 #include "platform/clock.h"
+#include "platform/line_file.h"
 #include "platform/models/cp437.h"
-#include "platform/plain_file.h"
 #include "platform/sound.h"
 #include "platform/standard_streams.h"
 
