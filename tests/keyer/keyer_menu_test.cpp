@@ -163,7 +163,7 @@ TEST_F(KeyerMenuTest, ItemNineTurnsTheKeyTypeRoundAndTheSettingsFileKeepsIt) {
     for (const auto& step : steps) {
         m.typeKeys("9");
         m.typeKeys(esc);
-        keyerMenu();
+        runKeyerMenu();
         EXPECT_EQ(workText(14, 25), step.menuRow);
         EXPECT_NE(exerciseSettingsText({}).find(step.fileLine), std::string::npos);
     }
