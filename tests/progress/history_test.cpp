@@ -276,7 +276,7 @@ TEST_F(HistoryTest, ARunRenderedFlatOutLeavesNoLine) {
     m.typeKeys("1", 1000);
     m.typeKeys("x", step(1));
     m.pressKey(keyEsc, step(2));
-    run(practiceMenu);
+    run(runPracticeMenu);
     EXPECT_EQ(sentChars, 10);
     EXPECT_FALSE(fileExists(historyFileName));
 }
