@@ -5,7 +5,7 @@
 
 #include "base/program_state.h"
 
-void practiceMenu();
+void runPracticeMenu();
 
 // The pool of random groups: the letters, numbers and punctuation switched on (a, b, c), or
 // the letters when none is.

@@ -15,7 +15,7 @@
 #include "platform/nearest.h"
 #include "platform/random.h"
 #include "platform/text_console.h"
-#include "practice/after_text.h"
+#include "practice/print_save_repeat.h"
 #include "progress/history.h"
 
 namespace {

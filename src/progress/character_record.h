@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/plain_file.h"
+#include "platform/line_file.h"
 #include "progress/history.h"
 
 inline constexpr const char* characterRecordFileName = ".zam-morse-characters.tsv";

@@ -87,9 +87,10 @@ void codeTextFile() {
     clearWindow();
     const std::string textName = fileName.str();
     fileName = codeFileName(textName);
-    gotoXY(5, 5);
-    writeLine("The file \"" + shownFileName(textName, textName.size()) + "\" called now \"" +
-              shownFileName(fileName, fileName.size()) + "\"");
+    writeGlyphsAt(5, 5,
+                  "The file \"" + shownFileName(textName, textName.size()) + "\" called now \"" +
+                      shownFileName(fileName, fileName.size()) + "\"");
+    writeLine();
     readKeyPress();
     writeCodeFile(fileName.str(), codeOfTextBuffer());
     reportDiskError();
@@ -113,11 +114,11 @@ void askMasterCode() {
     const std::string typed = readHiddenLine(accessCodeInputLength);
     setTextColor(settings.textColor);
     const std::optional<std::string> code = usableAccessCode(installation().accessCode);
-    if (code && typed == *code) showMasterView();
+    if (code && typed == *code) runMasterView();
     clearWindow();
 }
 
-void showMasterView() {
+void runMasterView() {
     clearWindow();
     hiddenText = false;
     for (int i = 1; i <= textBufferLines; ++i) writeAt(1, i, textBuffer[i]);

@@ -53,7 +53,7 @@ std::string shownPath(const std::string& path) {
 }
 
 void drawHelp(const std::string& pattern) {
-    writeAt(helpColumn, 6, shownPath(expandPath(pattern)));
+    writeGlyphsAt(helpColumn, 6, shownPath(expandPath(pattern)));
     writeLine();
     writeAt(helpColumn, 10, "\x1E         scroll up");
     writeAt(helpColumn, 11, "\x1F         scroll down");
@@ -63,7 +63,7 @@ void drawHelp(const std::string& pattern) {
     writeAt(helpColumn, 22, "ESC - EXIT without load a text.");
 }
 
-void showNoFiles() {
+void runNoFilesNotice() {
     clearWindow();
     writeAt(4, 5, "No files found!");
     writeAt(5, 22, "Press any key!");
@@ -74,8 +74,8 @@ void showNoFiles() {
 
 void drawListRow(const FileList& list, int row) {
     writeAt(nameColumn, row, std::string(fileNameColumns, ' '));
-    writeAt(nameColumn, row,
-            shownFileName(list.slot(list.top + row - (currentRow - 1)), fileNameColumns));
+    writeGlyphsAt(nameColumn, row,
+                  shownFileName(list.slot(list.top + row - (currentRow - 1)), fileNameColumns));
 }
 
 void drawList(const FileList& list) {
@@ -130,7 +130,7 @@ void chooseFile() {
     FileList list;
     list.names = findFiles(pattern, fileListSlots);
     if (list.count() == 0) {
-        showNoFiles();
+        runNoFilesNotice();
         return;
     }
     for (;;) {

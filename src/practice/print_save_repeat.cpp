@@ -1,4 +1,4 @@
-#include "practice/after_text.h"
+#include "practice/print_save_repeat.h"
 
 #include <algorithm>
 #include <array>
@@ -205,6 +205,8 @@ void printText() {
         deleteLine();
         deleteLine();
         writeLine("Press any key - \"R\" for repeat!");
+        // A key typed during the wait was not meant for a prompt it never saw.
+        discardWaitingKeys();
         if (!isLetterKey(readKeyPress(), 'R')) return;
     }
 }
