@@ -61,6 +61,7 @@ class PrivateSoundServer {
   private:
     bool fail(const std::string& reason);
     bool spawnServer(const std::string& dir, const std::string& log);
+    bool waitUntilSettled();
     template <typename F>
     void forEachThread(F f) const;
     void setEnvironment(const std::string& name, const std::string& value);

@@ -15,7 +15,10 @@
 namespace {
 
 constexpr int toneThreshold = 330;  // 2 % of full scale
-constexpr auto toneLength = std::chrono::milliseconds(300);
+constexpr int toneSamplesWanted = 48 * 150;
+// A busy machine may take long to start a stream: the tone stays on until this much of it has
+// reached the sink, or this long.
+constexpr auto longestWait = std::chrono::seconds(10);
 
 std::string scratchDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "zam-dev-XXXXXX").string();
@@ -49,17 +52,18 @@ TEST(SoundDevice, PlaysTheSideToneThroughTheServersOwnProtocol) {
             PrivateSoundServer server(c.server);
             if (!server.start(dir)) {
                 removeScratchDir(dir);
-                GTEST_SKIP() << server.why();
+                GTEST_SKIP() << name << ": " << server.why();
             }
             ASSERT_TRUE(openAudioDevice(c.route)) << name;
             EXPECT_EQ(audioDeviceSoundSystem(), c.api) << name;
             setAudioDeviceSideTone(800);
-            std::this_thread::sleep_for(toneLength);
+            const auto giveUp = std::chrono::steady_clock::now() + longestWait;
+            while (loudSamplesRecorded(server.recording()) < toneSamplesWanted &&
+                   std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             setAudioDeviceSideTone(0);
             closeAudioDevice();
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the recorder's last
-            // At least half the tone's samples reached the sink (a sine is loud most of the time).
-            EXPECT_GT(loudSamplesRecorded(server.recording()), 48 * 300 / 2) << name;
+            EXPECT_GE(loudSamplesRecorded(server.recording()), toneSamplesWanted) << name;
             EXPECT_EQ(audioDeviceSoundSystem(), "") << name;
         }
         removeScratchDir(dir);
