@@ -8,9 +8,23 @@
 struct ExerciseSettings {
     // Each exercise adds its fields here, under a comment of its own, with their standard
     // values as initialisers; a row in exercise_settings.cpp names each for the file.
+    // Copy by typing and the instant character drill.
+    int typedCopyShown = 1;       // the typed copy on its row while the text is sent
+    int weakCharactersOften = 0;  // random groups, typed copy and the drill favour weak ones
+    int drillPool = 0;            // 0 the Koch order, 1 the current lesson
+    int drillTimeLimitS = 3;      // seconds for an answer
+    int drillKochCharacters = 2;  // how far the drill has come in the Koch order
+
     // The keyer: the fist report after a run.
     int fistReport = 1;
+
+    // Keyer: the key the student sends with (keyType* values).
+    int keyType = 0;
 };
+
+constexpr int keyTypeStraight = 0;
+constexpr int keyTypeIambicA = 1;
+constexpr int keyTypeIambicB = 2;
 
 extern ExerciseSettings exerciseSettings;
 

@@ -185,7 +185,7 @@ std::vector<std::string> histogramRows(const std::vector<double>& lengthsInDots,
     return lines;
 }
 
-void showFistReport(const FistRecord& record, const FistFigures& figures) {
+void runFistReport(const FistRecord& record, const FistFigures& figures) {
     drawKeyerScreen();
     drawTitleBox(30, titleRow, "     FIST REPORT     ");
     drawHistogram(keyDownRow, keyDownLayout, inDots(markLengths(record), figures.dotMs));
@@ -201,5 +201,5 @@ void fistReportAfterRun(const FistRecord& record) {
     const FistFigures figures = fistFigures(record);
     if (figures.elements < fistReportMinimumElements) return;
     recordFistHistory(historyEntry(figures));
-    if (exerciseSettings.fistReport != 0) showFistReport(record, figures);
+    if (exerciseSettings.fistReport != 0) runFistReport(record, figures);
 }

@@ -12,7 +12,7 @@
 // line in the fist history; any key leaves it.
 void fistReportAfterRun(const FistRecord& record);
 
-void showFistReport(const FistRecord& record, const FistFigures& figures);
+void runFistReport(const FistRecord& record, const FistFigures& figures);
 
 // A histogram's rows, top first, as CP437 block characters: lengths in dots, one bin every
 // binDots from 0, the last bin holding everything longer; the tallest bin fills every row.

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-void keyerMenu();
+void runKeyerMenu();
 
 // A number of up to three digits typed into a field at (inputColumn, row); Backspace blanks
 // from clearColumn, Esc gives the field its old value back. Enter or the third digit ends it.

@@ -13,7 +13,7 @@
 #include <cstring>
 
 #include "platform/models/cp437.h"
-#include "platform/regular_file.h"
+#include "platform/safe_open.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "platform/models/cp437.h"
-#include "platform/regular_file.h"
+#include "platform/safe_open.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "morse/morse_table.h"
 #include "platform/keyboard.h"
 #include "platform/random.h"
+#include "practice/weak_characters.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ std::optional<char> chooseCharacter(Generator& g, bool zif) {
     for (int rejected = 0; rejected <= maxRejectedDraws; ++rejected) {
         const bool opensGroup = g.produced == g.groupBoundary;
         if (zif && g.produced % groupLength != 0) candidate = sameTypeAsGroup(g, candidate);
-        bool accepted = contains(charPool, candidate);
+        bool accepted = contains(charPool, candidate) && weightedCandidateKept(candidate, charPool);
         if (zif && opensGroup) accepted = withinLineLimits(g, candidate) && accepted;
         if (accepted) return candidate;
         candidate = randomCharacter();
@@ -179,6 +180,7 @@ void placeInRandomGroups(Generator& g) {
 void generateGroups() {
     clearMouseClicks();  // a click made before the exercise does not cut it short
     randomize();
+    loadCharacterWeights();
     const bool zif = zifApplies();
     Generator g;
     while (g.produced < settings.groupCharCount && g.lineNumber <= textBufferLines) {

@@ -94,7 +94,7 @@ void drawLessonList() {
 
 }  // namespace
 
-void editLessons() {
+void runLessonEditor() {
     for (;;) {
         clearWindow();
         drawLessonList();

@@ -2,4 +2,4 @@
 // Shows the lesson list until Esc, then clears the work window; lastKey is left alone.
 #pragma once
 
-void editLessons();
+void runLessonEditor();

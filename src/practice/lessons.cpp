@@ -166,7 +166,7 @@ constexpr MenuRow lessonRows[] = {
 
 }  // namespace
 
-void lessonMenu(int lesson) {
+void runLessonMenu(int lesson) {
     if (lesson < firstLesson || lesson > lastLesson) return;
     clearWindow();
     noSound();

@@ -1,4 +1,4 @@
 // The lesson menu of lesson n.
 #pragma once
 
-void lessonMenu(int lesson);
+void runLessonMenu(int lesson);

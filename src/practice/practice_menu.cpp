@@ -236,7 +236,7 @@ MenuNext chooseLetters() {
 
 void keyerFromPractice() {
     drawScreenFrame();
-    keyerMenu();
+    runKeyerMenu();
     clearWindow();
     drawScreenFrame();
 }
@@ -254,7 +254,7 @@ void practiceKeyChosen() {
 constexpr MenuRow practiceRows[] = {
     {'1', thenStay<randomGroups>, entryActions},
     {'2', chooseLetters},
-    {'3', thenStay<showTextMenu>, clearWindow},
+    {'3', thenStay<runTextMenu>, clearWindow},
     {'4', thenStay<keyerFromPractice>},
     {'5', thenStay<sendWithKeyboard>, entryActions},
     {'A', thenStay<toggleLetters>},
@@ -293,7 +293,7 @@ void keyBarKeyChosen() {
     selectWorkWindow();
 }
 
-void practiceMenu() {
+void runPracticeMenu() {
     entryActions();
     runMenu({.draw = drawPracticeMenu,
              .rows = practiceRows,

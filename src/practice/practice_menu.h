@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-void practiceMenu();
+void runPracticeMenu();
 
 // The bar on screen rows 24-25; label is the word over F3/F4 ("SOUND" or "TONE").
 void drawKeyBar(std::string_view label);

@@ -15,7 +15,7 @@
 #include "platform/nearest.h"
 #include "platform/random.h"
 #include "platform/text_console.h"
-#include "practice/after_text.h"
+#include "practice/print_save_repeat.h"
 #include "progress/history.h"
 
 namespace {
@@ -51,6 +51,10 @@ struct SenderState {
     int stepsDone = 0;
     std::string shownLine;
 };
+
+// Set while a typed copy is sent.
+TypedKeyReceiver typingReceiver = nullptr;
+std::string keyedText;
 
 std::int32_t secondsNow() {
     return secondsSinceMidnight(timeOfDay());
@@ -121,10 +125,24 @@ void pause(SenderState& s) {
     s.startSeconds = secondsNow() - elapsedSoFar;
 }
 
+// Passes the typed keys on; false when Esc came, which is no part of the copy.
+bool passTypedKeys() {
+    while (keyAvailable()) {
+        const KeyPress key = readKeyPress();
+        if (!key.extended && key.code == keyEsc) return false;
+        typingReceiver(key);
+    }
+    return true;
+}
+
 void lookAtKeyboard(SenderState& s) {
     // A click stops a copy sheet like Esc; in a contact the left button is the student's key.
     if (!qsoSending) mouseClickAsEsc();
     if (escRead()) return;
+    if (typingReceiver != nullptr) {
+        if (!passTypedKeys()) stopAfterThisCharacter();
+        return;
+    }
     if (!keyAvailable()) return;
     const int key = readKey();
     if (hiddenText) {
@@ -166,6 +184,7 @@ void handlePosition(SenderState& s, unsigned char character) {
         ++sentChars;
         s.shownLine.push_back(static_cast<char>(c));
     }
+    if (typingReceiver != nullptr) keyedText.push_back(static_cast<char>(c));
     if (!hiddenText) writeAt(sendColumn, sendRow, s.shownLine);
 }
 
@@ -193,17 +212,31 @@ void writeSpeedReport(int elapsed) {
               std::to_string(speed.wpm) + " WPM");
 }
 
-void closeSending(const SenderState& s) {
+void restoreSpeed(const SenderState& s) {
+    if (settings.speedStep != 0) settings.speedCpm = static_cast<std::int16_t>(s.savedSpeed);
+    recomputeDotUnit();
+}
+
+int closeTypedCopySending(const SenderState& s, std::int32_t elapsed) {
+    const bool stopped = escRead();
+    sendEndSignal();
+    if (!passTypedKeys() || stopped) lastKey = keyEsc;
+    restoreSpeed(s);
+    return static_cast<int>(elapsed);
+}
+
+// The seconds of the sending, which the practice time has been given.
+int closeSending(const SenderState& s) {
     std::int32_t elapsed = secondsNow() - s.startSeconds;
     if (elapsed <= 0) elapsed = 1;  // also across midnight
     settings.practiceSeconds = static_cast<std::int16_t>(settings.practiceSeconds + elapsed);
+    if (typingReceiver != nullptr) return closeTypedCopySending(s, elapsed);
     recordSentText(sentChars, static_cast<int>(elapsed));
     if (!qsoSending) sendEndSignal();
     discardWaitingKeys();
     lastKey = 'y';
-    if (settings.speedStep != 0) settings.speedCpm = static_cast<std::int16_t>(s.savedSpeed);
-    recomputeDotUnit();
-    if (qsoSending) return;
+    restoreSpeed(s);
+    if (qsoSending) return static_cast<int>(elapsed);
 
     writeSpeedReport(static_cast<int>(elapsed));
     writeAt(reportColumn, promptRow, hiddenText ? hiddenPrompt : openPrompt);
@@ -212,6 +245,7 @@ void closeSending(const SenderState& s) {
     if (!hiddenText && upperCase(answer) == 'O') afterTextOptions();
     discardWaitingKeys();
     lastKey = 'y';
+    return static_cast<int>(elapsed);
 }
 
 }  // namespace
@@ -228,4 +262,21 @@ void sendText() {
     s.startSeconds = secondsNow();
     sendLines(s);
     closeSending(s);
+}
+
+TypedCopySending sendForTypedCopy(TypedKeyReceiver receiver) {
+    typingReceiver = receiver;
+    keyedText.clear();
+    const bool shown = hiddenText;
+    hiddenText = true;
+    SenderState s;
+    setUpRamp(s);
+    s.startSeconds = secondsNow();
+    sendLines(s);
+    TypedCopySending sending;
+    sending.seconds = closeSending(s);
+    sending.keyed = keyedText;
+    typingReceiver = nullptr;
+    hiddenText = shown;
+    return sending;
 }

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "platform/clock.h"
-#include "platform/plain_file.h"
+#include "platform/line_file.h"
 #include "platform/standard_streams.h"
 #include "progress/history.h"
 

@@ -10,8 +10,8 @@
 #include "base/settings.h"
 #include "morse/sending_speed.h"
 #include "platform/clock.h"
+#include "platform/line_file.h"
 #include "platform/models/cp437.h"
-#include "platform/plain_file.h"
 #include "platform/standard_streams.h"
 
 namespace {
@@ -34,6 +34,8 @@ constexpr KindName kindNames[] = {
     {ExerciseKind::keyerTiming, "KA..AR timing"},
     {ExerciseKind::qsoContact, "QSO contact"},
     {ExerciseKind::parisTest, "PARIS test"},
+    {ExerciseKind::typedCopy, "typed copy"},
+    {ExerciseKind::characterDrill, "character drill"},
 };
 
 constexpr std::size_t fieldCount = 9;
@@ -48,12 +50,6 @@ struct CurrentExercise {
 CurrentExercise current;
 int contactSeconds = 0;      // the partner station's sendings in the running keyer run
 bool failureLogged = false;  // a history that cannot be written is said once a run
-
-std::string_view kindName(ExerciseKind kind) {
-    for (const KindName& k : kindNames)
-        if (k.kind == kind) return k.name;
-    return {};
-}
 
 // A field never holds the separator or a line end: control characters become spaces.
 std::string fieldText(std::string_view utf8) {
@@ -123,7 +119,15 @@ bool parseNumber(std::string_view field, int& value) {
     return error == std::errc{} && end == field.data() + field.size() && value >= 0;
 }
 
-bool parseKind(std::string_view field, ExerciseKind& kind) {
+}  // namespace
+
+std::string_view historyKindName(ExerciseKind kind) {
+    for (const KindName& k : kindNames)
+        if (k.kind == kind) return k.name;
+    return {};
+}
+
+bool parseHistoryKind(std::string_view field, ExerciseKind& kind) {
     for (const KindName& k : kindNames) {
         if (k.name == field) {
             kind = k.kind;
@@ -132,8 +136,6 @@ bool parseKind(std::string_view field, ExerciseKind& kind) {
     }
     return false;
 }
-
-}  // namespace
 
 const std::string_view historyHeader =
     "time\texercise\tdetail\tcpm\twpm\tcharacters\tseconds\terrors\tmissed\n";
@@ -195,6 +197,20 @@ void recordKeyerRun(int seconds) {
     appendEntry(entry);
 }
 
+void recordGradedExercise(ExerciseKind kind, std::string_view cp437Detail, SendingSpeed speed,
+                          int characters, int seconds, int errors, std::string_view missedCp437) {
+    HistoryEntry entry;
+    entry.kind = kind;
+    entry.detail = fieldText(cp437ToUtf8Glyphs(cp437Detail));
+    entry.cpm = speed.cpm;
+    entry.wpm = speed.wpm;
+    entry.characters = characters;
+    entry.seconds = seconds;
+    entry.errors = errors;
+    entry.missed = fieldText(cp437ToUtf8Glyphs(missedCp437));
+    appendEntry(entry);
+}
+
 void resetHistory() {
     current = {};
     contactSeconds = 0;
@@ -213,7 +229,7 @@ std::string historyTimeText(const CalendarTime& t) {
 std::string historyLine(const HistoryEntry& e) {
     std::string line = historyTimeText(e.time);
     for (const std::string& field :
-         {std::string(kindName(e.kind)), fieldText(e.detail), numberOrEmpty(e.cpm),
+         {std::string(historyKindName(e.kind)), fieldText(e.detail), numberOrEmpty(e.cpm),
           numberOrEmpty(e.wpm), numberOrEmpty(e.characters), numberOrEmpty(e.seconds),
           numberOrEmpty(e.errors), fieldText(e.missed)}) {
         line += separator;
@@ -261,7 +277,7 @@ bool parseHistoryLine(std::string_view line, HistoryEntry& entry) {
     if (count != fieldCount) return false;
     entry.detail = fields[2];
     entry.missed = fields[8];
-    return parseHistoryTime(fields[0], entry.time) && parseKind(fields[1], entry.kind) &&
+    return parseHistoryTime(fields[0], entry.time) && parseHistoryKind(fields[1], entry.kind) &&
            parseNumber(fields[3], entry.cpm) && parseNumber(fields[4], entry.wpm) &&
            parseNumber(fields[5], entry.characters) && parseNumber(fields[6], entry.seconds) &&
            parseNumber(fields[7], entry.errors);
@@ -274,6 +290,7 @@ bool isCopyExercise(ExerciseKind kind) {
         case ExerciseKind::lettersOfChoice:
         case ExerciseKind::textFile:
         case ExerciseKind::codedText:
+        case ExerciseKind::typedCopy:
             return true;
         default:
             return false;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "morse/sending_speed.h"
 #include "platform/machine.h"
 
 inline constexpr const char* historyFileName = ".zam-morse-history.tsv";
@@ -25,6 +26,8 @@ enum class ExerciseKind {
     keyerTiming,
     qsoContact,
     parisTest,
+    typedCopy,
+    characterDrill,
 };
 
 // The exercise the menus have started; the sendings that follow are its lines (a repeat
@@ -41,6 +44,10 @@ void recordVerifiedCopy(std::string_view codeFileName, int characters, int error
                         std::string_view missedCp437);
 void recordKeyerTiming(int seconds, int characters, int mistakes);
 void recordKeyerRun(int seconds);  // a QSO contact when the keyer's QSO mode is on
+// A typed copy or a character drill: its own kind and detail, the characters graded, the
+// wrong, missed and extra ones, and the characters missed or confused in order (CP437).
+void recordGradedExercise(ExerciseKind kind, std::string_view cp437Detail, SendingSpeed speed,
+                          int characters, int seconds, int errors, std::string_view missedCp437);
 
 void resetHistory();  // no exercise begun, nothing failed yet in this run
 
@@ -68,3 +75,6 @@ std::string historyTimeText(const CalendarTime& time);
 bool parseHistoryTime(std::string_view text, CalendarTime& time);
 // Lessons, groups and texts: the exercises whose speed is a copy speed.
 bool isCopyExercise(ExerciseKind kind);
+// The words of the exercise column, and back.
+std::string_view historyKindName(ExerciseKind kind);
+bool parseHistoryKind(std::string_view field, ExerciseKind& kind);

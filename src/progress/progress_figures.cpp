@@ -30,7 +30,8 @@ void addTo(WeekFigures& w, const HistoryEntry& e) {
     } else if (e.kind == ExerciseKind::keyerTiming) {
         w.keying.seconds += seconds;
         w.keying.characters += characters;
-    } else if (e.kind == ExerciseKind::verifiedCopy) {
+    }
+    if (e.kind == ExerciseKind::verifiedCopy || e.kind == ExerciseKind::typedCopy) {
         w.verifiedCopies += 1;
         w.verifiedCharacters += characters;
         w.errors += std::max(0, e.errors);

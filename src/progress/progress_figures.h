@@ -10,8 +10,8 @@
 #include <set>
 #include <string>
 
+#include "platform/line_file.h"
 #include "platform/machine.h"
-#include "platform/plain_file.h"
 
 constexpr int chartDays = 28;  // the four weeks up to today
 

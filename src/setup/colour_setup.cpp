@@ -152,7 +152,7 @@ bool confirmColours() {
 
 }  // namespace
 
-void colourSetup() {
+void runColourSetup() {
     clearWindow();
     discardOneKey();
     const ColourPair* pair = choosePair();

@@ -2,4 +2,4 @@
 // hard-to-read pair, a sample page whose "N" undoes the change.
 #pragma once
 
-void colourSetup();
+void runColourSetup();

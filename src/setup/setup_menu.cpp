@@ -73,18 +73,18 @@ constexpr MenuRow setupRows[] = {
     {'3', inlineEntry<editGroupCharCount>},
     {'4', inlineEntry<editToneHz>},
     {'5', thenStay<editDashWeight>, clearAndSpace},
-    {'6', thenStay<editLessons>, clearAndSpace},
+    {'6', thenStay<runLessonEditor>, clearAndSpace},
     {'7', thenStay<applyStandardSettings>},
     {'8', thenStay<calibrateTimingFactor>},
     {'9', thenStay<parisTest>},
     {'B', thenStay<toggleBadKeying>},
-    {'C', thenStay<colourSetup>, clearAndSpace},
+    {'C', thenStay<runColourSetup>, clearAndSpace},
     {keyEsc, thenLeave<leaveWithSpace>},
 };
 
 }  // namespace
 
-void setupMenu() {
+void runSetupMenu() {
     clearWindow();
     runMenu({.draw = drawSetupMenu, .rows = setupRows, .wait = KeyWait::key});
 }

@@ -1,4 +1,4 @@
 // The setup menu: every setting, the timing calibration and the PARIS test.
 #pragma once
 
-void setupMenu();
+void runSetupMenu();

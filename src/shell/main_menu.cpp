@@ -106,7 +106,7 @@ void drawMainMenu() {
 
 template <int lesson>
 void lessonRow() {
-    lessonMenu(lesson);
+    runLessonMenu(lesson);
 }
 
 [[noreturn]] void leave() {
@@ -119,8 +119,8 @@ constexpr MenuRow mainRows[] = {
     {'3', thenStay<lessonRow<3>>, clearWindow}, {'4', thenStay<lessonRow<4>>, clearWindow},
     {'5', thenStay<lessonRow<5>>, clearWindow}, {'6', thenStay<lessonRow<6>>, clearWindow},
     {'7', thenStay<lessonRow<7>>, clearWindow}, {'8', thenStay<lessonRow<8>>, clearWindow},
-    {'9', thenStay<lessonRow<9>>, clearWindow}, {'0', thenStay<practiceMenu>, clearWindow},
-    {'S', thenStay<setupMenu>, clearWindow},    {'X', thenLeave<leave>},
+    {'9', thenStay<lessonRow<9>>, clearWindow}, {'0', thenStay<runPracticeMenu>, clearWindow},
+    {'S', thenStay<runSetupMenu>, clearWindow}, {'X', thenLeave<leave>},
 };
 
 // The key a left click on a screen row stands for (the pointer's row alone counts); 0: none.

@@ -28,6 +28,6 @@ void runProgram() {
     loadExerciseSettings();
     recomputeDotUnit();
     buildMorseTable();
-    showTitleScreen();
+    runTitleScreen();
     runMainMenu();
 }

@@ -116,7 +116,7 @@ bool timingFactorAccepted(int measured, int timingFactor) {
            measured <= timingFactor + acceptedDifference;
 }
 
-void showTitleScreen() {
+void runTitleScreen() {
     clearWindow();
     growTitleBox();
     delayMs(500);

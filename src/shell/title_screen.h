@@ -6,4 +6,4 @@
 int measuredTimingFactor(int hundredths);
 bool timingFactorAccepted(int measured, int timingFactor);
 
-void showTitleScreen();
+void runTitleScreen();

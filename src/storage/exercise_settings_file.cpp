@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "base/exercise_settings.h"
-#include "platform/plain_file.h"
+#include "platform/line_file.h"
 #include "platform/standard_streams.h"
 
 namespace {

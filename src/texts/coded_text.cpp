@@ -113,11 +113,11 @@ void askMasterCode() {
     const std::string typed = readHiddenLine(accessCodeInputLength);
     setTextColor(settings.textColor);
     const std::optional<std::string> code = usableAccessCode(installation().accessCode);
-    if (code && typed == *code) showMasterView();
+    if (code && typed == *code) runMasterView();
     clearWindow();
 }
 
-void showMasterView() {
+void runMasterView() {
     clearWindow();
     hiddenText = false;
     for (int i = 1; i <= textBufferLines; ++i) writeAt(1, i, textBuffer[i]);

@@ -21,4 +21,4 @@ void askMasterCode();
 bool chooseCodeFile(void (*drawDialogue)());
 
 // Shows the text buffer and clears hiddenText; the closing key is left in lastKey.
-void showMasterView();
+void runMasterView();

@@ -63,7 +63,7 @@ void drawHelp(const std::string& pattern) {
     writeAt(helpColumn, 22, "ESC - EXIT without load a text.");
 }
 
-void showNoFiles() {
+void runNoFilesNotice() {
     clearWindow();
     writeAt(4, 5, "No files found!");
     writeAt(5, 22, "Press any key!");
@@ -130,7 +130,7 @@ void chooseFile() {
     FileList list;
     list.names = findFiles(pattern, fileListSlots);
     if (list.count() == 0) {
-        showNoFiles();
+        runNoFilesNotice();
         return;
     }
     for (;;) {

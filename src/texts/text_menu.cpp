@@ -96,7 +96,7 @@ constexpr MenuRow textRows[] = {
 
 }  // namespace
 
-void showTextMenu() {
+void runTextMenu() {
     hiddenText = false;
     runMenu({.draw = drawTextMenu,
              .rows = textRows,

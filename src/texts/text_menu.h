@@ -3,4 +3,4 @@
 
 // Runs the chosen operations until Esc; lastKey then holds a space, so that the calling menu
 // does not act on the Esc.
-void showTextMenu();
+void runTextMenu();

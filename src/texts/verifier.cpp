@@ -80,7 +80,7 @@ bool loadCopy() {
     return fileStatus == 0;
 }
 
-void showVerdict(int errorCount) {
+void runVerdict(int errorCount) {
     clearWindow();
     drawTitleBox(22, 2, "   E R R O R   C H E C K I N G     ");
     gotoXY(2, 8);
@@ -136,5 +136,5 @@ void verifyCopy() {
     std::string missed;
     const int errors = countCopyErrors(codeText, joinedLines(textBuffer), &missed);
     recordVerifiedCopy(codeName, static_cast<int>(codeText.size()), errors, missed);
-    showVerdict(errors);
+    runVerdict(errors);
 }

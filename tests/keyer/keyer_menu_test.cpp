@@ -1,5 +1,6 @@
 #include "keyer/keyer_menu.h"
 
+#include "base/exercise_settings.h"
 #include "base/program_state.h"
 #include "base/settings.h"
 #include "keyer/decoder.h"
@@ -7,6 +8,7 @@
 #include "keyer/serial_port.h"
 #include "platform/keyboard.h"
 #include "platform/text_console.h"
+#include "storage/exercise_settings_file.h"
 #include "support/emulated_uart.h"
 #include "support/program_fixture.h"
 
@@ -27,7 +29,7 @@ class KeyerMenuTest : public ProgramTest {
 TEST_F(KeyerMenuTest, TheMenuShowsTheWindowsPortAndOptions) {
     settings.keyerAutoSpeed = true;
     m.typeKeys(esc);
-    keyerMenu();
+    runKeyerMenu();
     const struct {
         int row, column;
         const char* text;
@@ -83,7 +85,7 @@ TEST_F(KeyerMenuTest, EntriesAndTheirAcceptanceRules) {
         applyStartDefaults();
         settings.keyerPort = 1;
         m.typeKeys(c.keys + esc);
-        keyerMenu();
+        runKeyerMenu();
         const Settings& s = settings;
         const Windows got{s.keyerDotMin,    s.keyerDotMax,  s.keyerDashMin, s.keyerDashMax,
                           s.keyerLetterGap, s.keyerWordGap, s.keyerPort};
@@ -124,7 +126,7 @@ TEST_F(KeyerMenuTest, TogglesAndTheQsoResetsAtEveryPassAndRun) {
     qsoPartnerReady = true;
     m.typeKeys("678");
     m.typeKeys(esc);
-    keyerMenu();
+    runKeyerMenu();
     EXPECT_TRUE(settings.keyerAutoSpeed);
     EXPECT_TRUE(settings.keyerDoubleScreen);
     EXPECT_TRUE(settings.keyerQsoMode);
@@ -140,7 +142,7 @@ TEST_F(KeyerMenuTest, BeginRunsTheDecoderUntilAKeyAndShowsTheMenuAgain) {
     m.typeKeys("b");
     m.typeKeys("q", 1500);  // ends the run and is read by it
     m.typeKeys(esc, 1600);
-    keyerMenu();
+    runKeyerMenu();
     EXPECT_FALSE(serialPort.portOpen);
     EXPECT_EQ(receivedText.str(), "");  // reset after the run
     EXPECT_EQ(workText(3, 30), "│   DECODE THE KEYER    │");
@@ -148,6 +150,25 @@ TEST_F(KeyerMenuTest, BeginRunsTheDecoderUntilAKeyAndShowsTheMenuAgain) {
     EXPECT_EQ(m.nowMs(), 1600);
     EXPECT_EQ(m.toneSegments().front().hz, settings.toneHz);
     EXPECT_EQ(m.toneSegments().front().lengthMs, 60);
+}
+
+TEST_F(KeyerMenuTest, ItemNineTurnsTheKeyTypeRoundAndTheSettingsFileKeepsIt) {
+    const struct {
+        const char* menuRow;
+        const char* fileLine;
+    } steps[] = {{"9. Key type               : iambic A", "key_type = iambic-a"},
+                 {"9. Key type               : iambic B", "key_type = iambic-b"},
+                 {"9. Key type               : straight", "key_type = straight"}};
+    EXPECT_EQ(exerciseSettings.keyType, keyTypeStraight);
+    for (const auto& step : steps) {
+        m.typeKeys("9");
+        m.typeKeys(esc);
+        runKeyerMenu();
+        EXPECT_EQ(workText(14, 25), step.menuRow);
+        EXPECT_NE(exerciseSettingsText({}).find(step.fileLine), std::string::npos);
+    }
+    EXPECT_TRUE(readExerciseSettingLine("key_type = iambic-b"));
+    EXPECT_EQ(exerciseSettings.keyType, keyTypeIambicB);
 }
 
 }  // namespace

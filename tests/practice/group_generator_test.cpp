@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/exercise_settings.h"
 #include "platform/keyboard.h"
 #include "sending_support.h"
 
@@ -212,4 +213,37 @@ TEST_F(GroupGeneratorTest, OnlyAClickDuringGenerationStopsIt) {
     generateGroups();
     EXPECT_EQ(lines(), std::vector<std::string>{"E"});
     EXPECT_EQ(lastKey, keyEsc);
+}
+
+// The groups a seed gives, as the generator has always made them: with the weak characters
+// not favoured, nothing of the sequence may change.
+TEST_F(GroupGeneratorTest, SameSeedGivesTheGroupsItAlwaysGave) {
+    const struct {
+        const char* pool;
+        bool fiveGroups, zif;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789",
+         true,
+         true,
+         {"76132 12017 GVLMJ BYVJR IFPEN CZBNN JXSFY 86227 71405 ESTWZ QGATH EPEPP ",
+          "XJSFZ TOUQX ROBAM DDKBQ 13811 75981 "}},
+        {"KMURESNAPTLW",
+         false,
+         false,
+         {"SLM RPENNNSW EST WATEPEP PSTU RA MK RMTRUWL TLWKE PSATAMMW ERASKS PLRMA ",
+          "ELAUSASW SNKMNSR LKWUSU KAPE MWT UL "}},
+    };
+    for (const auto& c : cases) {
+        charPool = c.pool;
+        settings.fiveGroups = c.fiveGroups;
+        settings.digitGroups = c.zif;
+        settings.groupCharCount = 90;
+        for (bool favoured : {false, true}) {
+            exerciseSettings.weakCharactersOften = favoured ? 1 : 0;
+            generateRun(4321);
+            EXPECT_EQ(lines(), c.expected)
+                << c.pool << (favoured ? ", favoured without a record" : "");
+        }
+    }
 }

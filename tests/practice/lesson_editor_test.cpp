@@ -40,7 +40,7 @@ TEST_F(LessonEditorTest, LessonEntries) {
         lastKey = 'Q';
         m.typeText(c.keys);
         m.typeKeys("\x1b");
-        run(editLessons);
+        run(runLessonEditor);
         EXPECT_FALSE(m.keysPending());
         EXPECT_EQ(lessonTable[c.lesson].str(), c.expected);
         EXPECT_EQ(lastKey, 'Q');
@@ -52,7 +52,7 @@ TEST_F(LessonEditorTest, ExtendedKeysAreNotTyped) {
     m.typeKeys("6");
     m.pressExtended(scanF1);  // 0 and 59, the code of ";"
     m.typeKeys("ab\r\x1b");
-    run(editLessons);
+    run(runLessonEditor);
     EXPECT_EQ(lessonTable[6].str(), "AB");
 }
 
@@ -67,7 +67,7 @@ TEST_F(LessonEditorTest, ListAndLessonScreens) {
     };
     m.typeKeys("3ab", 1000);
     m.typeKeys("\r\x1b", 2000);
-    run(editLessons);
+    run(runLessonEditor);
     const struct {
         const std::string& screen;
         const char* line;
@@ -107,7 +107,7 @@ TEST_F(LessonEditorTest, PunctuationSet) {
         settings.punctuationSet = ".,/?(=-_\"';:";
         m.typeKeys(c.keys);
         m.typeKeys("\x1b");
-        run(editLessons);
+        run(runLessonEditor);
         EXPECT_FALSE(m.keysPending());
         EXPECT_EQ(settings.punctuationSet.str(), c.expected);
     }
@@ -119,7 +119,7 @@ TEST_F(LessonEditorTest, PunctuationScreen) {
     m.typeKeys("0.,/", 0);
     m.typeKeys("\b", 1000);
     m.typeKeys("\r\x1b", 2000);
-    run(editLessons);
+    run(runLessonEditor);
     for (const char* line : {
              "                              PUNCTUATION\n",
              "                            Posible punctuation:\n",

@@ -38,7 +38,7 @@ class LessonsTest : public PracticeTest {
 TEST_F(LessonsTest, MenuScreenWithTheNewCharacters) {
     m.pressKey(keyEsc, 1000);
     captureAt({1000});
-    run([] { lessonMenu(1); });
+    run([] { runLessonMenu(1); });
     ASSERT_EQ(captured.size(), 1u);
     const std::vector<std::string>& s = captured[0];
     EXPECT_EQ(s[4], at(29, "┌─────────────────────┐"));
@@ -61,7 +61,7 @@ TEST_F(LessonsTest, CharacterWithoutCodeIsListedBlank) {
     lessonTable[7] = "E#";
     m.pressKey(keyEsc, 1000);
     captureAt({1000});
-    run([] { lessonMenu(7); });
+    run([] { runLessonMenu(7); });
     EXPECT_EQ(captured[0][18], at(35, "E : ."));
     EXPECT_EQ(captured[0][19], at(35, "# :"));
 }
@@ -84,7 +84,7 @@ TEST_F(LessonsTest, ChoicesOneAndTwo) {
         m.typeKeys("x", step(1));
         m.pressKey(keyEsc, step(2));
         captureAnnouncements();
-        run([&] { lessonMenu(c.lesson); });
+        run([&] { runLessonMenu(c.lesson); });
         EXPECT_EQ(charPool.str(), c.pool);
         for (char ch : charactersOfText())
             EXPECT_NE(std::string(c.pool).find(ch), std::string::npos) << ch;
@@ -100,7 +100,7 @@ TEST_F(LessonsTest, ChoicesOneAndTwo) {
 TEST_F(LessonsTest, EmptyLessonSendsNothing) {
     m.pressKey('1', 1000);
     m.pressKey(keyEsc, 2000);
-    run([] { lessonMenu(7); });
+    run([] { runLessonMenu(7); });
     EXPECT_EQ(charPool.str(), "");
     EXPECT_TRUE(toneLengths().empty());
 }
@@ -114,7 +114,7 @@ TEST_F(LessonsTest, StrengthInput) {
     m.pressKey(keyEnter, 3600);
     m.pressKey(keyEsc, 5000);
     captureAt({2000, 3000, 3600, 5000});
-    run([] { lessonMenu(5); });
+    run([] { runLessonMenu(5); });
     ASSERT_EQ(captured.size(), 4u);
     EXPECT_EQ(captured[0][13], at(10, "W. Strenght          : \"-3\""));
     EXPECT_EQ(captured[1][13], at(10, "W. Strenght          : \"-3\""));
@@ -134,7 +134,7 @@ TEST_F(LessonsTest, StrengthValues) {
         m.typeKeys("W", 1000);
         m.typeKeys(c.typed, 1000);
         m.pressKey(keyEsc, 2000);
-        run([] { lessonMenu(1); });
+        run([] { runLessonMenu(1); });
         EXPECT_EQ(primaryStrength, c.strength) << c.typed;
     }
 }
@@ -154,7 +154,7 @@ TEST_F(LessonsTest, PrimaryInput) {
         m.typeKeys(c.typed, 1000);
         m.pressKey(keyEsc, 2000);
         captureAt({2000});
-        run([] { lessonMenu(1); });
+        run([] { runLessonMenu(1); });
         EXPECT_EQ(primaryChars.str(), c.primary) << c.typed;
         EXPECT_EQ(captured[0][12],
                   at(10, std::string("P. Primar characters : \"") + c.primary + "\""));
@@ -166,7 +166,7 @@ TEST_F(LessonsTest, FunctionKeysInTheLessonMenu) {
     m.pressExtended(scanF10, 1000);
     m.pressKey(keyEsc, 2000);
     captureAt({2000});
-    run([] { lessonMenu(2); });
+    run([] { runLessonMenu(2); });
     EXPECT_NE(captured[0][1].find("Zif: off    ║ 5'er:off"), std::string::npos) << captured[0][1];
     EXPECT_EQ(captured[0][5], at(29, "│   L E S S O N   2   │"));
     EXPECT_EQ(captured[0][25], lessonBarKeys);

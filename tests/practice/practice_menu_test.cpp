@@ -48,7 +48,7 @@ TEST_F(PracticeMenuTest, MenuRowsAndKeyBar) {
     m.pressKey('c', 2000);
     m.pressKey(keyEsc, 3000);
     captureAt({1000, 3000});
-    EXPECT_EQ(run(practiceMenu), -1);
+    EXPECT_EQ(run(runPracticeMenu), -1);
     ASSERT_EQ(captured.size(), 2u);
     const std::vector<std::string>& s = captured[0];
     for (int i = 0; i < 3; ++i) EXPECT_EQ(s[4 + i], at(19, menuBox[i]));
@@ -88,7 +88,7 @@ TEST_F(PracticeMenuTest, RandomGroupsPool) {
         m.typeKeys("x", step(1));  // the sender's closing prompt
         m.pressKey(keyEsc, step(2));
         captureAnnouncements();
-        run(practiceMenu);
+        run(runPracticeMenu);
         EXPECT_EQ(charPool.str(), c.pool) << c.toggles;
         EXPECT_EQ(primaryStrength, 0);
         for (char ch : poolOfText()) EXPECT_NE(c.pool.find(ch), std::string::npos) << ch;
@@ -102,7 +102,7 @@ TEST_F(PracticeMenuTest, AClickInTheMenuDoesNotCutTheGroupsShort) {
     m.typeKeys("1", 1000);
     m.typeKeys("x", step(1));
     m.pressKey(keyEsc, step(2));
-    run(practiceMenu);
+    run(runPracticeMenu);
     int produced = 0;
     for (int i = 1; i <= textBufferLines; ++i)
         for (char c : textBuffer[i].str()) produced += c != ' ';
@@ -129,7 +129,7 @@ TEST_F(PracticeMenuTest, LettersOfYourChoice) {
     // Esc leaves the menu; the last choice stays.
     m.typeKeys("2xy\x1b", step(7));
     captureAnnouncements();
-    EXPECT_EQ(run(practiceMenu), -1);
+    EXPECT_EQ(run(runPracticeMenu), -1);
     ASSERT_EQ(announcements.size(), 3u);
     const char* const pools[] = {"ABC", "ABC", "DE"};
     for (int i = 0; i < 3; ++i) {
@@ -149,7 +149,7 @@ TEST_F(PracticeMenuTest, ChoiceScreen) {
     m.pressKey(keyBackspace, 2000);
     m.pressKey(keyEsc, 3000);
     captureAt({1000, 2000, 3000});
-    run(practiceMenu);
+    run(runPracticeMenu);
     ASSERT_EQ(captured.size(), 3u);
     const std::vector<std::string>& s = captured[0];
     EXPECT_EQ(s[4], at(22, "┌────────────────────────────────────┐"));
@@ -205,7 +205,7 @@ TEST_F(PracticeMenuTest, FunctionKeyAtTheMenuIsNoChoice) {
     m.pressExtended(scanAltF9, 1000);
     m.pressKey(keyEsc, 3000);
     captureAt({3000});
-    run(practiceMenu);
+    run(runPracticeMenu);
     ASSERT_EQ(captured.size(), 1u);
     EXPECT_NE(captured[0][1].find("chars: 178"), std::string::npos) << captured[0][1];
     EXPECT_NE(captured[0][1].find("Zif:on - 2 "), std::string::npos) << captured[0][1];
@@ -222,7 +222,7 @@ TEST_F(PracticeMenuTest, SendWithKeyboard) {
     m.pressKey(keyEnter, 50000);
     m.pressKey(keyEsc, step(1));
     captureAt({50000, step(1)});
-    run(practiceMenu);
+    run(runPracticeMenu);
     ASSERT_EQ(captured.size(), 2u);
     const std::vector<std::string>& s = captured[0];
     EXPECT_EQ(s[4], at(20, "┌─────────────────────────────────┐"));

@@ -94,7 +94,7 @@ TEST_F(HistoryTest, EachExerciseWritesItsLineWithTheSecondsOfTheExitReport) {
              m.pressKey('1', 1000);
              m.typeKeys("x", step(1));
              m.pressKey(keyEsc, step(2));
-             run([] { lessonMenu(3); });
+             run([] { runLessonMenu(3); });
          },
          {"lesson\t3 new characters\t50\t10\t10\t12\t\t"}},
         {"lesson 2, all characters, repeated after the text",
@@ -104,7 +104,7 @@ TEST_F(HistoryTest, EachExerciseWritesItsLineWithTheSecondsOfTheExitReport) {
              m.typeKeys("x", step(2));
              m.typeKeys("x", step(3));
              m.pressKey(keyEsc, step(4));
-             run([] { lessonMenu(2); });
+             run([] { runLessonMenu(2); });
          },
          {"lesson\t2 all characters\t60\t12\t10\t10\t\t",
           "lesson\t2 all characters\t60\t12\t10\t10\t\t"}},
@@ -113,7 +113,7 @@ TEST_F(HistoryTest, EachExerciseWritesItsLineWithTheSecondsOfTheExitReport) {
              m.typeKeys("1", 1000);
              m.typeKeys("x", step(1));
              m.pressKey(keyEsc, step(2));
-             run(practiceMenu);
+             run(runPracticeMenu);
          },
          {"random groups\t\t67\t13\t10\t9\t\t"}},
         {"letters of your choice",
@@ -121,7 +121,7 @@ TEST_F(HistoryTest, EachExerciseWritesItsLineWithTheSecondsOfTheExitReport) {
              m.typeText("2äbc\r", 1000);
              m.typeKeys("x", step(1));
              m.pressKey(keyEsc, step(2));
-             run(practiceMenu);
+             run(runPracticeMenu);
          },
          {"letters of your choice\täBC\t50\t10\t10\t12\t\t"}},
         {"keyboard sending",
@@ -129,7 +129,7 @@ TEST_F(HistoryTest, EachExerciseWritesItsLineWithTheSecondsOfTheExitReport) {
              m.typeKeys("5", 1000);
              m.typeKeys("pa#ris\r", 2000);
              m.pressKey(keyEsc, step(1));
-             run(practiceMenu);
+             run(runPracticeMenu);
          },
          {"keyboard sending\t\t\t\t5\t0\t\t"}},
         {"a text file",
@@ -138,7 +138,7 @@ TEST_F(HistoryTest, EachExerciseWritesItsLineWithTheSecondsOfTheExitReport) {
              m.typeKeys("1\r", 1);
              m.typeKeys("x", afterSendingMs);
              m.pressKey(keyEsc, 2 * afterSendingMs);
-             run(showTextMenu);
+             run(runTextMenu);
          },
          {"text file\tÜbung 1.txt\t84\t17\t7\t5\t\t"}},
         {"a coded text",
@@ -152,7 +152,7 @@ TEST_F(HistoryTest, EachExerciseWritesItsLineWithTheSecondsOfTheExitReport) {
              m.typeKeys("5\r", 1);
              m.typeKeys("x", afterSendingMs);
              m.pressKey(keyEsc, 2 * afterSendingMs);
-             run(showTextMenu);
+             run(runTextMenu);
          },
          {"coded text\tsecret.COD\t40\t8\t4\t6\t\t"}},
         {"a verified copy",
@@ -244,7 +244,7 @@ TEST_F(HistoryTest, AnUnwritableHistoryLosesOnlyItsLines) {
                 m.typeKeys("x", step(2 * n));
             }
             m.pressKey(keyEsc, step(5));
-            run(practiceMenu);
+            run(runPracticeMenu);
             const std::string log = testing::internal::GetCapturedStderr();
             if (sentChars != 10 || settings.practiceSeconds <= 0) return 2;
             if (diskErrorPending() || fileStatus != 0) return 3;

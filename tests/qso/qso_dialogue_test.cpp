@@ -156,7 +156,7 @@ class QsoDialogueTest : public ProgramTest {
         };
         m.typeKeys("8b");  // QSO with the computer on, begin
         keyNext(1000);
-        keyerMenu();
+        runKeyerMenu();
         m.onTimeAdvanced = nullptr;
         EXPECT_EQ(next, script.size()) << "replies heard";
         EXPECT_TRUE(screenContains("DECODE THE KEYER"));

@@ -54,7 +54,7 @@ TEST_F(ColourSetupTest, DigitRulesRefusalsUndoAndEsc) {
         const std::string keys = c.keys;
         m.typeKeys(keys.substr(0, keys.size() - 1), m.nowMs() + 1);
         m.typeKeys(keys.substr(keys.size() - 1), m.nowMs() + 1000);
-        run(colourSetup);
+        run(runColourSetup);
         m.onTimeAdvanced = nullptr;
         EXPECT_FALSE(m.keysPending());
         EXPECT_EQ(settings.textColor, c.textColor);
@@ -73,13 +73,13 @@ TEST_F(ColourSetupTest, DigitRulesRefusalsUndoAndEsc) {
 
 TEST_F(ColourSetupTest, KeyWaitingOnEntryIsDiscarded) {
     m.typeKeys("x2142");
-    run(colourSetup);
+    run(runColourSetup);
     EXPECT_EQ(settings.textColor, 14);
 }
 
 TEST_F(ColourSetupTest, InfotextChangesTheStatusLine) {
     m.typeKeys("1142", 1);
-    run(colourSetup);
+    run(runColourSetup);
     EXPECT_EQ(settings.infoTextColor, 14);
     EXPECT_EQ(settings.infoBackColor, 1);
     EXPECT_EQ(settings.textColor, 10);
@@ -92,7 +92,7 @@ TEST_F(ColourSetupTest, InfotextChangesTheStatusLine) {
 
 TEST_F(ColourSetupTest, SampleGridAndPrompts) {
     m.typeKeys("21\x1b", 1);  // Esc leaves the grid standing
-    run(colourSetup);
+    run(runColourSetup);
     EXPECT_EQ(workText(2, 27), "Change color text and background");
     EXPECT_EQ(workText(5, 17), "00 01 02 03 04 05 06 07 08 09 10 11 12 13 14 15");
     EXPECT_EQ(workText(4, 36), "Textcolor");
@@ -124,7 +124,7 @@ TEST_F(ColourSetupTest, PoorContrastShowsTheSamplePageAndTheBox) {
     };
     m.typeKeys("2033", 1);
     m.typeKeys("N", 1000);
-    run(colourSetup);
+    run(runColourSetup);
     // 1998 sample characters scroll the 23-row window by two rows: it starts with the 161st.
     EXPECT_EQ(corner.character, 33 + 160);
     EXPECT_EQ(foregroundOf(corner.attribute), 3);

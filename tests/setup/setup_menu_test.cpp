@@ -29,7 +29,7 @@ class SetupMenuTest : public ProgramTest {
 TEST_F(SetupMenuTest, MenuShowsTheSettingsAndLeavesWithSpace) {
     settings.badKeying = true;
     m.typeKeys("\x1b");
-    run(setupMenu);
+    run(runSetupMenu);
     const struct {
         int row;
         const char* text;
@@ -69,7 +69,7 @@ TEST_F(SetupMenuTest, BadKeyingToggles) {
         settings.badKeying = false;
         if (c.extendedScan) m.pressExtended(c.extendedScan);
         m.typeKeys(c.keys);
-        run(setupMenu);
+        run(runSetupMenu);
         EXPECT_EQ(settings.badKeying, c.expected);
         EXPECT_EQ(workText(12, 6), c.line);
     }
@@ -85,7 +85,7 @@ TEST_F(SetupMenuTest, NumberOfCharactersEntry) {
         settings.groupCharCount = 180;
         m.typeKeys("3" + std::string(c.digits) + "\r");
         escLater();
-        run(setupMenu);
+        run(runSetupMenu);
         EXPECT_EQ(settings.groupCharCount, c.expected);
         EXPECT_EQ(workText(8, 6),
                   "3. no. of char (" + std::to_string(c.expected) + " character's)");
@@ -103,7 +103,7 @@ TEST_F(SetupMenuTest, ToneEntrySoundsTheNewToneForThreeHundredMs) {
         m.clearTones();
         m.typeKeys("4" + std::string(c.digits) + "\r");
         escLater();
-        run(setupMenu);
+        run(runSetupMenu);
         EXPECT_EQ(settings.toneHz, c.expected);
         std::vector<ToneSegment> segments;
         for (const ToneSegment& t : m.toneSegments()) {
@@ -130,7 +130,7 @@ TEST_F(SetupMenuTest, EscInTheInlineEntriesLeavesTheWholeSetup) {
         SCOPED_TRACE(c.keys);
         markStatusLine();
         m.typeKeys(c.keys);
-        run(setupMenu);  // no further Esc for the menu: the script would run out
+        run(runSetupMenu);  // no further Esc for the menu: the script would run out
         EXPECT_FALSE(m.keysPending());
         EXPECT_EQ(workText(c.row, 10), c.line);
         EXPECT_EQ(settings.groupCharCount, 180);
@@ -146,7 +146,7 @@ TEST_F(SetupMenuTest, EditorEscReturnsToTheMenu) {
         "112\x1b"
         "5\x1b"
         "\x1b");
-    run(setupMenu);
+    run(runSetupMenu);
     EXPECT_FALSE(m.keysPending());
     EXPECT_EQ(settings.speedCpm, 75);
     EXPECT_EQ(settings.dashWeight, 100);
@@ -157,7 +157,7 @@ TEST_F(SetupMenuTest, EditorEscReturnsToTheMenu) {
 TEST_F(SetupMenuTest, StandardSettingsFromTheMenu) {
     settings.toneHz = 1200;
     m.typeKeys("7\x1b");
-    run(setupMenu);
+    run(runSetupMenu);
     EXPECT_EQ(settings.speedCpm, 60);
     EXPECT_EQ(settings.toneHz, 800);
     EXPECT_EQ(workText(6, 6), "1. speed (60 character's/min)");

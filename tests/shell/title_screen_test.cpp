@@ -30,7 +30,7 @@ TEST_F(TitleScreenTest, ExactWaitShowsOkThenTheFrame) {
     m.onTimeAdvanced = [&](std::int64_t) {
         if (screenRow(21).find("5900  -  OK") != std::string::npos) okShown = true;
     };
-    showTitleScreen();
+    runTitleScreen();
     EXPECT_TRUE(okShown);
     EXPECT_EQ(screenText(25), "VERSION 3.60E");
     EXPECT_EQ(screenText(1).substr(0, 10), " speed: 75");
@@ -49,7 +49,7 @@ TEST_F(TitleScreenTest, FastWaitWarnsForTenSeconds) {
         }
     };
     const std::int64_t start = m.nowMs();
-    showTitleScreen();
+    runTitleScreen();
     EXPECT_TRUE(warned);
     EXPECT_GE(m.nowMs() - start, 5000);  // ten seconds of warning at half speed
     EXPECT_GT(warnedAt, 0);

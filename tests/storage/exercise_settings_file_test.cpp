@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/plain_file.h"
+#include "platform/line_file.h"
 #include "storage/exercise_settings_file.h"
 #include "support/program_fixture.h"
 

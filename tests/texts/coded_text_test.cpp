@@ -45,7 +45,7 @@ TEST_F(CodedTextTest, MenuKeyFourCodesTheLoadedTextUnderItsCodeName) {
     m.pressKey(keyEnter);  // TEXT1.KLR
     m.typeKeys("x");       // "The file ... called now ..."
     m.pressKey(keyEsc);
-    showTextMenu();
+    runTextMenu();
     ASSERT_TRUE(fileExists("TEXT1.COD"));
     std::vector<std::int16_t> words = fileWords("TEXT1.COD");
     ASSERT_GE(words.size(), 5u + 14);
@@ -181,7 +181,7 @@ TEST_F(CodedTextTest, MasterViewShowsTheFifteenLines) {
     for (int i = 1; i <= textBufferLines; ++i) textBuffer[i] = "LINE " + std::to_string(i);
     hiddenText = true;
     m.typeKeys("z");
-    showMasterView();
+    runMasterView();
     for (int i = 1; i <= textBufferLines; ++i) EXPECT_EQ(workText(i), "LINE " + std::to_string(i));
     EXPECT_FALSE(hiddenText);
     EXPECT_EQ(lastKey, 'z');

@@ -28,7 +28,7 @@ TEST_F(TextMenuTest, ShowsTheMenuAndLeavesASpaceAfterEsc) {
     m.pressExtended(scanRight);  // its scan code is 77, an "M": no choice either
     m.pressExtended(scanF1);
     m.pressKey(keyEsc);
-    showTextMenu();
+    runTextMenu();
     EXPECT_EQ(lastKey, ' ');
     EXPECT_FALSE(hiddenText);
     EXPECT_FALSE(m.keysPending());
@@ -66,7 +66,7 @@ TEST_F(TextMenuTest, LoadTitlesAndNoFiles) {
         m.typeKeys(std::string(1, c.key), t + 100);
         m.pressKey(keyEsc, t + 200);  // leave the chooser
         m.pressKey(keyEsc, t + 300);  // leave the menu
-        showTextMenu();
+        runTextMenu();
         m.onTimeAdvanced = nullptr;
         EXPECT_TRUE(titleShown) << c.key;
     }
@@ -82,7 +82,7 @@ TEST_F(TextMenuTest, NoMatchingFileShowsTheMessageAndTheMenuAgain) {
     };
     m.typeKeys("x", m.nowMs() + 100);
     m.pressKey(keyEsc, m.nowMs() + 200);
-    showTextMenu();
+    runTextMenu();
     m.onTimeAdvanced = nullptr;
     EXPECT_TRUE(messageShown);
     EXPECT_EQ(textBuffer[1], "kept");
@@ -139,7 +139,7 @@ TEST_F(TextMenuSendingTest, EachRoadKeysOrHidesTheText) {
         m.typeKeys("x", afterSendingMs);  // the closing prompt
         m.pressKey(keyEsc, 2 * afterSendingMs);
         watchForText();
-        showTextMenu();
+        runTextMenu();
         m.onTimeAdvanced = nullptr;
         const std::string morse = keyedMorse(settings.dotUnit);
         EXPECT_EQ(morse.find(test) != std::string::npos, c.keyed) << c.what << ": " << morse;

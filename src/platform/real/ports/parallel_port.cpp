@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-#include "platform/real/ports/device_problem.h"
+#include "platform/real/ports/key_port_problem.h"
 #include "platform/real/process/log_file.h"
 
 namespace {

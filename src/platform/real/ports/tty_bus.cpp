@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "platform/models/uart_model.h"
-#include "platform/real/ports/device_problem.h"
+#include "platform/real/ports/key_port_problem.h"
 #include "platform/real/process/log_file.h"
 
 namespace {

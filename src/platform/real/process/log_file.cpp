@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/regular_file.h"
+#include "platform/safe_open.h"
 
 namespace {
 

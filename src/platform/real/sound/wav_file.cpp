@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/real/sound/tone_renderer.h"
-#include "platform/regular_file.h"
+#include "platform/safe_open.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/plain_file.h"
+#include "platform/line_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@ namespace {
 class PlainFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "plain_file_XXXXXX";
+        std::string pattern = ::testing::TempDir() + "line_file_XXXXXX";
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir = pattern;
         name = dir + "/history.tsv";

@@ -1,4 +1,4 @@
-#include "platform/regular_file.h"
+#include "platform/safe_open.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "platform/real/ports/device_problem.h"
+#include "platform/real/ports/key_port_problem.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "practice/after_text.h"
+#include "practice/print_save_repeat.h"
 
 #include <algorithm>
 #include <array>

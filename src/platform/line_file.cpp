@@ -1,4 +1,4 @@
-#include "platform/plain_file.h"
+#include "platform/line_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/regular_file.h"
+#include "platform/safe_open.h"
 
 namespace {
 
