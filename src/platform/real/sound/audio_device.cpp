@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/log.h"
 #include "platform/real/process/monotonic_clock.h"
 #include "platform/real/sound/pipewire_stream.h"
 #include "platform/real/sound/portaudio_stream.h"
@@ -79,7 +80,7 @@ bool waitUntilQueuedAtMost(std::uint64_t limit) {
             lastProgress = now;
         } else if (now - lastProgress > stallNs) {
             stalled = true;
-            std::fprintf(stderr, "sound: the device stopped taking samples; silent from now on\n");
+            logLine("the sound device stopped taking samples; silent from now on");
             return false;
         }
     }
@@ -89,13 +90,16 @@ bool waitUntilQueuedAtMost(std::uint64_t limit) {
 // What a student hears lags the key by about this much: it goes to the log.
 void logDevice() {
     const DeviceStreamInfo& i = streamInfo;
-    std::fprintf(stderr,
-                 "sound: %s, device \"%s\", %d Hz, %lu frames a buffer, output latency %.1f ms, "
-                 "%s\n",
-                 soundSystemName(i.system), i.device.c_str(), sampleRate, i.framesPerBuffer,
-                 i.outputLatencyMs,
-                 i.realTime ? "audio threads real-time"
-                            : "audio threads not real-time (no permission for it)");
+    char line[512];
+    std::snprintf(
+        line, sizeof line,
+        "sound through %s, device \"%s\", %d Hz, %lu frames a buffer, output latency %.1f ms, "
+        "%s",
+        soundSystemName(i.system), i.device.c_str(), sampleRate, i.framesPerBuffer,
+        i.outputLatencyMs,
+        i.realTime ? "audio threads real-time"
+                   : "audio threads not real-time (no permission for it)");
+    logLine(line);
 }
 
 bool openStream(DeviceRoute route) {
@@ -169,8 +173,8 @@ void closeAudioDevice() {
     if (stalled || !waitUntilQueuedAtMost(0)) return;
     sleepNs(static_cast<std::int64_t>((audioDeviceOutputLatencyMs() + 10) * 1e6));
     if (audioDeviceUnderflows() > 0)
-        std::fprintf(stderr, "sound: the device ran short of samples %ld times\n",
-                     audioDeviceUnderflows());
+        logLine("the sound device ran short of samples " + std::to_string(audioDeviceUnderflows()) +
+                " times");
     closeStream();
     deviceOpen = false;
 }
