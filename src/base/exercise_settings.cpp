@@ -10,6 +10,7 @@ namespace {
 // One row a setting: {key, &ExerciseSettings::field, minimum, maximum[, words]}.
 constexpr const char* offOn[] = {"off", "on"};
 constexpr const char* drillPools[] = {"koch", "lesson"};
+constexpr const char* keyTypeWords[] = {"straight", "iambic-a", "iambic-b"};
 
 const std::vector<ExerciseSettingRow> rows{
     {"typed_copy_shown", &ExerciseSettings::typedCopyShown, 0, 1, offOn},
@@ -17,6 +18,7 @@ const std::vector<ExerciseSettingRow> rows{
     {"drill_pool", &ExerciseSettings::drillPool, 0, 1, drillPools},
     {"drill_time_limit", &ExerciseSettings::drillTimeLimitS, 1, 10},
     {"drill_koch_characters", &ExerciseSettings::drillKochCharacters, 2, 41},
+    {"key_type", &ExerciseSettings::keyType, keyTypeStraight, keyTypeIambicB, keyTypeWords},
 };
 
 }  // namespace

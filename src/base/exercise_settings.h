@@ -17,7 +17,14 @@ struct ExerciseSettings {
 
     // The keyer: the fist report after a run.
     int fistReport = 1;
+
+    // Keyer: the key the student sends with (keyType* values).
+    int keyType = 0;
 };
+
+constexpr int keyTypeStraight = 0;
+constexpr int keyTypeIambicA = 1;
+constexpr int keyTypeIambicB = 2;
 
 extern ExerciseSettings exerciseSettings;
 

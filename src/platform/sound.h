@@ -8,3 +8,5 @@ void noSound();  // every tone, the side tone too
 // ahead of what the program's timeline still holds to play.
 void sideTone(int hz);
 void delayMs(int ms);
+// Whether delays take the time they name; not when the sound is rendered flat out.
+bool soundInRealTime();

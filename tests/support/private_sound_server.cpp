@@ -232,15 +232,9 @@ bool PrivateSoundServer::start(const std::string& dir) {
     setEnvironment("XDG_RUNTIME_DIR", runtime);
     setEnvironment("PULSE_RUNTIME_PATH", runtime + "/pulse");
     setEnvironment("PULSE_SERVER", "unix:" + runtime + "/pulse/native");
-    const std::string log = dir + "/" + soundServerName(kind_) + ".log";
-    if (!spawnServer(dir, log)) return false;
-    const std::string socket = runtime + "/pulse/native";
-    for (int waited = 0; access(socket.c_str(), F_OK) != 0; waited += 10) {
-        if (!childAlive(server_) || waited > serverStartMs)
-            return fail("the private " + soundServerName(kind_) + " server did not start (see " +
-                        log + ")");
-        usleep(10'000);
-    }
+    socket_ = runtime + "/pulse/native";
+    if (!spawnAndAwaitServer(dir)) return false;
+    const std::string log = serverLog(dir);
     recording_.samples.reserve(reservedSamples);
     recording_.arrivals.reserve(reservedArrivals);
     if (kind_ == SoundServerKind::pipeWire) {
@@ -258,6 +252,32 @@ bool PrivateSoundServer::start(const std::string& dir) {
     if (recording_.samples.empty() || (recorder_.pid > 0 && !childAlive(recorder_)))
         return fail("the recorder got nothing from the server's monitor (see " + log + ")");
     return true;
+}
+
+std::string PrivateSoundServer::serverLog(const std::string& dir) const {
+    return dir + "/" + soundServerName(kind_) + ".log";
+}
+
+bool PrivateSoundServer::spawnAndAwaitServer(const std::string& dir) {
+    const std::string log = serverLog(dir);
+    if (!spawnServer(dir, log)) return false;
+    for (int waited = 0; access(socket_.c_str(), F_OK) != 0; waited += 10) {
+        if (!childAlive(server_) || waited > serverStartMs)
+            return fail("the private " + soundServerName(kind_) + " server did not start (see " +
+                        log + ")");
+        usleep(10'000);
+    }
+    return true;
+}
+
+void PrivateSoundServer::setServerStopped(bool stopped) {
+    if (server_.pid > 0) kill(server_.pid, stopped ? SIGSTOP : SIGCONT);
+}
+
+bool PrivateSoundServer::restartServer(const std::string& dir) {
+    stopChild(server_);
+    unlink(socket_.c_str());
+    return spawnAndAwaitServer(dir);
 }
 
 bool PrivateSoundServer::spawnServer(const std::string& dir, const std::string& log) {

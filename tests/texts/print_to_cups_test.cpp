@@ -95,7 +95,7 @@ TEST_F(PrintToCupsTest, QueueStatesShowTheirMessages) {
             ASSERT_TRUE(runQuietly(c.spoil)) << c.what;
         }
         printer.destination = c.destination;
-        printer.typeKeys("x");
+        printer.typeKeys("x", printer.nowMs() + 1);  // at the prompt
         printText();
         EXPECT_EQ(workText(21, 6), c.message) << c.what;
         EXPECT_EQ(workText(22, 6), "Press any key - \"R\" for repeat!") << c.what;

@@ -89,6 +89,8 @@ class RealMachine final : public Machine {
                 static_cast<int>(now.tv_nsec / 10'000'000)};
     }
 
+    bool timelineInRealTime() override { return audioSinkKind() != SinkKind::wavFast; }
+
     std::int64_t monotonicUs() override {
         constexpr std::int64_t nsPerUs = 1000;
         return monotonicClockNs() / nsPerUs;

@@ -33,6 +33,7 @@ struct AudioOutput {
     bool recordingStopped = false;  // a write failed: nothing more goes to the file
     std::int64_t timeline = 0;      // samples since the sink opened
     std::int64_t startNs = 0;       // monotonic time of sample 0 (clock-paced sinks)
+    bool deviceTook = true;         // the device took the last samples; else the clock paces
 };
 
 AudioOutput out;
@@ -49,13 +50,18 @@ void sleepUntil(std::int64_t ns) {
 }
 
 bool clockPaced() {
-    return out.kind == SinkKind::wavPaced || out.kind == SinkKind::none;
+    return out.kind == SinkKind::wavPaced || out.kind == SinkKind::none ||
+           (out.kind == SinkKind::device && !out.deviceTook);
 }
 
-// The device gave up: the null sink takes over from now on.
-void fallBackToNullSink() {
-    out.kind = SinkKind::none;
-    out.startNs = monotonicClockNs() - out.timeline * nsPerSecond / sampleRate;
+// While the device opens or is opened again, the clock paces the program from where it is.
+void writeToDevice(std::span<const std::int16_t> samples) {
+    // The first tone waits for the device that is still opening: it is heard whole.
+    if (out.renderer.edge > 0 && audioDeviceOpening()) waitForAudioDevice();
+    const bool took = writeAudioDevice(samples);
+    if (!took && out.deviceTook)
+        out.startNs = monotonicClockNs() - out.timeline * nsPerSecond / sampleRate;
+    out.deviceTook = took;
 }
 
 // A write that fails (full disk, file-size limit) ends the recording; the timeline and the
@@ -77,7 +83,7 @@ void record(std::span<const std::int16_t> samples) {
 void writeToSink(std::span<const std::int16_t> samples) {
     switch (out.kind) {
         case SinkKind::device:
-            if (!writeAudioDevice(samples)) fallBackToNullSink();
+            writeToDevice(samples);
             break;
         case SinkKind::wavPaced:
         case SinkKind::wavFast:
@@ -94,7 +100,7 @@ void writeToSink(std::span<const std::int16_t> samples) {
 // silence meanwhile: a paced sink records that silence, and the next tone starts with an edge.
 // While the program waits for input, the silence is written in pieces of at least `least`.
 void catchUpWithClock(std::int64_t least = 0) {
-    if (out.kind == SinkKind::device) {
+    if (out.kind == SinkKind::device && out.deviceTook) {
         if (audioDeviceStarved()) interruptTone(out.renderer);
         return;
     }
@@ -147,7 +153,7 @@ std::string openAudio(const std::string& setting) {
     out.kind = choice.kind;
     out.wavPath = choice.path;
     out.startNs = monotonicClockNs();
-    if (out.kind == SinkKind::device && !openAudioDevice(choice.route)) out.kind = SinkKind::none;
+    if (out.kind == SinkKind::device) startOpeningAudioDevice(choice.route);
     if (out.kind != SinkKind::wavPaced && out.kind != SinkKind::wavFast) return {};
     bool notRegular = false;
     if (openWav(out.wav, choice.path, &notRegular)) return {};
@@ -161,6 +167,7 @@ const std::string& audioRecordingProblem() {
 }
 
 SinkKind audioSinkKind() {
+    if (out.kind == SinkKind::device && audioDeviceAbsent()) return SinkKind::none;
     return out.kind;
 }
 
@@ -184,6 +191,7 @@ void audioDelay(int ms) {
 
 void audioIdle() {
     catchUpWithClock();
+    if (out.kind == SinkKind::device) quietAudioDevice();
 }
 
 void closeAudio() {

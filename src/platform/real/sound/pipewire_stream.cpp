@@ -93,13 +93,18 @@ bool openPipeWireStream(FillDeviceBuffer fill, DeviceStreamInfo& info) {
         closePipeWireStream();
         return false;
     }
-    info.system = SoundSystem::pipeWire;
     info.device = "the default sink";
     info.framesPerBuffer = s.firstFrames.load();
     info.outputLatencyMs =
         pipeWireStreamDelayMs(s.connection) + 1000.0 * info.framesPerBuffer / sampleRate;
     info.realTime = s.realTime.load();
     return true;
+}
+
+void setPipeWireStreamPlaying(bool playing) {
+    pw_thread_loop_lock(s.connection.loop);
+    pw_stream_set_active(s.connection.stream, playing);
+    pw_thread_loop_unlock(s.connection.loop);
 }
 
 void closePipeWireStream() {
