@@ -10,6 +10,7 @@ namespace {
 // One row a setting: {key, &ExerciseSettings::field, minimum, maximum[, words]}.
 constexpr const char* offOn[] = {"off", "on"};
 constexpr const char* drillPools[] = {"koch", "lesson"};
+constexpr const char* keyTypeWords[] = {"straight", "iambic-a", "iambic-b"};
 constexpr const char* noiseWords[] = {"off"};  // below the lowest ratio
 constexpr const char* fadingWords[] = {"off", "slow", "fast"};
 
@@ -19,6 +20,7 @@ const std::vector<ExerciseSettingRow> rows{
     {"drill_pool", &ExerciseSettings::drillPool, 0, 1, drillPools},
     {"drill_time_limit", &ExerciseSettings::drillTimeLimitS, 1, 10},
     {"drill_koch_characters", &ExerciseSettings::drillKochCharacters, 2, 41},
+    {"key_type", &ExerciseSettings::keyType, keyTypeStraight, keyTypeIambicB, keyTypeWords},
     {"noise", &ExerciseSettings::bandNoise, noiseOff, highestSnrDb, noiseWords},
     {"fading", &ExerciseSettings::bandFading, fadingOff, fadingFast, fadingWords},
     {"static", &ExerciseSettings::bandStatic, 0, 1, offOn},

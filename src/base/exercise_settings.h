@@ -22,12 +22,19 @@ struct ExerciseSettings {
     // The keyer: the fist report after a run.
     int fistReport = 1;
 
+    // Keyer: the key the student sends with (keyType* values).
+    int keyType = 0;
+
     // Band conditions over everything the program sends
     int bandNoise = noiseOff;
     int bandFading = fadingOff;
     int bandStatic = 0;  // static crashes off / on
     int bandQrm = 0;     // a second station off / on
 };
+
+constexpr int keyTypeStraight = 0;
+constexpr int keyTypeIambicA = 1;
+constexpr int keyTypeIambicB = 2;
 
 extern ExerciseSettings exerciseSettings;
 

@@ -1,11 +1,15 @@
 #include "keyer/decoder.h"
 
 #include <algorithm>
+#include <vector>
 
+#include "base/exercise_settings.h"
 #include "base/program_state.h"
 #include "base/screen_frame.h"
 #include "base/setting_text.h"
 #include "base/settings.h"
+#include "keyer/iambic_keyer.h"
+#include "keyer/key_lines.h"
 #include "keyer/keyer_screen.h"
 #include "keyer/serial_port.h"
 #include "keyer/speed_adaptation.h"
@@ -33,6 +37,10 @@
 //   a key in the keyboard buffer, the middle button -> end of the run
 //
 // Pauses count from lastEdge, so the word space counts from the end of the character.
+//
+// With paddles the iambic keyer stands between the paddles and this loop: its elements are
+// the key-down periods, their kinds known, and the pauses that end a character and a word are
+// those of the keyer's speed (two and five units after the last element).
 
 namespace {
 
@@ -47,9 +55,12 @@ constexpr int lastTextColumn = 78;
 constexpr int singleScreenClearRow = 22;
 constexpr int doubleScreenClearRow = 23;
 constexpr int reportRows = 5;
+constexpr int paddleLetterGapUnits = 2;
+constexpr int paddleWordGapUnits = 5;  // from the last element, so 3 after the letter's end
+constexpr int usPerMs = 1000;
+constexpr int msPerHundredth = 10;
 constexpr int timingSignalHz = 3200;
 constexpr int timingSignalMs = 40;
-constexpr int comPortForDamagedSetting = 2;
 constexpr char kaSign = '>';
 constexpr char arSign = '<';
 constexpr char skSign = '+';
@@ -69,6 +80,9 @@ struct KeyerRun {
     int wrongCount = 0;
     int codeCol = 1, codeRow = 1, textCol = 1, textRow = 1;
     ElementStats stats;
+    bool paddles = false;
+    IambicKeyer keyer;
+    std::vector<KeyerEdge> edges;  // the keyer's edges of one sample
 };
 
 std::int32_t readHundredths() {
@@ -103,30 +117,41 @@ void keyTimingSignal() {
     sound(silentToneHz);
 }
 
-// COM1..COM4 by number; anything but the two printer ports that is not a COM port is COM2.
-int keyerComPort() {
-    const int port = settings.keyerPort;
-    return port >= 1 && port <= comPortCount ? port : comPortForDamagedSetting;
-}
-
-bool printerPortKey() {
-    return settings.keyerPort == lpt1KeyerPort || settings.keyerPort == lpt2KeyerPort;
-}
-
-bool portKeyDown() {
-    if (settings.keyerPort == lpt1KeyerPort) return !(portIn(lpt1Status) & lptStatusAck);
-    if (settings.keyerPort == lpt2KeyerPort) return !(portIn(lpt2Status) & lptStatusAck);
-    return serialPort.portOpen && serialDsr() != 0;
-}
-
-// Polls the mouse (left button = key, middle button = stop) and the port.
+// The straight key: the dot line of the port or the left button; the middle button stops.
 bool sampleKey() {
-    showMousePointer();
-    const MouseState mouse = mouseState();
-    hideMouse();
-    keyerStop = (mouse.buttons & mouseMiddleButton) != 0;
-    const bool mouseKey = (mouse.buttons & mouseLeftButton) != 0;
-    return portKeyDown() || mouseKey;
+    const KeyLines lines = sampleKeyLines(false);
+    keyerStop = lines.stop;
+    return lines.dot;
+}
+
+// The paddles through the keyer: the side tone follows its elements, each element joins the
+// pattern as it ends. Returns whether the keyer's key is down.
+bool samplePaddles(KeyerRun& run) {
+    const KeyLines lines = sampleKeyLines(true);
+    keyerStop = lines.stop;
+    run.edges.clear();
+    stepIambicKeyer(run.keyer, {lines.dot, lines.dash}, monotonicMicroseconds(), run.edges);
+    for (const KeyerEdge& edge : run.edges) {
+        if (edge.down) {
+            sideTone(settings.toneHz);
+        } else {
+            sideTone(silentToneHz);
+            run.codeString.append(edge.dash ? '-' : '.');
+            run.lastEdge = readHundredths();
+        }
+    }
+    return iambicKeyDown(run.keyer);
+}
+
+int paddleGapHundredths(int units) {
+    return units * settings.dotUnit / msPerHundredth;
+}
+int letterGap(const KeyerRun& run) {
+    return run.paddles ? paddleGapHundredths(paddleLetterGapUnits) : settings.keyerLetterGap;
+}
+int wordGap(const KeyerRun& run) {
+    return run.paddles ? paddleGapHundredths(paddleWordGapUnits - paddleLetterGapUnits)
+                       : settings.keyerWordGap;
 }
 
 void emitWordSpace(KeyerRun& run) {
@@ -264,6 +289,14 @@ void keyDown(KeyerRun& run, std::int32_t now) {
         recordPause(run.stats, run.downStart - run.lastRelease);
 }
 
+void followStraightKey(KeyerRun& run, bool down, std::int32_t now) {
+    if (down) {
+        keyDown(run, now);
+    } else if (run.downCount != 0) {
+        keyReleased(run);
+    }
+}
+
 bool qsoReplyDue(const KeyerRun& run, std::int32_t gap) {
     return gap > qsoReplyPauseHundredths && run.codeString.empty() && run.wordSpaceDone &&
            settings.keyerQsoMode && receivedText.size() > 2;
@@ -272,7 +305,11 @@ bool qsoReplyDue(const KeyerRun& run, std::int32_t gap) {
 void startRun(KeyerRun& run) {
     run = KeyerRun{};
     resetPositions(run);
-    if (printerPortKey()) {
+    run.paddles = exerciseSettings.keyType != keyTypeStraight;
+    run.keyer =
+        makeIambicKeyer(exerciseSettings.keyType == keyTypeIambicA ? IambicMode::a : IambicMode::b,
+                        std::int64_t{settings.dotUnit} * usPerMs);
+    if (printerKeyPort()) {
         showKeyPortHint(keyPortProblem(settings.keyerPort));
     } else {
         serialOpen(keyerComPort(), 1200, 8, "K", 1, "H");
@@ -295,11 +332,12 @@ void endRun(KeyerRun& run) {
 
 // One sample; returns false when the run ends.
 bool sample(KeyerRun& run) {
-    const bool down = sampleKey();
+    const bool down = run.paddles ? samplePaddles(run) : sampleKey();
     std::int32_t now = readHundredths();
+    if (run.paddles && down) run.lastEdge = now;
     std::int32_t gap = now - run.lastEdge;
 
-    if (gap > settings.keyerWordGap && run.codeString.empty() && !run.wordSpaceDone) {
+    if (gap > wordGap(run) && run.codeString.empty() && !run.wordSpaceDone) {
         emitWordSpace(run);
     }
     if (qsoReplyDue(run, gap)) {
@@ -309,17 +347,13 @@ bool sample(KeyerRun& run) {
         now = 0;
         gap = 0;
     }
-    if (gap > settings.keyerLetterGap && !run.codeString.empty()) {
+    if (gap > letterGap(run) && !run.codeString.empty()) {
         showCharacter(run);
         run.wordSpaceDone = false;
         run.codeString.clear();
         run.lastEdge = now;
     }
-    if (down) {
-        keyDown(run, now);
-    } else if (run.downCount != 0) {
-        keyReleased(run);
-    }
+    if (!run.paddles) followStraightKey(run, down, now);
     return !keyAvailable() && !keyerStop;
 }
 

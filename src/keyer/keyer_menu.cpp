@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "base/exercise_settings.h"
 #include "base/menu.h"
 #include "base/number_entry.h"
 #include "base/program_state.h"
@@ -53,6 +54,7 @@ void drawMenu() {
     writeAt(menuColumn, 11, "6. Automatic speedsetting : " + onOff(settings.keyerAutoSpeed));
     writeAt(menuColumn, 12, "7. Double screen          : " + onOff(settings.keyerDoubleScreen));
     writeAt(menuColumn, 13, "8. QSO with computer      : " + onOff(settings.keyerQsoMode));
+    writeAt(menuColumn, 14, "9. Key type               : " + keyTypeName(exerciseSettings.keyType));
     writeAt(menuColumn, 15, "B. BEGIN ");
     writeAt(promptColumn, 21, "KA (-.-.-)  >   start time.");
     writeAt(promptColumn, 22, "AR (.-.-.)  <   stop time.");
@@ -149,6 +151,9 @@ void toggleDoubleScreen() {
 void toggleQsoMode() {
     settings.keyerQsoMode = !settings.keyerQsoMode;
 }
+void nextKeyType() {
+    exerciseSettings.keyType = (exerciseSettings.keyType + 1) % (keyTypeIambicB + 1);
+}
 
 void beginDecoding() {
     drawKeyerScreen();
@@ -165,6 +170,7 @@ constexpr MenuRow keyerRows[] = {
     {'6', thenStay<toggleAutoSpeed>, drawKeyerScreen},
     {'7', thenStay<toggleDoubleScreen>, drawKeyerScreen},
     {'8', thenStay<toggleQsoMode>, drawKeyerScreen},
+    {'9', thenStay<nextKeyType>, drawKeyerScreen},
     {'B', thenStay<beginDecoding>, drawKeyerScreen},
     {keyEsc, leaveMenu},
 };

@@ -3,13 +3,29 @@
 #include <algorithm>
 #include <string_view>
 
+#include "base/exercise_settings.h"
 #include "base/screen_frame.h"
 #include "base/setting_text.h"
 #include "base/settings.h"
+#include "keyer/key_lines.h"
 #include "platform/models/cp437.h"
 #include "platform/text_console.h"
 
 namespace {
+
+const char* const keyTypeNames[] = {"straight", "iambic A", "iambic B"};
+
+int bottomRowTextColumn() {
+    return static_cast<int>(std::string_view(versionText).size()) + 2;
+}
+
+// Ends short of the last cell, whose writing would scroll the screen.
+void writeBottomRow(int column, std::string text) {
+    text = text.substr(0, static_cast<std::size_t>(std::max(0, screenColumns - column)));
+    selectFullScreenInfoColours();
+    writeAt(column, screenRows, text);
+    selectWorkWindow();
+}
 
 std::string keyerStatusStart() {
     return " dot  : " + number(settings.keyerDotMin) + "-" + number(settings.keyerDotMax);
@@ -37,20 +53,32 @@ std::string keyerRefreshStatusText() {
     return s;
 }
 
+std::string keyTypeName(int keyType) {
+    return keyTypeNames[std::clamp(keyType, keyTypeStraight, keyTypeIambicB)];
+}
+
+std::string paddleText() {
+    if (exerciseSettings.keyType == keyTypeStraight) return {};
+    std::string text = "Paddles " + keyTypeName(exerciseSettings.keyType);
+    if (printerKeyPort()) text += ": dot pin 10, dash pin 13, ground pin 25";
+    return text;
+}
+
 void drawKeyerScreen() {
     drawScreenFrameWith(keyerStatusText());
+    const std::string paddles = paddleText();
+    if (!paddles.empty()) writeBottomRow(bottomRowTextColumn(), paddles);
 }
 
 void showKeyPortHint(const std::string& hint) {
     if (hint.empty()) return;
-    const int column = static_cast<int>(std::string_view(versionText).size()) + 2;
-    // Ends short of the last cell, whose writing would scroll the screen.
-    std::string shown = hint.substr(0, static_cast<std::size_t>(screenColumns - column));
+    const std::string paddles = paddleText();
+    const int column =
+        bottomRowTextColumn() + (paddles.empty() ? 0 : static_cast<int>(paddles.size()) + 1);
+    std::string shown = hint;
     for (char& c : shown)
         if (c < ' ' || c > '~') c = '?';  // a device name is not CP437
-    selectFullScreenInfoColours();
-    writeAt(column, screenRows, shown);
-    selectWorkWindow();
+    writeBottomRow(column, shown);
 }
 
 // The adapted windows may have fewer digits than those shown before: the rest of the row is

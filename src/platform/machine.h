@@ -76,6 +76,9 @@ class Machine {
     // The date with the time of day, for the practice history: the system's calendar unless a
     // machine keeps a clock of its own.
     virtual CalendarTime localTime();
+    // False while the timeline is rendered as fast as it can be (a WAV file made flat out): the
+    // clock then measures no practice.
+    virtual bool timelineInRealTime() { return true; }
 
     // Mouse: left-button presses since the last call, button state with position, pointer.
     virtual int mousePressCount() = 0;

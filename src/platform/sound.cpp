@@ -12,6 +12,9 @@ void noSound() {
 void sideTone(int hz) {
     machine().setSideTone(hz);
 }
+bool soundInRealTime() {
+    return machine().timelineInRealTime();
+}
 void delayMs(int ms) {
     machine().present(screen());
     if (ms > 0) machine().delay(ms);

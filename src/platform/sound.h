@@ -11,6 +11,8 @@ void noSound();  // every tone, the side tone too
 // ahead of what the program's timeline still holds to play.
 void sideTone(int hz);
 void delayMs(int ms);
+// Whether delays take the time they name; not when the sound is rendered flat out.
+bool soundInRealTime();
 
 // Band conditions: what a receiver hears besides the wanted signal. The machine mixes them
 // into every sample it renders from startBand() to stopBand(); the tone's timing and the hand

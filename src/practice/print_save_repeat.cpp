@@ -206,6 +206,8 @@ void printText() {
         deleteLine();
         deleteLine();
         writeLine("Press any key - \"R\" for repeat!");
+        // A key typed during the wait was not meant for a prompt it never saw.
+        discardWaitingKeys();
         if (!isLetterKey(readKeyPress(), 'R')) return;
     }
 }

@@ -1,5 +1,6 @@
 #include "keyer/keyer_menu.h"
 
+#include "base/exercise_settings.h"
 #include "base/program_state.h"
 #include "base/settings.h"
 #include "keyer/decoder.h"
@@ -7,6 +8,7 @@
 #include "keyer/serial_port.h"
 #include "platform/keyboard.h"
 #include "platform/text_console.h"
+#include "storage/exercise_settings_file.h"
 #include "support/emulated_uart.h"
 #include "support/program_fixture.h"
 
@@ -148,6 +150,25 @@ TEST_F(KeyerMenuTest, BeginRunsTheDecoderUntilAKeyAndShowsTheMenuAgain) {
     EXPECT_EQ(m.nowMs(), 1600);
     EXPECT_EQ(m.toneSegments().front().hz, settings.toneHz);
     EXPECT_EQ(m.toneSegments().front().lengthMs, 60);
+}
+
+TEST_F(KeyerMenuTest, ItemNineTurnsTheKeyTypeRoundAndTheSettingsFileKeepsIt) {
+    const struct {
+        const char* menuRow;
+        const char* fileLine;
+    } steps[] = {{"9. Key type               : iambic A", "key_type = iambic-a"},
+                 {"9. Key type               : iambic B", "key_type = iambic-b"},
+                 {"9. Key type               : straight", "key_type = straight"}};
+    EXPECT_EQ(exerciseSettings.keyType, keyTypeStraight);
+    for (const auto& step : steps) {
+        m.typeKeys("9");
+        m.typeKeys(esc);
+        runKeyerMenu();
+        EXPECT_EQ(workText(14, 25), step.menuRow);
+        EXPECT_NE(exerciseSettingsText({}).find(step.fileLine), std::string::npos);
+    }
+    EXPECT_TRUE(readExerciseSettingLine("key_type = iambic-b"));
+    EXPECT_EQ(exerciseSettings.keyType, keyTypeIambicB);
 }
 
 }  // namespace

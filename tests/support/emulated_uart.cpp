@@ -53,6 +53,8 @@ void EmulatedPortBus::updateModemInputs(int port) {
     std::uint8_t lines = modemInputs[port];
     if (key.keyerPort == port && uartDtrOut(com[port]) && key.downAt(m_.nowMs()))
         lines |= uartMsrDsr;
+    if (dashPaddle.keyerPort == port && uartRtsOut(com[port]) && dashPaddle.downAt(m_.nowMs()))
+        lines |= uartMsrCts;
     uartSetModemInputs(com[port], lines);
 }
 
@@ -66,9 +68,12 @@ std::uint8_t EmulatedPortBus::read(std::uint16_t port) {
     if (std::uint8_t mask = 0; picRead(model, port, mask)) return mask;
     const int lpt = port == lpt1Status ? lpt1KeyerPort : port == lpt2Status ? lpt2KeyerPort : 0;
     if (lpt != 0) {
-        const bool down = key.keyerPort == lpt && key.downAt(m_.nowMs());
-        return down ? static_cast<std::uint8_t>(printerStatusIdle & ~printerLinesKeyPulls)
-                    : printerStatusIdle;
+        std::uint8_t status = printerStatusIdle;
+        if (key.keyerPort == lpt && key.downAt(m_.nowMs()))
+            status = static_cast<std::uint8_t>(status & ~printerLinesKeyPulls);
+        if (dashPaddle.keyerPort == lpt && dashPaddle.downAt(m_.nowMs()))
+            status = static_cast<std::uint8_t>(status & ~lptStatusSelect);
+        return status;
     }
     return uartLsrNoDevice;
 }

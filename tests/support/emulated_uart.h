@@ -6,7 +6,7 @@
 //
 // A scripted hand key is wired like the real one: on a COM port it connects DTR to DSR (so it
 // reads down only while DTR is raised), on a printer port it pulls the acknowledge line
-// (status bit 6) to ground.
+// (status bit 6) to ground. A dash paddle can be wired beside it.
 #pragma once
 
 #include <array>
@@ -58,6 +58,9 @@ class EmulatedPortBus {
     std::uint8_t printerLinesKeyPulls =
         lptStatusAck;  // the status lines a printer-port key grounds
     ScriptedKeyLine key;
+    // A paddle's dash contact on the same port: RTS to CTS on a COM port, the select line
+    // (status bit 4) to ground on a printer port. The key above is then the dot contact.
+    ScriptedKeyLine dashPaddle;
 
     // A byte arrives on COM port n; its interrupt runs at once if it may.
     void receive(int port, std::uint8_t byte);

@@ -93,6 +93,7 @@ class TestMachine : public Machine {
     std::uint64_t presentedChanges = 0;    // see present()
     std::vector<std::vector<std::string>> printJobs;
     bool printSucceeds = true;
+    bool realTime = true;  // what timelineInRealTime() answers
     // Port bus: reads are answered by portReader (default 0xFF, "no device"); writes recorded.
     std::function<std::uint8_t(std::uint16_t)> portReader;
     std::function<void(std::uint16_t, std::uint8_t)> portWriter;
@@ -124,6 +125,7 @@ class TestMachine : public Machine {
     TimeOfDay timeOfDay() override;
     std::int64_t monotonicUs() override { return clock_.nowMs * 1000; }
     CalendarTime localTime() override;
+    bool timelineInRealTime() override { return realTime; }
     int mousePressCount() override;
     MouseState mouseState() override;
     void setMousePointerVisible(bool visible) override { pointerVisible = visible; }

@@ -133,4 +133,5 @@ constexpr std::uint16_t lptStatusOffset = 1;
 constexpr std::uint16_t lptRegisterCount = 3;
 constexpr std::uint16_t lpt1Status = lpt1Base + lptStatusOffset;
 constexpr std::uint16_t lpt2Status = lpt2Base + lptStatusOffset;
-constexpr std::uint8_t lptStatusAck = 0x40;  // acknowledge, low while the hand key is down
+constexpr std::uint8_t lptStatusAck = 0x40;     // acknowledge (pin 10): the key or the dot paddle
+constexpr std::uint8_t lptStatusSelect = 0x10;  // select (pin 13): the dash paddle

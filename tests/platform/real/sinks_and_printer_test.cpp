@@ -11,7 +11,7 @@ TEST(AudioSetting, NamesTheSink) {
         const char* setting;
         SinkKind kind;
         const char* path;
-        DeviceRoute route = DeviceRoute::pipeWireFirst;
+        DeviceRoute route = DeviceRoute::serversOwnFirst;
     } cases[] = {
         {"device", SinkKind::device, ""},
         {"portaudio", SinkKind::device, "", DeviceRoute::portAudio},

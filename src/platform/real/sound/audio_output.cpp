@@ -1,7 +1,5 @@
 #include "platform/real/sound/audio_output.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -9,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/log.h"
 #include "platform/real/process/exit_guard.h"
 #include "platform/real/process/monotonic_clock.h"
 #include "platform/real/sound/audio_device.h"
@@ -34,6 +33,7 @@ struct AudioOutput {
     bool recordingStopped = false;  // a write failed: nothing more goes to the file
     std::int64_t timeline = 0;      // samples since the sink opened
     std::int64_t startNs = 0;       // monotonic time of sample 0 (clock-paced sinks)
+    bool deviceTook = true;         // the device took the last samples; else the clock paces
 };
 
 AudioOutput out;
@@ -44,19 +44,23 @@ std::int64_t timeOfSample(std::int64_t sample) {
 }
 
 void sleepUntil(std::int64_t ns) {
-    const timespec t{static_cast<time_t>(ns / nsPerSecond), static_cast<long>(ns % nsPerSecond)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR)
+    while (!sleepUntilNs(ns))
         if (exitSignalPending()) return;
 }
 
 bool clockPaced() {
-    return out.kind == SinkKind::wavPaced || out.kind == SinkKind::none;
+    return out.kind == SinkKind::wavPaced || out.kind == SinkKind::none ||
+           (out.kind == SinkKind::device && !out.deviceTook);
 }
 
-// The device gave up: the null sink takes over from now on.
-void fallBackToNullSink() {
-    out.kind = SinkKind::none;
-    out.startNs = monotonicClockNs() - out.timeline * nsPerSecond / sampleRate;
+// While the device opens or is opened again, the clock paces the program from where it is.
+void writeToDevice(std::span<const std::int16_t> samples) {
+    // The first tone waits for the device that is still opening: it is heard whole.
+    if (out.renderer.edge > 0 && audioDeviceOpening()) waitForAudioDevice();
+    const bool took = writeAudioDevice(samples);
+    if (!took && out.deviceTook)
+        out.startNs = monotonicClockNs() - out.timeline * nsPerSecond / sampleRate;
+    out.deviceTook = took;
 }
 
 // A write that fails (full disk, file-size limit) ends the recording; the timeline and the
@@ -68,17 +72,17 @@ void record(std::span<const std::int16_t> samples) {
     const int error = errno != 0 ? errno : EIO;
     out.recordingStopped = true;
     char line[512];
-    std::snprintf(line, sizeof line, "zam-morse: the recording to %s stopped after %.1f s: %s.",
+    std::snprintf(line, sizeof line, "the recording to %s stopped after %.1f s: %s.",
                   out.wavPath.c_str(), static_cast<double>(out.wav.samples) / sampleRate,
                   std::strerror(error));
     recordingProblem = line;
-    std::fprintf(stderr, "%s\n", line);
+    logLine(recordingProblem);
 }
 
 void writeToSink(std::span<const std::int16_t> samples) {
     switch (out.kind) {
         case SinkKind::device:
-            if (!writeAudioDevice(samples)) fallBackToNullSink();
+            writeToDevice(samples);
             break;
         case SinkKind::wavPaced:
         case SinkKind::wavFast:
@@ -95,7 +99,7 @@ void writeToSink(std::span<const std::int16_t> samples) {
 // silence meanwhile: a paced sink records that silence, and the next tone starts with an edge.
 // While the program waits for input, the silence is written in pieces of at least `least`.
 void catchUpWithClock(std::int64_t least = 0) {
-    if (out.kind == SinkKind::device) {
+    if (out.kind == SinkKind::device && out.deviceTook) {
         if (audioDeviceStarved()) interruptTone(out.renderer);
         return;
     }
@@ -153,13 +157,13 @@ std::string openAudio(const std::string& setting) {
     out.kind = choice.kind;
     out.wavPath = choice.path;
     out.startNs = monotonicClockNs();
-    if (out.kind == SinkKind::device && !openAudioDevice(choice.route)) out.kind = SinkKind::none;
+    if (out.kind == SinkKind::device) startOpeningAudioDevice(choice.route);
     if (out.kind != SinkKind::wavPaced && out.kind != SinkKind::wavFast) return {};
     bool notRegular = false;
     if (openWav(out.wav, choice.path, &notRegular)) return {};
     out.kind = SinkKind::none;
     const std::string reason = notRegular ? "it is not a regular file" : std::strerror(errno);
-    return "zam-morse: cannot record to " + choice.path + ": " + reason + ".";
+    return "cannot record to " + choice.path + ": " + reason + ".";
 }
 
 const std::string& audioRecordingProblem() {
@@ -167,6 +171,7 @@ const std::string& audioRecordingProblem() {
 }
 
 SinkKind audioSinkKind() {
+    if (out.kind == SinkKind::device && audioDeviceAbsent()) return SinkKind::none;
     return out.kind;
 }
 
@@ -198,6 +203,7 @@ void audioStopBand() {
 
 void audioIdle() {
     catchUpWithClock();
+    if (out.kind == SinkKind::device) quietAudioDevice();
 }
 
 void closeAudio() {

@@ -1,7 +1,8 @@
 // Sound and time from one place: the tone state is rendered sample by sample into the sink the
 // installation names, and the sink's clock paces the program.
-//   device         the sound device: PipeWire's default sink where PipeWire runs, else
-//                  PortAudio's default output; the null sink when there is none
+//   device         the sound device: PipeWire's default sink where PipeWire runs, PulseAudio's
+//                  where PulseAudio serves, else PortAudio's default output; the null sink when
+//                  there is none. It opens alongside the program's start
 //   portaudio      the sound device through PortAudio only
 //   wav:PATH       a WAV file paced by the system clock, idle silence included
 //   wav-fast:PATH  a WAV file of exactly what was rendered, not paced
@@ -18,7 +19,7 @@ enum class SinkKind { device, wavPaced, wavFast, none };
 struct SinkChoice {
     SinkKind kind = SinkKind::device;
     std::string path;
-    DeviceRoute route = DeviceRoute::pipeWireFirst;
+    DeviceRoute route = DeviceRoute::serversOwnFirst;
 };
 SinkChoice parseAudioSetting(const std::string& setting);  // unknown settings: the device
 
