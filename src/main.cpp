@@ -5,6 +5,7 @@
 
 #include "base/screen_frame.h"
 #include "platform/installation.h"
+#include "platform/log.h"
 #include "platform/real/real_machine.h"
 #include "platform/standard_streams.h"
 #include "progress/progress_view.h"
@@ -62,7 +63,7 @@ constexpr int usageError = 2;
 int runOption(int argc, char** argv) {
     for (const Option& option : options)
         if (names(option, argv[1])) return option.run(argc, argv);
-    writeStandardErrorLine(std::string("zam-morse: unknown option: ") + argv[1]);
+    logLine(std::string("unknown option: ") + argv[1]);
     writeStandardErrorLine(usage);
     return usageError;
 }

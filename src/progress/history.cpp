@@ -11,6 +11,7 @@
 #include "morse/sending_speed.h"
 #include "platform/clock.h"
 #include "platform/line_file.h"
+#include "platform/log.h"
 #include "platform/models/cp437.h"
 #include "platform/sound.h"
 #include "platform/standard_streams.h"
@@ -86,9 +87,8 @@ void appendEntry(HistoryEntry entry) {
     const std::string failure = appendToFile(historyFileName, historyHeader, historyLine(entry));
     if (failure.empty() || failureLogged) return;
     failureLogged = true;
-    writeStandardErrorLine(std::string("zam-morse: the practice history ") + historyFileName +
-                           " cannot be written (" + failure +
-                           "); exercises of this run are missing from it.");
+    logLine(std::string("the practice history ") + historyFileName + " cannot be written (" +
+            failure + "); exercises of this run are missing from it.");
 }
 
 // A name as stored: UTF-8 as it is, else the CP437 bytes of an old file.

@@ -82,9 +82,10 @@ TEST_F(PrintToCupsTest, QueueStatesShowTheirMessages) {
         std::string destination;
         const char* message;
     } cases[] = {
-        {"disabled", "cupsdisable " + queue, "cupsenable " + queue, "",
-         "Printer-error Code No.:24 - Printer isn't ONLINE!"},
-        {"rejecting jobs", "cupsreject " + queue, "cupsaccept " + queue, "",
+        {"disabled", cupsTool("cupsdisable") + " " + queue, cupsTool("cupsenable") + " " + queue,
+         "", "Printer-error Code No.:24 - Printer isn't ONLINE!"},
+        {"rejecting jobs", cupsTool("cupsreject") + " " + queue,
+         cupsTool("cupsaccept") + " " + queue, "",
          "Printer-error Code No.:24 - Printer isn't ONLINE!"},
         {"no such printer", "", "", "nosuchprinter",
          "Printer-error Code No.:48 - Printercabel is disconnect!"},

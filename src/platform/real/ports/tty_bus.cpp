@@ -17,9 +17,9 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/log.h"
 #include "platform/models/uart_model.h"
 #include "platform/real/ports/key_port_problem.h"
-#include "platform/real/process/log_file.h"
 
 namespace {
 

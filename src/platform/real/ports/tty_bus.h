@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/machine.h"
 
@@ -85,7 +86,7 @@ struct TtyLineOps {
     // device failed.
     std::function<long(int fd, std::uint8_t* buffer, std::size_t size, int timeoutMs)> read;
     std::function<void(int fd, std::uint8_t c)> write;
-    std::function<void(const std::string& line)> log;  // one line for the log file
+    std::function<void(std::string_view line)> log;  // one line for the log file
 };
 TtyLineOps realTtyLineOps();
 // Replaces the operations (tests); takes effect at the next ttyBusConfigure.

@@ -66,8 +66,3 @@ void restoreErrors() {
     close(savedErrors);
     savedErrors = -1;
 }
-
-void logLine(const std::string& text) {
-    const std::string line = "zam-morse: " + text + "\n";
-    (void)!write(STDERR_FILENO, line.data(), line.size());
-}

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/log.h"
 #include "platform/real/process/exit_guard.h"
 #include "platform/real/process/monotonic_clock.h"
 #include "platform/real/sound/audio_device.h"
@@ -73,11 +74,11 @@ void record(std::span<const std::int16_t> samples) {
     const int error = errno != 0 ? errno : EIO;
     out.recordingStopped = true;
     char line[512];
-    std::snprintf(line, sizeof line, "zam-morse: the recording to %s stopped after %.1f s: %s.",
+    std::snprintf(line, sizeof line, "the recording to %s stopped after %.1f s: %s.",
                   out.wavPath.c_str(), static_cast<double>(out.wav.samples) / sampleRate,
                   std::strerror(error));
     recordingProblem = line;
-    std::fprintf(stderr, "%s\n", line);
+    logLine(recordingProblem);
 }
 
 void writeToSink(std::span<const std::int16_t> samples) {
@@ -200,7 +201,7 @@ std::string openAudio(const std::string& setting) {
     if (openWav(out.wav, choice.path, &notRegular)) return {};
     out.kind = SinkKind::none;
     const std::string reason = notRegular ? "it is not a regular file" : std::strerror(errno);
-    return "zam-morse: cannot record to " + choice.path + ": " + reason + ".";
+    return "cannot record to " + choice.path + ": " + reason + ".";
 }
 
 const std::string& audioRecordingProblem() {

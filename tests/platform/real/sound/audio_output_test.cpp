@@ -158,8 +158,7 @@ TEST_F(WavSinkTest, AFileThatCannotBeCreatedIsToldAndLeavesTheNullSink) {
         {fifo, "it is not a regular file"},  // would wait for a reader
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(openAudio("wav:" + c.path),
-                  "zam-morse: cannot record to " + c.path + ": " + c.reason + ".");
+        EXPECT_EQ(openAudio("wav:" + c.path), "cannot record to " + c.path + ": " + c.reason + ".");
         EXPECT_EQ(audioSinkKind(), SinkKind::none);
         audioSetTone(800);
         audioDelay(5);
@@ -186,10 +185,9 @@ TEST_F(WavSinkTest, AWriteThatFailsStopsTheRecordingAndSaysSoOnce) {
         const std::string logged = testing::internal::GetCapturedStderr();
         const std::string& problem = audioRecordingProblem();
         closeAudio();
-        if (problem.find("zam-morse: the recording to " + path_ + " stopped after 0.") != 0)
-            _exit(11);
+        if (problem.find("the recording to " + path_ + " stopped after 0.") != 0) _exit(11);
         if (problem.find("File too large") == std::string::npos) _exit(12);
-        if (logged != problem + "\n") _exit(13);
+        if (logged != "zam-morse: " + problem + "\n") _exit(13);
         _exit(audioRecordingProblem() == problem ? 0 : 14);  // kept for the user after closing
     }
     int status = 0;
