@@ -48,16 +48,10 @@ void drawRuler(int column, std::string_view numbers, std::string_view marks) {
 
 }  // namespace
 
-void groupCopySheet() {
+void announceGeneratedText(void (*make)()) {
     const std::int32_t t0 = hundredthsNow();
-    clearTextBuffer();
-    if (charPool.empty()) return;
     writeAt(readyColumn, readyRow, readyText);
-    generateGroups();
-    sendColumn = groupTextColumn;
-    sendRow = rowAboveText;
-    sentChars = 0;
-    hiddenText = false;
+    make();
 
     // The message stays up four seconds in all, the generation included. A generation that
     // crosses midnight is measured across it, not as a day's wait.
@@ -70,6 +64,20 @@ void groupCopySheet() {
     discardWaitingKeys();
     clearMouseClicks();
     lastKey = ' ';
+}
+
+void drawTextRuler() {
+    drawRuler(textRulerColumn, textRulerNumbers, textRulerMarks);
+}
+
+void groupCopySheet() {
+    clearTextBuffer();
+    if (charPool.empty()) return;
+    announceGeneratedText(generateGroups);
+    sendColumn = groupTextColumn;
+    sendRow = rowAboveText;
+    sentChars = 0;
+    hiddenText = false;
     clearWindow();
     drawRuler(groupRulerColumn, groupRulerNumbers, groupRulerMarks);
     sendPreamble();
@@ -92,6 +100,6 @@ void textCopySheet() {
     while (keyAvailable()) lastKey = readKey();
     mouseClickAsEsc();
     clearWindow();
-    drawRuler(textRulerColumn, textRulerNumbers, textRulerMarks);
+    drawTextRuler();
     sendText();
 }

@@ -1,7 +1,5 @@
 #include "platform/real/sound/audio_output.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -45,8 +43,7 @@ std::int64_t timeOfSample(std::int64_t sample) {
 }
 
 void sleepUntil(std::int64_t ns) {
-    const timespec t{static_cast<time_t>(ns / nsPerSecond), static_cast<long>(ns % nsPerSecond)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR)
+    while (!sleepUntilNs(ns))
         if (exitSignalPending()) return;
 }
 
