@@ -197,6 +197,9 @@ bool terminalUsable() {
 
 std::unique_ptr<Machine> createRealMachine(const InstallationSettings& installation) {
     installExitGuards();
+    // Said where the user sees it, before the log takes standard error.
+    if (const std::string problem = audioSettingProblem(installation.audio); !problem.empty())
+        std::fprintf(stderr, "%s\n", problem.c_str());
     redirectErrorsToLog();
     if (!usableAccessCode(installation.accessCode))
         logLine("the access code is empty or cannot be typed; the master view is disabled.");

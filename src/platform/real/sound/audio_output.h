@@ -9,6 +9,7 @@
 //   none           nothing, paced by the system clock
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/real/sound/audio_device.h"
@@ -20,7 +21,10 @@ struct SinkChoice {
     std::string path;
     DeviceRoute route = DeviceRoute::serversOwnFirst;
 };
-SinkChoice parseAudioSetting(const std::string& setting);  // unknown settings: the device
+// Nothing for a setting that names no sink (openAudio then opens the device).
+std::optional<SinkChoice> parseAudioSetting(const std::string& setting);
+// For a setting that names no sink, the line that says so with the choices; else empty.
+std::string audioSettingProblem(const std::string& setting);
 
 // Empty when the sink is open; else the line that says why the WAV file the setting names
 // cannot be created (the null sink is then in place).
