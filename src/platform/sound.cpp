@@ -12,7 +12,16 @@ void noSound() {
 void sideTone(int hz) {
     machine().setSideTone(hz);
 }
+bool soundInRealTime() {
+    return machine().timelineInRealTime();
+}
 void delayMs(int ms) {
     machine().present(screen());
     if (ms > 0) machine().delay(ms);
+}
+void startBand(const BandConditions& band) {
+    machine().startBand(band);
+}
+void stopBand() {
+    machine().stopBand();
 }
