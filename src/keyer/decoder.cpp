@@ -40,7 +40,7 @@
 namespace {
 
 constexpr int sampleMs = 1;
-constexpr std::int64_t qsoReplyPauseMs = 5000;
+constexpr int qsoReplyPauseHundredths = 500;
 constexpr std::size_t receivedTextLimit = 160;
 constexpr int doubleScreenTextColumn = 61;
 constexpr int doubleScreenWrapTextColumn = 60;
@@ -73,9 +73,9 @@ struct KeyerRun {
     std::vector<KeyerEdge> edges;  // the keyer's edges of one sample
 };
 
-// The receiver's clock: the time of day to the hundredth, in milliseconds.
+// The receiver's clock: the time of day to the millisecond.
 std::int64_t readMs() {
-    return std::int64_t{hundredthsSinceMidnight(timeOfDay())} * msPerHundredth;
+    return millisecondsSinceMidnight(timeOfDay());
 }
 std::int32_t readSeconds() {
     return secondsSinceMidnight(timeOfDay());
@@ -256,8 +256,8 @@ void samplePaddles(KeyerRun& run, std::int64_t now) {
 }
 
 bool qsoReplyDue(const KeyerRun& run, std::int64_t now) {
-    return receiverIdleMs(run.receiver, now) > qsoReplyPauseMs && settings.keyerQsoMode &&
-           receivedText.size() > 2;
+    return receiverIdleMs(run.receiver, now) / msPerHundredth > qsoReplyPauseHundredths &&
+           settings.keyerQsoMode && receivedText.size() > 2;
 }
 
 void startRun(KeyerRun& run) {
