@@ -19,3 +19,7 @@ void delayMs(int ms) {
     machine().present(screen());
     if (ms > 0) machine().delay(ms);
 }
+
+std::int64_t soundPositionMicroseconds() {
+    return machine().soundPositionUs();
+}

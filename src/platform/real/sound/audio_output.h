@@ -9,6 +9,7 @@
 //   none           nothing, paced by the system clock
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/real/sound/audio_device.h"
@@ -37,5 +38,8 @@ void audioSetSideTone(int hz);
 void audioDelay(int ms);  // renders ms * 48 samples of the current state into the sink
 // The program waits for input: a paced sink's timeline follows the wall clock (silence).
 void audioIdle();
+// When the next sample rendered will sound, on the monotonic clock: exact for the paced sinks,
+// the device's reported latency ahead of now for the device, now for the unpaced file.
+std::int64_t audioPositionNs();
 // Ends a sounding tone with an edge, lets the device play what is queued, closes the sink.
 void closeAudio();
