@@ -11,6 +11,7 @@
 #include <vector>
 
 struct ConsoleModel;
+struct BandConditions;
 
 struct TimeOfDay {
     int hours = 0;
@@ -67,6 +68,10 @@ class Machine {
     // a machine without a faster path sets it as any other tone.
     virtual void setSideTone(int hz) { setTone(hz); }
     virtual void delay(int ms) = 0;
+    // Band conditions mixed into the sound from now on, and their end; a machine without
+    // sound of its own has nothing to mix.
+    virtual void startBand(const BandConditions& /*band*/) {}
+    virtual void stopBand() {}
     virtual TimeOfDay timeOfDay() = 0;
     // A clock that only goes forward, in microseconds from an arbitrary start: the paddle
     // keyer times its elements by it.

@@ -23,3 +23,10 @@ void delayMs(int ms) {
 std::int64_t soundPositionMicroseconds() {
     return machine().soundPositionUs();
 }
+
+void startBand(const BandConditions& band) {
+    machine().startBand(band);
+}
+void stopBand() {
+    machine().stopBand();
+}

@@ -75,6 +75,9 @@ class RealMachine final : public Machine {
         audioSetSideTone(hz);
     }
 
+    void startBand(const BandConditions& band) override { audioStartBand(band); }
+    void stopBand() override { audioStopBand(); }
+
     void delay(int ms) override {
         honourExitSignals();
         queriesInRow_ = 0;
@@ -197,6 +200,9 @@ bool terminalUsable() {
 
 std::unique_ptr<Machine> createRealMachine(const InstallationSettings& installation) {
     installExitGuards();
+    // Said where the user sees it, before the log takes standard error.
+    if (const std::string problem = audioSettingProblem(installation.audio); !problem.empty())
+        std::fprintf(stderr, "%s\n", problem.c_str());
     redirectErrorsToLog();
     if (!usableAccessCode(installation.accessCode))
         logLine("the access code is empty or cannot be typed; the master view is disabled.");
