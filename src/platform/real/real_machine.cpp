@@ -27,6 +27,7 @@ namespace {
 // wait too), so a polling menu costs no CPU. Mouse queries never wait: the program asks them
 // between the steps of its work (a click stops the group generator after any character).
 constexpr int queriesBeforeIdle = 8;
+constexpr std::int64_t nsPerUs = 1000;
 constexpr int idleWaitMs = 1000;
 constexpr int keyWaitSliceMs = 1000;
 
@@ -74,6 +75,9 @@ class RealMachine final : public Machine {
         audioSetSideTone(hz);
     }
 
+    void startBand(const BandConditions& band) override { audioStartBand(band); }
+    void stopBand() override { audioStopBand(); }
+
     void delay(int ms) override {
         honourExitSignals();
         queriesInRow_ = 0;
@@ -91,10 +95,9 @@ class RealMachine final : public Machine {
 
     bool timelineInRealTime() override { return audioSinkKind() != SinkKind::wavFast; }
 
-    std::int64_t monotonicUs() override {
-        constexpr std::int64_t nsPerUs = 1000;
-        return monotonicClockNs() / nsPerUs;
-    }
+    std::int64_t monotonicUs() override { return monotonicClockNs() / nsPerUs; }
+    std::int64_t keyArrivalUs() override { return terminalKeyArrivalNs() / nsPerUs; }
+    std::int64_t soundPositionUs() override { return audioPositionNs() / nsPerUs; }
 
     int mousePressCount() override {
         takeInput(false);
@@ -197,6 +200,9 @@ bool terminalUsable() {
 
 std::unique_ptr<Machine> createRealMachine(const InstallationSettings& installation) {
     installExitGuards();
+    // Said where the user sees it, before the log takes standard error.
+    if (const std::string problem = audioSettingProblem(installation.audio); !problem.empty())
+        std::fprintf(stderr, "%s\n", problem.c_str());
     redirectErrorsToLog();
     if (!usableAccessCode(installation.accessCode))
         logLine("the access code is empty or cannot be typed; the master view is disabled.");

@@ -1,7 +1,5 @@
 #include "platform/real/sound/audio_device.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -105,12 +103,6 @@ void fillBuffer(std::span<std::int16_t> out) {
     playFromRing(out.data(), out.size());
     setRendererTone(sideTone.renderer, sideTone.hz.load(std::memory_order_relaxed));
     mixTone(sideTone.renderer, out);
-}
-
-void sleepNs(std::int64_t ns) {
-    const timespec t{static_cast<time_t>(ns / 1'000'000'000),
-                     static_cast<long>(ns % 1'000'000'000)};
-    nanosleep(&t, nullptr);
 }
 
 std::uint64_t queued() {
