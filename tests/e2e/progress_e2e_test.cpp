@@ -47,7 +47,7 @@ TEST(ProgressE2e, AnExerciseIsKeptAndShownByTheProgressCommand) {
 
     const CommandResult view = runProgramCommand(t.dir(), "--progress");
     EXPECT_EQ(view.status, 0);
-    EXPECT_NE(view.output.find("Practice minutes per day, the last four weeks\n"),
+    EXPECT_NE(view.output.find("Practice minutes per day   · none"),
               std::string::npos)
         << view.output;
     EXPECT_NE(view.output.find(", 1 exercise, "), std::string::npos) << view.output;
