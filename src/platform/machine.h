@@ -80,7 +80,7 @@ class Machine {
     virtual MouseState mouseState() = 0;
     virtual void setMousePointerVisible(bool visible) = 0;
 
-    // Printer: PC BIOS status byte (0x90 ready) and one print job of CP437 lines.
+    // Printer: PC BIOS status byte (platform/printer.h) and one print job of CP437 lines.
     virtual int printerStatus() = 0;
     virtual bool printLines(const std::vector<std::string>& cp437Lines) = 0;
 
