@@ -31,9 +31,12 @@ constexpr int mouseLeftButton = 1;
 constexpr int mouseRightButton = 2;
 constexpr int mouseMiddleButton = 4;
 
+// The PC mouse driver's text-mode positions: column c reports mouseUnitsPerCell * (c - 1).
+constexpr int mouseUnitsPerCell = 8;
+
 struct MouseState {
     int buttons = 0;  // mouse*Button bits
-    int x = 0;        // 8 units per character cell: column c reports 8 * (c - 1)
+    int x = 0;        // in mouseUnitsPerCell units
     int y = 0;
 };
 
