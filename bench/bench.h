@@ -42,6 +42,8 @@ class BenchMachine : public TestMachine {
     void setTone(int hz) override;
     void setSideTone(int hz) override;
     void delay(int ms) override;
+    void startBand(const BandConditions& band) override;
+    void stopBand() override;
     MouseState mouseState() override;
 };
 

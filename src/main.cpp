@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "band/band_conditions.h"
 #include "base/screen_frame.h"
 #include "platform/installation.h"
 #include "platform/log.h"
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
     if (argc > 1) return runOption(argc, argv);
     if (!terminalUsable()) return 1;
     loadInstallationSettings();
+    readBandEnvironment();  // before the screen takes over, so a bad value is seen
     auto realMachine = createRealMachine(installation());
     if (!realMachine) return 1;
     setMachine(realMachine.get());

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "band/band_conditions.h"
 #include "base/program_state.h"
 #include "base/screen_frame.h"
 #include "morse/keying.h"
@@ -80,6 +81,7 @@ void groupCopySheet() {
     hiddenText = false;
     clearWindow();
     drawRuler(groupRulerColumn, groupRulerNumbers, groupRulerMarks);
+    beginBand();
     sendPreamble();
     sendText();
 }
@@ -93,6 +95,7 @@ void textCopySheet() {
     sentChars = 0;
     writeAt(readyColumn, readyRow, readyText);
     delayMs(announcementMs);
+    beginBand();
     sendPreamble();
 
     // The last key pressed meanwhile stays in lastKey: an Esc, or a click, makes the sender

@@ -16,12 +16,20 @@
 #include "platform/machine.h"
 #include "platform/models/console_model.h"
 #include "platform/printer.h"
+#include "platform/sound.h"
 #include "support/virtual_clock.h"
 
 struct ToneEvent {
     std::int64_t timeMs;
     int hz;  // 0 = off
     bool operator==(const ToneEvent&) const = default;
+};
+
+// Band conditions as the program started them, or their end (started false).
+struct BandEvent {
+    std::int64_t timeMs;
+    bool started;
+    BandConditions band;
 };
 
 struct ToneSegment {
@@ -69,6 +77,7 @@ class TestMachine : public Machine {
     // The tone changes made as the hand key's side tone (they are in tones() too).
     const std::vector<ToneEvent>& sideTones() const { return sideTones_; }
     int currentTone() const { return tone_; }
+    std::vector<BandEvent> bandEvents;
     bool keysPending() const { return !keys_.empty(); }
 
     // --- set-up ------------------------------------------------------------------------
@@ -112,8 +121,15 @@ class TestMachine : public Machine {
     void setTone(int hz) override;
     void setSideTone(int hz) override;
     void delay(int ms) override;
+    void startBand(const BandConditions& band) override;
+    void stopBand() override;
     TimeOfDay timeOfDay() override;
     std::int64_t monotonicUs() override { return clock_.nowMs * 1000; }
+    // A scripted key comes in at its time, even while the program is busy keying.
+    std::int64_t keyArrivalUs() override {
+        return keys_.empty() || keys_.front().timeMs > clock_.nowMs ? monotonicUs()
+                                                                    : keys_.front().timeMs * 1000;
+    }
     CalendarTime localTime() override;
     bool timelineInRealTime() override { return realTime; }
     int mousePressCount() override;

@@ -12,6 +12,7 @@
 #include "platform/real/process/exit_guard.h"
 #include "platform/real/process/monotonic_clock.h"
 #include "platform/real/sound/audio_device.h"
+#include "platform/real/sound/band_conditions.h"
 #include "platform/real/sound/tone_renderer.h"
 #include "platform/real/sound/wav_file.h"
 
@@ -27,6 +28,7 @@ constexpr std::int64_t nsPerSecond = 1'000'000'000;
 struct AudioOutput {
     SinkKind kind = SinkKind::none;
     ToneRenderer renderer;
+    BandRenderer band;
     WavFile wav;
     std::string wavPath;
     bool recordingStopped = false;  // a write failed: nothing more goes to the file
@@ -102,6 +104,7 @@ void recordFallingEdge() {
     std::array<std::int16_t, edgeSamples> fall;
     const auto n = static_cast<std::size_t>(out.renderer.edge);
     renderTone(out.renderer, std::span(fall).first(n));
+    mixBand(out.band, std::span(fall).first(n), out.renderer.soundingHz);
     record(std::span(fall).first(n));
     out.timeline += static_cast<std::int64_t>(n);
     setRendererTone(out.renderer, held);
@@ -120,10 +123,14 @@ void catchUpWithClock(std::int64_t least = 0) {
     if (wallSample - out.timeline <= least) return;
     if (out.kind == SinkKind::wavPaced) {
         recordFallingEdge();
-        static const std::array<std::int16_t, chunkSamples> silence{};
+        // The band goes on while the program waits (a pause): it is heard, so it is recorded.
+        std::array<std::int16_t, chunkSamples> quiet;
         while (out.timeline < wallSample) {
             const auto n = std::min<std::int64_t>(chunkSamples, wallSample - out.timeline);
-            record(std::span(silence).first(static_cast<std::size_t>(n)));
+            const auto piece = std::span(quiet).first(static_cast<std::size_t>(n));
+            std::fill(piece.begin(), piece.end(), std::int16_t{0});
+            mixBand(out.band, piece, out.renderer.soundingHz);
+            record(piece);
             out.timeline += n;
         }
     } else {
@@ -137,6 +144,7 @@ void render(std::int64_t samples) {
     while (samples > 0 && !exitSignalPending()) {
         const auto n = static_cast<std::size_t>(std::min<std::int64_t>(samples, chunkSamples));
         renderTone(out.renderer, std::span(buffer).first(n));
+        mixBand(out.band, std::span(buffer).first(n), out.renderer.soundingHz);
         writeToSink(std::span(buffer).first(n));
         samples -= static_cast<std::int64_t>(n);
     }
@@ -228,6 +236,30 @@ void audioDelay(int ms) {
     render(static_cast<std::int64_t>(ms) * samplesPerMs);
 }
 
+std::int64_t audioPositionNs() {
+    switch (out.kind) {
+        case SinkKind::wavPaced:
+        case SinkKind::none:
+            return timeOfSample(out.timeline);
+        case SinkKind::device:
+            // The device's own report; what still waits in the ring (at most its lead) is not
+            // counted.
+            return monotonicClockNs() +
+                   static_cast<std::int64_t>(audioDeviceOutputLatencyMs() * 1'000'000);
+        case SinkKind::wavFast:
+            break;
+    }
+    return monotonicClockNs();
+}
+
+void audioStartBand(const BandConditions& band) {
+    startBandRenderer(out.band, band);
+}
+
+void audioStopBand() {
+    stopBandRenderer(out.band);
+}
+
 void audioIdle() {
     catchUpWithClock();
     if (out.kind == SinkKind::device) quietAudioDevice();
@@ -235,6 +267,7 @@ void audioIdle() {
 
 void closeAudio() {
     if (out.kind == SinkKind::device) setAudioDeviceSideTone(0);
+    out.band.active = false;
     if (out.renderer.edge > 0) {
         setRendererTone(out.renderer, 0);
         render(edgeSamples);

@@ -9,10 +9,12 @@
 //   none           nothing, paced by the system clock
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
 #include "platform/real/sound/audio_device.h"
+#include "platform/sound.h"
 
 enum class SinkKind { device, wavPaced, wavFast, none };
 
@@ -39,7 +41,14 @@ void audioSetTone(int hz);  // 0 ends the side tone too
 // audioSetTone(), on the timeline to the sample.
 void audioSetSideTone(int hz);
 void audioDelay(int ms);  // renders ms * 48 samples of the current state into the sink
+// Band conditions mixed into everything rendered from now on (not into the device's side
+// tone); stopping fades them out over one edge.
+void audioStartBand(const BandConditions& band);
+void audioStopBand();
 // The program waits for input: a paced sink's timeline follows the wall clock (silence).
 void audioIdle();
+// When the next sample rendered will sound, on the monotonic clock: exact for the paced sinks,
+// the device's reported latency ahead of now for the device, now for the unpaced file.
+std::int64_t audioPositionNs();
 // Ends a sounding tone with an edge, lets the device play what is queued, closes the sink.
 void closeAudio();
