@@ -16,3 +16,7 @@ void delayMs(int ms) {
     machine().present(screen());
     if (ms > 0) machine().delay(ms);
 }
+void delayExactMs(double ms) {
+    machine().present(screen());
+    if (ms > 0) machine().delayExact(ms);
+}

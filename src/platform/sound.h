@@ -8,3 +8,5 @@ void noSound();  // every tone, the side tone too
 // ahead of what the program's timeline still holds to play.
 void sideTone(int hz);
 void delayMs(int ms);
+// A wait of a fraction of a millisecond too: a run of them keeps to their sum, to the sample.
+void delayExactMs(double ms);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -33,6 +34,7 @@ struct AudioOutput {
     std::int64_t timeline = 0;      // samples since the sink opened
     std::int64_t startNs = 0;       // monotonic time of sample 0 (clock-paced sinks)
     bool deviceTook = true;         // the device took the last samples; else the clock paces
+    double sampleCarry = 0;         // exact delays: asked minus rendered, within half a sample
 };
 
 AudioOutput out;
@@ -186,6 +188,14 @@ void audioSetSideTone(int hz) {
 void audioDelay(int ms) {
     catchUpWithClock();
     render(static_cast<std::int64_t>(ms) * samplesPerMs);
+}
+
+void audioDelayExact(double ms) {
+    const double wanted = ms * samplesPerMs + out.sampleCarry;
+    const std::int64_t samples = std::llround(wanted);
+    out.sampleCarry = wanted - static_cast<double>(samples);
+    catchUpWithClock();
+    render(samples);
 }
 
 void audioIdle() {

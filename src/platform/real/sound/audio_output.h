@@ -35,6 +35,9 @@ void audioSetTone(int hz);  // 0 ends the side tone too
 // audioSetTone(), on the timeline to the sample.
 void audioSetSideTone(int hz);
 void audioDelay(int ms);  // renders ms * 48 samples of the current state into the sink
+// The same for a fraction of a millisecond: the part of a sample left over is carried to the
+// next, so a run of them lasts their sum to the sample.
+void audioDelayExact(double ms);
 // The program waits for input: a paced sink's timeline follows the wall clock (silence).
 void audioIdle();
 // Ends a sounding tone with an edge, lets the device play what is queued, closes the sink.
