@@ -43,6 +43,8 @@ class BenchMachine : public TestMachine {
     void setSideTone(int hz) override;
     void delay(int ms) override;
     void delayExact(double ms) override;
+    void startBand(const BandConditions& band) override;
+    void stopBand() override;
     MouseState mouseState() override;
 };
 

@@ -70,6 +70,20 @@ void BenchMachine::delayExact(double ms) {
 #endif
 }
 
+void BenchMachine::startBand(const BandConditions& band) {
+    TestMachine::startBand(band);
+#if ZAM_BENCH_REAL_SINK
+    if (toSink) audioStartBand(band);
+#endif
+}
+
+void BenchMachine::stopBand() {
+    TestMachine::stopBand();
+#if ZAM_BENCH_REAL_SINK
+    if (toSink) audioStopBand();
+#endif
+}
+
 MouseState BenchMachine::mouseState() {
     MouseState state = TestMachine::mouseState();
     const std::int64_t now = monotonicNs();

@@ -3,8 +3,10 @@
 #include <cstring>
 #include <string>
 
+#include "band/band_conditions.h"
 #include "base/screen_frame.h"
 #include "platform/installation.h"
+#include "platform/log.h"
 #include "platform/real/real_machine.h"
 #include "platform/standard_streams.h"
 #include "progress/progress_view.h"
@@ -62,7 +64,7 @@ constexpr int usageError = 2;
 int runOption(int argc, char** argv) {
     for (const Option& option : options)
         if (names(option, argv[1])) return option.run(argc, argv);
-    writeStandardErrorLine(std::string("zam-morse: unknown option: ") + argv[1]);
+    logLine(std::string("unknown option: ") + argv[1]);
     writeStandardErrorLine(usage);
     return usageError;
 }
@@ -73,6 +75,7 @@ int main(int argc, char** argv) {
     if (argc > 1) return runOption(argc, argv);
     if (!terminalUsable()) return 1;
     loadInstallationSettings();
+    readBandEnvironment();  // before the screen takes over, so a bad value is seen
     auto realMachine = createRealMachine(installation());
     if (!realMachine) return 1;
     setMachine(realMachine.get());

@@ -1,5 +1,6 @@
 #include "base/program_state.h"
 
+#include "band/band_conditions.h"
 #include "base/exercise_settings.h"
 #include "base/settings.h"
 #include "keyer/serial_port.h"
@@ -21,6 +22,7 @@ void resetProgramState() {
     lessonTable = {};
     exerciseSettings = {};
     resetExerciseSettingsFile();
+    clearBandEnvironment();
     studentCall = BoundedString<6>{};
     qsoStation = {};
     topicUsed = {};

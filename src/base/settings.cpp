@@ -57,10 +57,18 @@ void recomputeDotUnit() {
     setDotUnitFor(settings.speedCpm);
 }
 
-void setDotUnitFor(int speedCpm) {
+double exactDotUnitFor(int speedCpm) {
     // A speed of 0 or less (a damaged parameter file) follows the slowest speed the editors
     // allow instead of dividing by it.
     const int speed = speedCpm > 0 ? speedCpm : minSpeedCpm;
-    exactDotUnitMs = double(settings.timingFactor) / speed;
-    settings.dotUnit = static_cast<std::int16_t>(nearest(exactDotUnitMs));
+    return double(settings.timingFactor) / speed;
+}
+
+std::int16_t dotUnitFor(int speedCpm) {
+    return static_cast<std::int16_t>(nearest(exactDotUnitFor(speedCpm)));
+}
+
+void setDotUnitFor(int speedCpm) {
+    exactDotUnitMs = exactDotUnitFor(speedCpm);
+    settings.dotUnit = dotUnitFor(speedCpm);
 }

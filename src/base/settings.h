@@ -73,5 +73,7 @@ constexpr int maxTextColor = 15, maxBackColor = 7;  // from 0, the PC text palet
 void applyStartDefaults();
 void loadDefaultLessons();
 void applyStandardSettings();
-void recomputeDotUnit();           // the dot unit for speedCpm
-void setDotUnitFor(int speedCpm);  // the dot unit at a momentary speed
+void recomputeDotUnit();                // the dot unit for speedCpm
+void setDotUnitFor(int speedCpm);       // the dot unit at a momentary speed
+std::int16_t dotUnitFor(int speedCpm);  // whole ms
+double exactDotUnitFor(int speedCpm);

@@ -11,6 +11,7 @@
 #include <vector>
 
 struct ConsoleModel;
+struct BandConditions;
 
 struct TimeOfDay {
     int hours = 0;
@@ -74,6 +75,10 @@ class Machine {
     // A delay of a fraction of a millisecond too, carried over so that a run of them never
     // drifts from their sum: a machine with whole milliseconds rounds what was asked so far.
     virtual void delayExact(double ms) { delay(delayCarry_.take(ms)); }
+    // Band conditions mixed into the sound from now on, and their end; a machine without
+    // sound of its own has nothing to mix.
+    virtual void startBand(const BandConditions& /*band*/) {}
+    virtual void stopBand() {}
     virtual TimeOfDay timeOfDay() = 0;
     // A clock that only goes forward, in microseconds from an arbitrary start: the paddle
     // keyer times its elements by it.
@@ -81,6 +86,9 @@ class Machine {
     // The date with the time of day, for the practice history: the system's calendar unless a
     // machine keeps a clock of its own.
     virtual CalendarTime localTime();
+    // False while the timeline is rendered as fast as it can be (a WAV file made flat out): the
+    // clock then measures no practice.
+    virtual bool timelineInRealTime() { return true; }
 
     // Mouse: left-button presses since the last call, button state with position, pointer.
     virtual int mousePressCount() = 0;

@@ -12,6 +12,9 @@ void noSound() {
 void sideTone(int hz) {
     machine().setSideTone(hz);
 }
+bool soundInRealTime() {
+    return machine().timelineInRealTime();
+}
 void delayMs(int ms) {
     machine().present(screen());
     if (ms > 0) machine().delay(ms);
@@ -19,4 +22,10 @@ void delayMs(int ms) {
 void delayExactMs(double ms) {
     machine().present(screen());
     if (ms > 0) machine().delayExact(ms);
+}
+void startBand(const BandConditions& band) {
+    machine().startBand(band);
+}
+void stopBand() {
+    machine().stopBand();
 }

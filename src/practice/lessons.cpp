@@ -168,6 +168,7 @@ constexpr MenuRow lessonRows[] = {
 
 void runLessonMenu(int lesson) {
     if (lesson < firstLesson || lesson > lastLesson) return;
+    currentLesson = static_cast<std::int16_t>(lesson);
     clearWindow();
     noSound();
     discardOneKey();

@@ -18,6 +18,7 @@
 #include "platform/sound.h"
 #include "platform/text_console.h"
 #include "practice/copy_sheets.h"
+#include "practice/typed_copy.h"
 #include "progress/history.h"
 #include "texts/text_menu.h"
 
@@ -74,6 +75,7 @@ void drawMenu() {
     writeAt(menuColumn, 13, "3. Text               <Menu>");
     writeAt(menuColumn, 14, "4. Send with keyer    <Menu>");
     writeAt(menuColumn, 15, "5. Send with keyboard");
+    writeAt(menuColumn, 16, "6. Copy by typing     <Menu>");
     writeAt(menuColumn, 18, "Esc");
 }
 
@@ -95,11 +97,7 @@ void randomGroups() {
     clearWindow();
     lastKey = 'y';
     discardOneKey();
-    charPool.clear();
-    if (settings.groupLetters) charPool.append(letterGroups);
-    if (settings.groupNumbers) charPool.append(digitGroups);
-    if (settings.groupPunctuation) charPool.append(settings.punctuationSet);
-    if (charPool.empty()) charPool = letterGroups;
+    charPool = randomGroupPool();
     primaryStrength = 0;
     clearWindow();
     beginExercise(ExerciseKind::randomGroups);
@@ -257,6 +255,7 @@ constexpr MenuRow practiceRows[] = {
     {'3', thenStay<runTextMenu>, clearWindow},
     {'4', thenStay<keyerFromPractice>},
     {'5', thenStay<sendWithKeyboard>, entryActions},
+    {'6', thenStay<typedCopyMenu>, entryActions},
     {'A', thenStay<toggleLetters>},
     {'B', thenStay<toggleNumbers>},
     {'C', thenStay<togglePunctuation>},
@@ -264,6 +263,15 @@ constexpr MenuRow practiceRows[] = {
 };
 
 }  // namespace
+
+PoolString randomGroupPool() {
+    PoolString pool;
+    if (settings.groupLetters) pool.append(letterGroups);
+    if (settings.groupNumbers) pool.append(digitGroups);
+    if (settings.groupPunctuation) pool.append(settings.punctuationSet);
+    if (pool.empty()) pool = letterGroups;
+    return pool;
+}
 
 void drawKeyBar(std::string_view label) {
     const KeyBarRows& rows = keyBarRows(label);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "band/band_conditions.h"
 #include "base/program_state.h"
 #include "base/screen_frame.h"
 #include "base/title_box.h"
@@ -205,6 +206,8 @@ void printText() {
         deleteLine();
         deleteLine();
         writeLine("Press any key - \"R\" for repeat!");
+        // A key typed during the wait was not meant for a prompt it never saw.
+        discardWaitingKeys();
         if (!isLetterKey(readKeyPress(), 'R')) return;
     }
 }
@@ -238,6 +241,7 @@ void repeatText() {
     sentChars = 0;
     drawBox(readyBox());
     delayMs(readyPauseMs);
+    beginBand();
     sendPreamble();
     blankSheetRows();
     sendText();

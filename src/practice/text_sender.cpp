@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "band/band_conditions.h"
 #include "base/function_keys.h"
 #include "base/program_state.h"
 #include "base/screen_frame.h"
@@ -233,6 +234,7 @@ int closeSending(const SenderState& s) {
     if (typingReceiver != nullptr) return closeTypedCopySending(s, elapsed);
     recordSentText(sentChars, static_cast<int>(elapsed));
     if (!qsoSending) sendEndSignal();
+    endBand();
     discardWaitingKeys();
     lastKey = 'y';
     restoreSpeed(s);
@@ -258,6 +260,7 @@ int sendableCode(unsigned char character) {
 
 void sendText() {
     SenderState s;
+    beginBand();
     setUpRamp(s);
     s.startSeconds = secondsNow();
     sendLines(s);

@@ -10,6 +10,7 @@
 
 #include "morse/sending_speed.h"
 #include "platform/clock.h"
+#include "platform/log.h"
 #include "platform/nearest.h"
 #include "platform/standard_streams.h"
 #include "progress/history.h"
@@ -254,17 +255,16 @@ int progressCommand(int argc, const char* const* argv) {
             request.tsv = true;
         } else if (std::strcmp(argv[i], "--since") == 0) {
             if (i + 1 == argc) {
-                writeStandardErrorLine("zam-morse: --since wants a date as YYYY-MM-DD");
+                logLine("--since wants a date as YYYY-MM-DD");
                 return usageError;
             }
             if (!parseDate(argv[++i], request.since)) {
-                writeStandardErrorLine(
-                    std::string("zam-morse: --since wants a date as YYYY-MM-DD, not ") + argv[i]);
+                logLine(std::string("--since wants a date as YYYY-MM-DD, not ") + argv[i]);
                 return usageError;
             }
             request.sinceSet = true;
         } else {
-            writeStandardErrorLine(std::string("zam-morse: unknown option: ") + argv[i]);
+            logLine(std::string("unknown option: ") + argv[i]);
             writeStandardErrorLine(usage);
             return usageError;
         }

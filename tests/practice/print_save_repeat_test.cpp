@@ -50,7 +50,7 @@ TEST_F(AfterTextTest, PrinterStatusBytesAndTheirMessages) {
     for (const auto& c : cases) {
         m.printJobs.clear();
         m.printerStatusByte = c.status;
-        m.typeKeys("x");
+        m.typeKeys("x", m.nowMs() + 1);  // after the prompt
         printText();
         if (c.message == nullptr) {
             ASSERT_EQ(m.printJobs.size(), 1u) << c.status;
@@ -93,10 +93,25 @@ TEST_F(AfterTextTest, PleaseWaitIsShownBeforeThePrinterIsAsked) {
     EXPECT_EQ(row21, "Please wait !!!");
 }
 
+// An "R" typed ahead used to retry silently, a space to pass the error unread.
+TEST_F(AfterTextTest, AKeyTypedDuringThePrintWaitDoesNotAnswerThePrinterError) {
+    textBuffer[1] = "ABC";
+    m.printerStatusByte = 0;
+    int queries = 0;
+    m.onPrinterQuery = [&] {
+        if (++queries > 1) return;
+        m.typeKeys("r", m.nowMs());
+        m.typeKeys("x", m.nowMs() + 1);  // read at the prompt
+    };
+    printText();
+    EXPECT_EQ(queries, 1);
+    EXPECT_FALSE(m.keysPending());
+}
+
 TEST_F(AfterTextTest, AJobThePrinterRefusesIsNoSuccess) {
     textBuffer[1] = "ABC";
     m.printSucceeds = false;
-    m.typeKeys("x");
+    m.typeKeys("x", 1);
     printText();
     EXPECT_EQ(workText(21, 6), "Printer-error Code No.:24 - Printer isn't ONLINE!");
 }

@@ -251,3 +251,18 @@ TEST_F(ProgressViewTest, AHistoryThatCannotBeReadIsSaid) {
     EXPECT_TRUE(view.readFailed);
     EXPECT_EQ(view.text, "The practice history .zam-morse-history.tsv cannot be read.\n");
 }
+
+// A history written by something else may hold any byte: none of it reaches the terminal as a
+// control (bell, carriage return, shift out, C1 controls, bytes that are no UTF-8).
+TEST_F(ProgressViewTest, ControlBytesOfTheHistoryShowAsGlyphsOrPlaceholders) {
+    writeHistory(header +
+                 "2026-12-22T21:05:00+01:00\tverified copy\tx\x07.COD\t\t\t200\t0\t4\t"
+                 "\x07\r\x0e\xc2\x85\xff\x7f\n");
+    const std::string text = progressView(requestFor(2026, 12, 23)).text;
+    for (const unsigned char c : text)
+        EXPECT_TRUE(c >= ' ' || c == '\n') << static_cast<int>(c) << "\n" << text;
+    EXPECT_EQ(text.find("\xc2\x85"), std::string::npos) << text;
+    EXPECT_EQ(text.find('\x7f'), std::string::npos) << text;
+    EXPECT_NE(text.find("• 1"), std::string::npos) << text;  // the bell's glyph
+    EXPECT_NE(text.find("� 2"), std::string::npos) << text;  // U+0085 and the stray byte
+}

@@ -65,6 +65,7 @@ class PrivateSoundServer {
   private:
     bool fail(const std::string& reason);
     bool spawnServer(const std::string& dir, const std::string& log);
+    bool waitUntilSettled();
     bool spawnAndAwaitServer(const std::string& dir);
     std::string serverLog(const std::string& dir) const;
     template <typename F>

@@ -162,6 +162,14 @@ void TestMachine::delay(int ms) {
     advanceTo(clock_.nowMs + static_cast<std::int64_t>(ms * delayRate + 0.5));
 }
 
+void TestMachine::startBand(const BandConditions& band) {
+    bandEvents.push_back({clock_.nowMs, true, band});
+}
+
+void TestMachine::stopBand() {
+    bandEvents.push_back({clock_.nowMs, false, {}});
+}
+
 TimeOfDay TestMachine::timeOfDay() {
     advanceTo(clock_.nowMs + timeOfDayQueryMs);
     return timeOfDayAt(clock_);

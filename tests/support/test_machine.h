@@ -15,12 +15,20 @@
 
 #include "platform/machine.h"
 #include "platform/models/console_model.h"
+#include "platform/sound.h"
 #include "support/virtual_clock.h"
 
 struct ToneEvent {
     std::int64_t timeMs;
     int hz;  // 0 = off
     bool operator==(const ToneEvent&) const = default;
+};
+
+// Band conditions as the program started them, or their end (started false).
+struct BandEvent {
+    std::int64_t timeMs;
+    bool started;
+    BandConditions band;
 };
 
 struct ToneSegment {
@@ -68,6 +76,7 @@ class TestMachine : public Machine {
     // The tone changes made as the hand key's side tone (they are in tones() too).
     const std::vector<ToneEvent>& sideTones() const { return sideTones_; }
     int currentTone() const { return tone_; }
+    std::vector<BandEvent> bandEvents;
     bool keysPending() const { return !keys_.empty(); }
 
     // --- set-up ------------------------------------------------------------------------
@@ -84,6 +93,7 @@ class TestMachine : public Machine {
     std::uint64_t presentedChanges = 0;    // see present()
     std::vector<std::vector<std::string>> printJobs;
     bool printSucceeds = true;
+    bool realTime = true;  // what timelineInRealTime() answers
     // Port bus: reads are answered by portReader (default 0xFF, "no device"); writes recorded.
     std::function<std::uint8_t(std::uint16_t)> portReader;
     std::function<void(std::uint16_t, std::uint8_t)> portWriter;
@@ -110,9 +120,12 @@ class TestMachine : public Machine {
     void setTone(int hz) override;
     void setSideTone(int hz) override;
     void delay(int ms) override;
+    void startBand(const BandConditions& band) override;
+    void stopBand() override;
     TimeOfDay timeOfDay() override;
     std::int64_t monotonicUs() override { return clock_.nowMs * 1000; }
     CalendarTime localTime() override;
+    bool timelineInRealTime() override { return realTime; }
     int mousePressCount() override;
     MouseState mouseState() override;
     void setMousePointerVisible(bool visible) override { pointerVisible = visible; }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/log.h"
 #include "platform/models/pc_serial_registers.h"
 #include "platform/real/ports/parallel_port.h"
 #include "platform/real/ports/tty_bus.h"
@@ -73,6 +74,9 @@ class RealMachine final : public Machine {
         audioSetSideTone(hz);
     }
 
+    void startBand(const BandConditions& band) override { audioStartBand(band); }
+    void stopBand() override { audioStopBand(); }
+
     void delay(int ms) override {
         honourExitSignals();
         queriesInRow_ = 0;
@@ -93,6 +97,8 @@ class RealMachine final : public Machine {
         return {local.tm_hour, local.tm_min, local.tm_sec,
                 static_cast<int>(now.tv_nsec / 10'000'000)};
     }
+
+    bool timelineInRealTime() override { return audioSinkKind() != SinkKind::wavFast; }
 
     std::int64_t monotonicUs() override {
         constexpr std::int64_t nsPerUs = 1000;
@@ -175,7 +181,7 @@ class RealMachine final : public Machine {
     // Logged when it happened; told on the normal screen too, where the user sees it.
     static void tellRecordingProblem() {
         const std::string& problem = audioRecordingProblem();
-        if (!problem.empty()) std::fprintf(stderr, "%s\n", problem.c_str());
+        if (!problem.empty()) logLine(problem);
     }
 
     std::string printer_;
@@ -186,7 +192,7 @@ class RealMachine final : public Machine {
 // A start that cannot go on ends before the screen is taken, with one line on standard error.
 std::unique_ptr<Machine> refuseStart(const std::string& reason) {
     restoreErrors();
-    std::fprintf(stderr, "%s\n", reason.c_str());
+    logLine(reason);
     return nullptr;
 }
 
@@ -194,18 +200,18 @@ std::unique_ptr<Machine> refuseStart(const std::string& reason) {
 
 bool terminalUsable() {
     const std::optional<std::string> problem = terminalProblem();
-    if (problem) std::fprintf(stderr, "%s\n", problem->c_str());
+    if (problem) logLine(*problem);
     return !problem;
 }
 
 std::unique_ptr<Machine> createRealMachine(const InstallationSettings& installation) {
     installExitGuards();
+    // Said where the user sees it, before the log takes standard error.
+    if (const std::string problem = audioSettingProblem(installation.audio); !problem.empty())
+        std::fprintf(stderr, "%s\n", problem.c_str());
     redirectErrorsToLog();
     if (!usableAccessCode(installation.accessCode))
-        std::fputs(
-            "zam-morse: the access code is empty or cannot be typed; the master view is "
-            "disabled.\n",
-            stderr);
+        logLine("the access code is empty or cannot be typed; the master view is disabled.");
     // A recording that was asked for and cannot be made would leave the user with nothing.
     if (const std::string problem = openAudio(installation.audio); !problem.empty())
         return refuseStart(problem);

@@ -1,14 +1,12 @@
 #include "platform/real/sound/audio_device.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <thread>
 #include <vector>
 
-#include "platform/real/process/log_file.h"
+#include "platform/log.h"
 #include "platform/real/process/monotonic_clock.h"
 #include "platform/real/sound/pipewire_stream.h"
 #include "platform/real/sound/portaudio_stream.h"
@@ -107,12 +105,6 @@ void fillBuffer(std::span<std::int16_t> out) {
     mixTone(sideTone.renderer, out);
 }
 
-void sleepNs(std::int64_t ns) {
-    const timespec t{static_cast<time_t>(ns / 1'000'000'000),
-                     static_cast<long>(ns % 1'000'000'000)};
-    nanosleep(&t, nullptr);
-}
-
 std::uint64_t queued() {
     return ring.written.load(std::memory_order_relaxed) - ring.read.load(std::memory_order_acquire);
 }
@@ -139,13 +131,13 @@ bool waitUntilQueuedAtMost(std::uint64_t limit) {
 void logDevice() {
     const DeviceStreamInfo& i = device.info;
     char line[512];
-    std::snprintf(line, sizeof line,
-                  "sound: %s, device \"%s\", %d Hz, %lu frames a buffer, output latency %.1f ms, "
-                  "%s",
-                  device.backend->name, i.device.c_str(), sampleRate, i.framesPerBuffer,
-                  i.outputLatencyMs,
-                  i.realTime ? "audio threads real-time"
-                             : "audio threads not real-time (no permission for it)");
+    std::snprintf(
+        line, sizeof line,
+        "sound through %s, device \"%s\", %d Hz, %lu frames a buffer, output latency %.1f ms, "
+        "%s",
+        device.backend->name, i.device.c_str(), sampleRate, i.framesPerBuffer, i.outputLatencyMs,
+        i.realTime ? "audio threads real-time"
+                   : "audio threads not real-time (no permission for it)");
     logLine(line);
 }
 
@@ -192,7 +184,7 @@ void reopen() {
     ring.read.store(ring.written.load());
     while (!device.closing.load()) {
         if (openStream(*device.backend)) {
-            logLine(std::string("sound: ") + device.backend->name + " plays again");
+            logLine(std::string("the sound through ") + device.backend->name + " plays again");
             logDevice();
             device.state.store(DeviceState::playing);
             return;
@@ -204,7 +196,7 @@ void reopen() {
 }
 
 void loseStream() {
-    logLine(std::string("sound: ") + device.backend->name +
+    logLine(std::string("the sound through ") + device.backend->name +
             " took no samples for a quarter of a second; the stream is opened again, silent "
             "until it plays");
     if (device.opener.joinable()) device.opener.join();
@@ -331,7 +323,7 @@ void closeAudioDevice() {
     if (waitUntilQueuedAtMost(0)) {
         sleepNs(static_cast<std::int64_t>((device.info.outputLatencyMs + 10) * 1e6));
         if (audioDeviceUnderflows() > 0)
-            logLine("sound: the device ran short of samples " +
+            logLine("the sound device ran short of samples " +
                     std::to_string(audioDeviceUnderflows()) + " times");
         device.backend->close();
     }

@@ -9,9 +9,11 @@
 //   none           nothing, paced by the system clock
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/real/sound/audio_device.h"
+#include "platform/sound.h"
 
 enum class SinkKind { device, wavPaced, wavFast, none };
 
@@ -20,7 +22,10 @@ struct SinkChoice {
     std::string path;
     DeviceRoute route = DeviceRoute::serversOwnFirst;
 };
-SinkChoice parseAudioSetting(const std::string& setting);  // unknown settings: the device
+// Nothing for a setting that names no sink (openAudio then opens the device).
+std::optional<SinkChoice> parseAudioSetting(const std::string& setting);
+// For a setting that names no sink, the line that says so with the choices; else empty.
+std::string audioSettingProblem(const std::string& setting);
 
 // Empty when the sink is open; else the line that says why the WAV file the setting names
 // cannot be created (the null sink is then in place).
@@ -38,6 +43,10 @@ void audioDelay(int ms);  // renders ms * 48 samples of the current state into t
 // The same for a fraction of a millisecond: the part of a sample left over is carried to the
 // next, so a run of them lasts their sum to the sample.
 void audioDelayExact(double ms);
+// Band conditions mixed into everything rendered from now on (not into the device's side
+// tone); stopping fades them out over one edge.
+void audioStartBand(const BandConditions& band);
+void audioStopBand();
 // The program waits for input: a paced sink's timeline follows the wall clock (silence).
 void audioIdle();
 // Ends a sounding tone with an edge, lets the device play what is queued, closes the sink.

@@ -1,7 +1,5 @@
 #include "platform/real/sound/pipewire_stream.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -72,9 +70,8 @@ pw_properties* streamProperties() {
 }
 
 bool waitForFirstBuffer() {
-    const timespec step{0, waitStepNs};
     for (const std::int64_t end = monotonicClockNs() + firstBufferTimeoutNs;
-         !s.playing.load(std::memory_order_acquire); nanosleep(&step, nullptr))
+         !s.playing.load(std::memory_order_acquire); sleepNs(waitStepNs))
         if (s.failed.load() || monotonicClockNs() > end) return false;
     return true;
 }

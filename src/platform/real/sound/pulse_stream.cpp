@@ -1,7 +1,6 @@
 #include "platform/real/sound/pulse_stream.h"
 
 #include <pulse/pulseaudio.h>
-#include <time.h>
 
 #include <atomic>
 
@@ -53,13 +52,12 @@ void underflow(pa_stream*, void*) {
 // Polled with the loop unlocked: a server that never answers ends the wait too.
 template <typename Ready, typename Failed>
 bool waitUntil(Ready ready, Failed failed) {
-    const timespec step{0, waitStepNs};
     const std::int64_t end = monotonicClockNs() + startTimeoutNs;
     pa_threaded_mainloop_lock(s.loop);
     bool ok = ready();
     while (!ok && !failed() && monotonicClockNs() < end) {
         pa_threaded_mainloop_unlock(s.loop);
-        nanosleep(&step, nullptr);
+        sleepNs(waitStepNs);
         pa_threaded_mainloop_lock(s.loop);
         ok = ready();
     }

@@ -20,7 +20,10 @@ namespace {
 using std::chrono::milliseconds;
 
 constexpr int toneThreshold = 330;  // 2 % of full scale
-constexpr auto toneLength = milliseconds(300);
+constexpr int toneSamplesWanted = 48 * 150;
+// A busy machine may take long to start a stream: the side tone stays on until this much of it
+// has reached the sink, or this long.
+constexpr auto longestToneWait = milliseconds(10000);
 
 std::string scratchDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "zam-dev-XXXXXX").string();
@@ -82,16 +85,16 @@ TEST_F(SoundServerTest, PlaysTheSideToneThroughTheServersOwnProtocol) {
     };
     for (const auto& c : cases) {
         const std::string name = soundServerName(c.server) + " playing through " + c.api;
-        if (!startServer(c.server)) GTEST_SKIP() << server_->why();
+        if (!startServer(c.server)) GTEST_SKIP() << name << ": " << server_->why();
         ASSERT_TRUE(openAudioDevice(c.route)) << name;
         EXPECT_EQ(audioDeviceSoundSystem(), c.api) << name;
         setAudioDeviceSideTone(800);
-        std::this_thread::sleep_for(toneLength);
+        EXPECT_TRUE(eventually(
+            [&] { return loudSamplesRecorded(server_->recording()) >= toneSamplesWanted; },
+            longestToneWait))
+            << name;
         setAudioDeviceSideTone(0);
         closeAudioDevice();
-        std::this_thread::sleep_for(milliseconds(100));  // the recorder's last
-        // At least half the tone's samples reached the sink (a sine is loud most of the time).
-        EXPECT_GT(loudSamplesRecorded(server_->recording()), 48 * 300 / 2) << name;
         EXPECT_EQ(audioDeviceSoundSystem(), "") << name;
     }
 }

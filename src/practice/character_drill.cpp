@@ -1,0 +1,3 @@
+#include "practice/character_drill.h"
+
+void characterDrill() {}
