@@ -63,6 +63,9 @@ class Machine {
     // Keyboard: one byte at a time; an extended key is 0 followed by its PC scan code.
     virtual bool keyAvailable() = 0;
     virtual int readKey() = 0;  // blocks until a key arrives
+    // When the key that readKey() returns next came in, on the monotonicUs() clock; now when
+    // none is waiting.
+    virtual std::int64_t keyArrivalUs() { return monotonicUs(); }
     virtual void disableCtrlBreak() {}
 
     // Tone and time. setTone(0) switches the tone off. delay() blocks for ms of the
@@ -83,6 +86,9 @@ class Machine {
     // A clock that only goes forward, in microseconds from an arbitrary start: the paddle
     // keyer times its elements by it.
     virtual std::int64_t monotonicUs() = 0;
+    // When what the machine renders next will sound, on the monotonicUs() clock: a sound path
+    // that holds samples ahead of the speaker puts it that far ahead of now.
+    virtual std::int64_t soundPositionUs() { return monotonicUs(); }
     // The date with the time of day, for the practice history: the system's calendar unless a
     // machine keeps a clock of its own.
     virtual CalendarTime localTime();

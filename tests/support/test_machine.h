@@ -124,6 +124,11 @@ class TestMachine : public Machine {
     void stopBand() override;
     TimeOfDay timeOfDay() override;
     std::int64_t monotonicUs() override { return clock_.nowMs * 1000; }
+    // A scripted key comes in at its time, even while the program is busy keying.
+    std::int64_t keyArrivalUs() override {
+        return keys_.empty() || keys_.front().timeMs > clock_.nowMs ? monotonicUs()
+                                                                    : keys_.front().timeMs * 1000;
+    }
     CalendarTime localTime() override;
     bool timelineInRealTime() override { return realTime; }
     int mousePressCount() override;

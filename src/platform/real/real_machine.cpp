@@ -27,6 +27,7 @@ namespace {
 // wait too), so a polling menu costs no CPU. Mouse queries never wait: the program asks them
 // between the steps of its work (a click stops the group generator after any character).
 constexpr int queriesBeforeIdle = 8;
+constexpr std::int64_t nsPerUs = 1000;
 constexpr int idleWaitMs = 1000;
 constexpr int keyWaitSliceMs = 1000;
 
@@ -100,10 +101,9 @@ class RealMachine final : public Machine {
 
     bool timelineInRealTime() override { return audioSinkKind() != SinkKind::wavFast; }
 
-    std::int64_t monotonicUs() override {
-        constexpr std::int64_t nsPerUs = 1000;
-        return monotonicClockNs() / nsPerUs;
-    }
+    std::int64_t monotonicUs() override { return monotonicClockNs() / nsPerUs; }
+    std::int64_t keyArrivalUs() override { return terminalKeyArrivalNs() / nsPerUs; }
+    std::int64_t soundPositionUs() override { return audioPositionNs() / nsPerUs; }
 
     int mousePressCount() override {
         takeInput(false);

@@ -246,6 +246,23 @@ void audioDelayExact(double ms) {
     render(samples);
 }
 
+std::int64_t audioPositionNs() {
+    switch (out.kind) {
+        case SinkKind::wavPaced:
+        case SinkKind::none:
+            return timeOfSample(out.timeline);
+        case SinkKind::device:
+            if (!out.deviceTook) return timeOfSample(out.timeline);  // opening: the clock paces
+            // The device's own report; what still waits in the ring (at most its lead) is not
+            // counted.
+            return monotonicClockNs() +
+                   static_cast<std::int64_t>(audioDeviceOutputLatencyMs() * 1'000'000);
+        case SinkKind::wavFast:
+            break;
+    }
+    return monotonicClockNs();
+}
+
 void audioStartBand(const BandConditions& band) {
     startBandRenderer(out.band, band);
 }
