@@ -32,9 +32,12 @@ constexpr int mouseLeftButton = 1;
 constexpr int mouseRightButton = 2;
 constexpr int mouseMiddleButton = 4;
 
+// The PC mouse driver's text-mode positions: column c reports mouseUnitsPerCell * (c - 1).
+constexpr int mouseUnitsPerCell = 8;
+
 struct MouseState {
     int buttons = 0;  // mouse*Button bits
-    int x = 0;        // 8 units per character cell: column c reports 8 * (c - 1)
+    int x = 0;        // in mouseUnitsPerCell units
     int y = 0;
 };
 
@@ -91,7 +94,7 @@ class Machine {
     virtual MouseState mouseState() = 0;
     virtual void setMousePointerVisible(bool visible) = 0;
 
-    // Printer: PC BIOS status byte (0x90 ready) and one print job of CP437 lines.
+    // Printer: PC BIOS status byte (platform/printer.h) and one print job of CP437 lines.
     virtual int printerStatus() = 0;
     virtual bool printLines(const std::vector<std::string>& cp437Lines) = 0;
 
