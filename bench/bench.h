@@ -120,3 +120,4 @@ void benchTextFiles(const BenchOptions& options);
 void benchFist(const BenchOptions& options);
 void benchProgress(const BenchOptions& options);
 void benchSideTone(const BenchOptions& options);
+void benchWeakCharacters(const BenchOptions& options);

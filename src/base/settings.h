@@ -18,7 +18,7 @@ struct Settings {
     std::int16_t dotUnit = 0;                           // derived: one dot unit in ms
     std::int16_t toneHz = 800;                          // 100..1500
     std::int16_t letterSpace = 3;                       // dot units between letters
-    std::int16_t keyerPort = 0;         // 1..4 COM1..COM4, 5 LPT1, 6 LPT2; 0 not set
+    std::int16_t keyerPort = 0;                         // its values: platform/ports.h
     std::int16_t practiceSeconds = 0;   // effective practice time of this run; wraps
     std::int16_t groupCharCount = 180;  // characters of a random-group run, 5..900
     std::int16_t timingFactor = 6000;   // calibration of the millisecond wait, 100..20000

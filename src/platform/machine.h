@@ -32,9 +32,12 @@ constexpr int mouseLeftButton = 1;
 constexpr int mouseRightButton = 2;
 constexpr int mouseMiddleButton = 4;
 
+// The PC mouse driver's text-mode positions: column c reports mouseUnitsPerCell * (c - 1).
+constexpr int mouseUnitsPerCell = 8;
+
 struct MouseState {
     int buttons = 0;  // mouse*Button bits
-    int x = 0;        // 8 units per character cell: column c reports 8 * (c - 1)
+    int x = 0;        // in mouseUnitsPerCell units
     int y = 0;
 };
 
@@ -56,6 +59,9 @@ class Machine {
     // Keyboard: one byte at a time; an extended key is 0 followed by its PC scan code.
     virtual bool keyAvailable() = 0;
     virtual int readKey() = 0;  // blocks until a key arrives
+    // When the key that readKey() returns next came in, on the monotonicUs() clock; now when
+    // none is waiting.
+    virtual std::int64_t keyArrivalUs() { return monotonicUs(); }
     virtual void disableCtrlBreak() {}
 
     // Tone and time. setTone(0) switches the tone off. delay() blocks for ms of the
@@ -73,6 +79,9 @@ class Machine {
     // A clock that only goes forward, in microseconds from an arbitrary start: the paddle
     // keyer times its elements by it.
     virtual std::int64_t monotonicUs() = 0;
+    // When what the machine renders next will sound, on the monotonicUs() clock: a sound path
+    // that holds samples ahead of the speaker puts it that far ahead of now.
+    virtual std::int64_t soundPositionUs() { return monotonicUs(); }
     // The date with the time of day, for the practice history: the system's calendar unless a
     // machine keeps a clock of its own.
     virtual CalendarTime localTime();
@@ -85,7 +94,7 @@ class Machine {
     virtual MouseState mouseState() = 0;
     virtual void setMousePointerVisible(bool visible) = 0;
 
-    // Printer: PC BIOS status byte (0x90 ready) and one print job of CP437 lines.
+    // Printer: PC BIOS status byte (platform/printer.h) and one print job of CP437 lines.
     virtual int printerStatus() = 0;
     virtual bool printLines(const std::vector<std::string>& cp437Lines) = 0;
 

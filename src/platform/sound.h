@@ -13,6 +13,8 @@ void sideTone(int hz);
 void delayMs(int ms);
 // Whether delays take the time they name; not when the sound is rendered flat out.
 bool soundInRealTime();
+// When the next sound rendered will be heard, on the monotonic clock.
+std::int64_t soundPositionMicroseconds();
 
 // Band conditions: what a receiver hears besides the wanted signal. The machine mixes them
 // into every sample it renders from startBand() to stopBand(); the tone's timing and the hand

@@ -10,6 +10,7 @@
 
 #include "platform/log.h"
 #include "platform/models/pc_serial_registers.h"
+#include "platform/ports.h"
 #include "platform/real/ports/parallel_port.h"
 #include "platform/real/ports/tty_bus.h"
 #include "platform/real/printer/cups_printer.h"
@@ -27,6 +28,7 @@ namespace {
 // wait too), so a polling menu costs no CPU. Mouse queries never wait: the program asks them
 // between the steps of its work (a click stops the group generator after any character).
 constexpr int queriesBeforeIdle = 8;
+constexpr std::int64_t nsPerUs = 1000;
 constexpr int idleWaitMs = 1000;
 constexpr int keyWaitSliceMs = 1000;
 
@@ -94,10 +96,9 @@ class RealMachine final : public Machine {
 
     bool timelineInRealTime() override { return audioSinkKind() != SinkKind::wavFast; }
 
-    std::int64_t monotonicUs() override {
-        constexpr std::int64_t nsPerUs = 1000;
-        return monotonicClockNs() / nsPerUs;
-    }
+    std::int64_t monotonicUs() override { return monotonicClockNs() / nsPerUs; }
+    std::int64_t keyArrivalUs() override { return terminalKeyArrivalNs() / nsPerUs; }
+    std::int64_t soundPositionUs() override { return audioPositionNs() / nsPerUs; }
 
     int mousePressCount() override {
         takeInput(false);

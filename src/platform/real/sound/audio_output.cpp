@@ -236,6 +236,22 @@ void audioDelay(int ms) {
     render(static_cast<std::int64_t>(ms) * samplesPerMs);
 }
 
+std::int64_t audioPositionNs() {
+    switch (out.kind) {
+        case SinkKind::wavPaced:
+        case SinkKind::none:
+            return timeOfSample(out.timeline);
+        case SinkKind::device:
+            // The device's own report; what still waits in the ring (at most its lead) is not
+            // counted.
+            return monotonicClockNs() +
+                   static_cast<std::int64_t>(audioDeviceOutputLatencyMs() * 1'000'000);
+        case SinkKind::wavFast:
+            break;
+    }
+    return monotonicClockNs();
+}
+
 void audioStartBand(const BandConditions& band) {
     startBandRenderer(out.band, band);
 }

@@ -9,6 +9,7 @@
 //   none           nothing, paced by the system clock
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -46,5 +47,8 @@ void audioStartBand(const BandConditions& band);
 void audioStopBand();
 // The program waits for input: a paced sink's timeline follows the wall clock (silence).
 void audioIdle();
+// When the next sample rendered will sound, on the monotonic clock: exact for the paced sinks,
+// the device's reported latency ahead of now for the device, now for the unpaced file.
+std::int64_t audioPositionNs();
 // Ends a sounding tone with an edge, lets the device play what is queued, closes the sink.
 void closeAudio();
