@@ -49,6 +49,13 @@ struct CpuRegisters {
     std::uint16_t ax = 0, bx = 0, cx = 0, dx = 0;
 };
 
+// Fractional delays on a timeline of whole milliseconds: each takes the whole milliseconds
+// that bring the sum so far to its nearest, so the timeline never drifts from the sum.
+struct MillisecondCarry {
+    double carry = 0;  // asked minus taken, within half a millisecond
+    int take(double ms);
+};
+
 class Machine {
   public:
     virtual ~Machine() = default;
@@ -71,6 +78,9 @@ class Machine {
     // a machine without a faster path sets it as any other tone.
     virtual void setSideTone(int hz) { setTone(hz); }
     virtual void delay(int ms) = 0;
+    // A delay of a fraction of a millisecond too, carried over so that a run of them never
+    // drifts from their sum: a machine with whole milliseconds rounds what was asked so far.
+    virtual void delayExact(double ms) { delay(delayCarry_.take(ms)); }
     // Band conditions mixed into the sound from now on, and their end; a machine without
     // sound of its own has nothing to mix.
     virtual void startBand(const BandConditions& /*band*/) {}
@@ -114,6 +124,9 @@ class Machine {
 
     // Ends the program. Does not return.
     [[noreturn]] virtual void exitProgram(int code) = 0;
+
+  protected:
+    MillisecondCarry delayCarry_;
 };
 
 // The machine the program runs on; set once by main() or by a test.

@@ -85,6 +85,12 @@ class RealMachine final : public Machine {
         audioDelay(ms);
     }
 
+    void delayExact(double ms) override {
+        honourExitSignals();
+        queriesInRow_ = 0;
+        audioDelayExact(ms);
+    }
+
     TimeOfDay timeOfDay() override {
         timespec now;
         clock_gettime(CLOCK_REALTIME, &now);
