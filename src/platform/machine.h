@@ -32,9 +32,12 @@ constexpr int mouseLeftButton = 1;
 constexpr int mouseRightButton = 2;
 constexpr int mouseMiddleButton = 4;
 
+// The PC mouse driver's text-mode positions: column c reports mouseUnitsPerCell * (c - 1).
+constexpr int mouseUnitsPerCell = 8;
+
 struct MouseState {
     int buttons = 0;  // mouse*Button bits
-    int x = 0;        // 8 units per character cell: column c reports 8 * (c - 1)
+    int x = 0;        // in mouseUnitsPerCell units
     int y = 0;
 };
 
@@ -44,6 +47,13 @@ using InterruptHandler = void (*)();
 // Registers of a software-interrupt call (the resident serial driver's interface).
 struct CpuRegisters {
     std::uint16_t ax = 0, bx = 0, cx = 0, dx = 0;
+};
+
+// Fractional delays on a timeline of whole milliseconds: each takes the whole milliseconds
+// that bring the sum so far to its nearest, so the timeline never drifts from the sum.
+struct MillisecondCarry {
+    double carry = 0;  // asked minus taken, within half a millisecond
+    int take(double ms);
 };
 
 class Machine {
@@ -68,6 +78,9 @@ class Machine {
     // a machine without a faster path sets it as any other tone.
     virtual void setSideTone(int hz) { setTone(hz); }
     virtual void delay(int ms) = 0;
+    // A delay of a fraction of a millisecond too, carried over so that a run of them never
+    // drifts from their sum: a machine with whole milliseconds rounds what was asked so far.
+    virtual void delayExact(double ms) { delay(delayCarry_.take(ms)); }
     // Band conditions mixed into the sound from now on, and their end; a machine without
     // sound of its own has nothing to mix.
     virtual void startBand(const BandConditions& /*band*/) {}
@@ -91,7 +104,7 @@ class Machine {
     virtual MouseState mouseState() = 0;
     virtual void setMousePointerVisible(bool visible) = 0;
 
-    // Printer: PC BIOS status byte (0x90 ready) and one print job of CP437 lines.
+    // Printer: PC BIOS status byte (platform/printer.h) and one print job of CP437 lines.
     virtual int printerStatus() = 0;
     virtual bool printLines(const std::vector<std::string>& cp437Lines) = 0;
 
@@ -111,6 +124,9 @@ class Machine {
 
     // Ends the program. Does not return.
     [[noreturn]] virtual void exitProgram(int code) = 0;
+
+  protected:
+    MillisecondCarry delayCarry_;
 };
 
 // The machine the program runs on; set once by main() or by a test.

@@ -11,6 +11,8 @@ void noSound();  // every tone, the side tone too
 // ahead of what the program's timeline still holds to play.
 void sideTone(int hz);
 void delayMs(int ms);
+// A wait of a fraction of a millisecond too: a run of them keeps to their sum, to the sample.
+void delayExactMs(double ms);
 // Whether delays take the time they name; not when the sound is rendered flat out.
 bool soundInRealTime();
 // When the next sound rendered will be heard, on the monotonic clock.

@@ -106,6 +106,15 @@ std::string confusionText(const Confusion& c) {
            std::to_string(c.count) + "x";
 }
 
+ExerciseCharacters copyCharacters(const std::vector<AlignedPair>& alignment) {
+    ExerciseCharacters tallies;
+    for (const AlignedPair& p : alignment) {
+        if (p.sent == alignmentGap || p.sent == ' ') continue;
+        addGradedCharacter(tallies, p.sent, p.typed == alignmentGap ? noAnswer : p.typed);
+    }
+    return tallies;
+}
+
 std::string normalizedCopy(std::string_view text) {
     std::string copy;
     for (char c : text) {

@@ -88,7 +88,7 @@ void advanceRamp(SenderState& s) {
     ++s.stepCounter;
     if (s.stepCounter != s.stepInterval || s.stepsDone == settings.speedStep) return;
     ++s.stepsDone;
-    settings.dotUnit = dotUnitFor(settings.speedCpm + s.stepsDone);
+    setDotUnitFor(settings.speedCpm + s.stepsDone);
     s.stepCounter = 0;
 }
 

@@ -152,12 +152,7 @@ void recordRun(const GradedRun& run, std::string_view detail) {
     const CopyGrade& g = run.grade;
     recordGradedExercise(ExerciseKind::typedCopy, detail, sendingSpeed(g.sent, run.seconds), g.sent,
                          run.seconds, g.wrong + g.missed + g.extra, missedCharacters(run));
-    ExerciseCharacters tallies;
-    for (const AlignedPair& p : run.alignment) {
-        if (p.sent == alignmentGap || p.sent == ' ') continue;
-        addGradedCharacter(tallies, p.sent, p.typed == alignmentGap ? noAnswer : p.typed);
-    }
-    recordCharacters(ExerciseKind::typedCopy, tallies);
+    recordCharacters(ExerciseKind::typedCopy, copyCharacters(run.alignment));
 }
 
 // The text buffer holds the material: it is sent unseen, copied, graded.

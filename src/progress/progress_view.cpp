@@ -13,6 +13,7 @@
 #include "platform/log.h"
 #include "platform/nearest.h"
 #include "platform/standard_streams.h"
+#include "progress/character_view.h"
 #include "progress/history.h"
 #include "progress/progress_figures.h"
 
@@ -340,19 +341,44 @@ bool parseDate(std::string_view text, CalendarTime& date) {
     return text.size() == dateLength && parseHistoryTime(std::string(text) + "T00:00:00", date);
 }
 
-const char* const usage = "Usage: zam-morse --progress [--since YYYY-MM-DD] [--tsv]";
+const char* const usage = "Usage: zam-morse --progress [--since YYYY-MM-DD] [--characters] [--tsv]";
+
+ProgressView characterView(const ProgressRequest& request) {
+    CharacterRecord record;
+    const LineFileRead read = readCharacterRecord(record);
+    if (read == LineFileRead::failed)
+        return {
+            std::string("The character record ") + characterRecordFileName + " cannot be read.\n",
+            true};
+    if (request.tsv) return {characterTsv(record), false};
+    const std::string section = characterSection(record, request.colour);
+    if (section.empty())
+        return {
+            "No graded copy in this folder yet: a typed copy, the character drill or a verified "
+            "text begins the record.\n",
+            false};
+    return {section, false};
+}
 constexpr int usageError = 2;
 
 }  // namespace
 
 ProgressView progressView(const ProgressRequest& request) {
+    if (request.characters) return characterView(request);
     ProgressFigures figures;
     const LineFileRead read =
         readProgressFigures(request.sinceSet ? dayNumber(request.since) : INT_MIN, figures);
     if (read == LineFileRead::failed)
         return {std::string("The practice history ") + historyFileName + " cannot be read.\n",
                 true};
-    return {request.tsv ? tsvView(figures) : textView(request, figures), false};
+    if (request.tsv) return {tsvView(figures), false};
+    std::string text = textView(request, figures);
+    CharacterRecord record;
+    if (figures.total.exercises > 0 && readCharacterRecord(record) == LineFileRead::read) {
+        const std::string section = characterSection(record, request.colour);
+        if (!section.empty()) text += "\n" + section;
+    }
+    return {text, false};
 }
 
 int progressCommand(int argc, const char* const* argv) {
@@ -360,6 +386,8 @@ int progressCommand(int argc, const char* const* argv) {
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--tsv") == 0) {
             request.tsv = true;
+        } else if (std::strcmp(argv[i], "--characters") == 0) {
+            request.characters = true;
         } else if (std::strcmp(argv[i], "--since") == 0) {
             if (i + 1 == argc) {
                 logLine("--since wants a date as YYYY-MM-DD");

@@ -12,8 +12,9 @@ struct ProgressRequest {
     CalendarTime today;     // the calendar ends on this day
     bool sinceSet = false;  // lines dated before since are left out
     CalendarTime since;
-    bool tsv = false;     // the weekly table, tab-separated, every week practised
-    bool colour = false;  // ANSI colours for a terminal
+    bool tsv = false;         // the weekly table, tab-separated, every week practised
+    bool colour = false;      // ANSI colours for a terminal
+    bool characters = false;  // the per-character figures alone (with tsv: one line each)
 };
 
 struct ProgressView {
@@ -23,6 +24,6 @@ struct ProgressView {
 
 ProgressView progressView(const ProgressRequest& request);
 
-// zam-morse --progress [--since YYYY-MM-DD] [--tsv]: the arguments after --progress. Prints
-// the view and returns the exit status.
+// zam-morse --progress [--since YYYY-MM-DD] [--characters] [--tsv]: the arguments after --progress.
+// Prints the view and returns the exit status.
 int progressCommand(int argc, const char* const* argv);

@@ -230,14 +230,7 @@ TEST(OddFiles, LinksAtTheLogAndHistoryPathsLeaveTheirTargetsAlone) {
     writeParameterFile(t.path("vidarivo.par"), StoredSettings{});
     t.start();
     ASSERT_TRUE(t.waitFor(mainMenuShown)) << t.screenText();
-    t.key("0");
-    ASSERT_TRUE(t.waitFor("5. Send with keyboard")) << t.screenText();
-    t.key("5");
-    ASSERT_TRUE(t.waitFor("Now press any key (Exit whith Esc):")) << t.screenText();
-    t.type("e");
-    t.key("Enter");
-    ASSERT_TRUE(t.waitFor("5. Send with keyboard")) << t.screenText();
-    t.key("Escape");
+    ASSERT_TRUE(sendWithKeyboardFromMainMenu(t, "e")) << t.screenText();
     leaveFromMainMenu(t);
     EXPECT_TRUE(toldAfterTheEnd(t, "zam-morse: the log " + log +
                                        " is a symbolic link and is left alone; this run keeps "

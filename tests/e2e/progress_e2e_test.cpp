@@ -33,15 +33,7 @@ TEST(ProgressE2e, AnExerciseIsKeptAndShownByTheProgressCommand) {
               "No practice history in this folder yet: finish an exercise and it begins.\n");
     t.start();
     ASSERT_TRUE(reachMainMenu(t)) << t.screenText();
-    t.key("0");
-    ASSERT_TRUE(t.waitFor("5. Send with keyboard")) << t.screenText();
-    t.key("5");
-    ASSERT_TRUE(t.waitFor("Now press any key (Exit whith Esc):")) << t.screenText();
-    t.type("e");
-    t.key("Enter");
-    ASSERT_TRUE(t.waitFor("5. Send with keyboard")) << t.screenText();
-    t.key("Escape");
-    ASSERT_TRUE(t.waitFor("eXit   (exit programm)")) << t.screenText();
+    ASSERT_TRUE(sendWithKeyboardFromMainMenu(t, "e")) << t.screenText();
     t.key("x");
     EXPECT_EQ(t.waitForExit(), 0);
 

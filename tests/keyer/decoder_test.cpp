@@ -13,6 +13,7 @@
 #include "morse/keying.h"
 #include "morse/morse_table.h"
 #include "platform/models/pc_serial_registers.h"
+#include "platform/ports.h"
 #include "platform/text_console.h"
 #include "support/emulated_uart.h"
 #include "support/program_fixture.h"

@@ -37,7 +37,7 @@ TEST_F(AfterTextTest, PrinterStatusBytesAndTheirMessages) {
         const char* message;  // row 21 from column 6; none: printed
     } cases[] = {
         {144, nullptr},
-        {0x90 | printerAcknowledge, nullptr},
+        {printerReadyStatus | printerAcknowledge, nullptr},
         {48, "Printer-error Code No.:48 - Printercabel is disconnect!"},
         {56, "Printer-error Code No.:56 - Paper out!"},
         {0, "Printer-error Code No.:0 - Printer isn't ONLINE!"},
@@ -69,7 +69,7 @@ TEST_F(AfterTextTest, RepeatAfterAPrinterErrorPrintsOnceThePrinterIsReady) {
     textBuffer[1] = "ABC";
     m.printerStatusByte = 0;
     m.onTimeAdvanced = [&](std::int64_t now) {
-        if (now == 1000) m.printerStatusByte = 0x90;
+        if (now == 1000) m.printerStatusByte = printerReadyStatus;
     };
     m.typeKeys("r", 1000);
     m.typeKeys("x");

@@ -10,6 +10,7 @@
 
 #include "platform/log.h"
 #include "platform/models/pc_serial_registers.h"
+#include "platform/ports.h"
 #include "platform/real/ports/parallel_port.h"
 #include "platform/real/ports/tty_bus.h"
 #include "platform/real/printer/cups_printer.h"
@@ -82,6 +83,12 @@ class RealMachine final : public Machine {
         honourExitSignals();
         queriesInRow_ = 0;
         audioDelay(ms);
+    }
+
+    void delayExact(double ms) override {
+        honourExitSignals();
+        queriesInRow_ = 0;
+        audioDelayExact(ms);
     }
 
     TimeOfDay timeOfDay() override {

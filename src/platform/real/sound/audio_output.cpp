@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -35,6 +36,7 @@ struct AudioOutput {
     std::int64_t timeline = 0;      // samples since the sink opened
     std::int64_t startNs = 0;       // monotonic time of sample 0 (clock-paced sinks)
     bool deviceTook = true;         // the device took the last samples; else the clock paces
+    double sampleCarry = 0;         // exact delays: asked minus rendered, within half a sample
 };
 
 AudioOutput out;
@@ -239,12 +241,21 @@ void audioDelay(int ms) {
     render(static_cast<std::int64_t>(ms) * samplesPerMs);
 }
 
+void audioDelayExact(double ms) {
+    const double wanted = ms * samplesPerMs + out.sampleCarry;
+    const std::int64_t samples = std::llround(wanted);
+    out.sampleCarry = wanted - static_cast<double>(samples);
+    catchUpWithClock();
+    render(samples);
+}
+
 std::int64_t audioPositionNs() {
     switch (out.kind) {
         case SinkKind::wavPaced:
         case SinkKind::none:
             return timeOfSample(out.timeline);
         case SinkKind::device:
+            if (!out.deviceTook) return timeOfSample(out.timeline);  // opening: the clock paces
             // The device's own report; what still waits in the ring (at most its lead) is not
             // counted.
             return monotonicClockNs() +

@@ -41,6 +41,9 @@ void audioSetTone(int hz);  // 0 ends the side tone too
 // audioSetTone(), on the timeline to the sample.
 void audioSetSideTone(int hz);
 void audioDelay(int ms);  // renders ms * 48 samples of the current state into the sink
+// The same for a fraction of a millisecond: the part of a sample left over is carried to the
+// next, so a run of them lasts their sum to the sample.
+void audioDelayExact(double ms);
 // Band conditions mixed into everything rendered from now on (not into the device's side
 // tone); stopping fades them out over one edge.
 void audioStartBand(const BandConditions& band);
