@@ -20,10 +20,10 @@
 namespace {
 
 constexpr int chunkSamples = 10 * samplesPerMs;  // rendered and written in 10 ms pieces
-// How far the program may run ahead of the clock. The decoder's side tone sounds this much
-// after the key moves (plus half an edge), so it stays well inside 15 ms; screen work between
-// two characters takes far less, so the paced sinks never fall behind.
-constexpr std::int64_t leadNs = 10'000'000;
+// The decoder's side tone sounds the lead after the key moves (plus half an edge), so it stays
+// well inside 15 ms; screen work between two characters takes far less, so the paced sinks
+// never fall behind.
+constexpr std::int64_t leadNs = pacedSinkLeadMs * 1'000'000LL;
 constexpr std::int64_t nsPerSecond = 1'000'000'000;
 
 struct AudioOutput {
