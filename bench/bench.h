@@ -118,3 +118,4 @@ void benchTextFiles(const BenchOptions& options);
 void benchFist(const BenchOptions& options);
 void benchProgress(const BenchOptions& options);
 void benchSideTone(const BenchOptions& options);
+void benchPaddles(const BenchOptions& options);
