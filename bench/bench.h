@@ -42,6 +42,9 @@ class BenchMachine : public TestMachine {
     void setTone(int hz) override;
     void setSideTone(int hz) override;
     void delay(int ms) override;
+    void delayExact(double ms) override;
+    void startBand(const BandConditions& band) override;
+    void stopBand() override;
     MouseState mouseState() override;
 };
 
@@ -78,10 +81,11 @@ struct QuietStderr {
 
 // One tone and the silence after it, in milliseconds, as the text sender keys a text.
 struct NominalElement {
-    int toneMs = 0;
-    int gapMs = 0;  // silence up to the next tone (the last element's is what follows it)
+    double toneMs = 0;
+    double gapMs = 0;  // silence up to the next tone (the last element's is what follows it)
 };
-// The elements of one line of text at the current settings (dot unit, weights, letter space).
+// The elements of one line of text at the current settings (the exact dot unit, weights,
+// letter space).
 std::vector<NominalElement> nominalKeying(const std::string& line);
 
 // How closely the marks of a recording follow the nominal keying, in samples.
@@ -118,4 +122,5 @@ void benchTextFiles(const BenchOptions& options);
 void benchFist(const BenchOptions& options);
 void benchProgress(const BenchOptions& options);
 void benchSideTone(const BenchOptions& options);
+void benchWeakCharacters(const BenchOptions& options);
 void benchPaddles(const BenchOptions& options);

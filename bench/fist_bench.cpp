@@ -1,12 +1,11 @@
 // How well the hand-key decoder reads a human fist: key timelines of a QSO text, keyed by an
 // even fist (textbook lengths), a heavy one (long dashes, short letter spaces) and a
 // wide-spaced one, at one speed or changing speed, each mark and gap off by its own random
-// factor, are fed to the program's decoder (`runKeyerDecoding`, the key on COM1 of the
-// emulated port bus) on the test machine's clock, with the automatic speed setting off and
-// on. Beside them, on the same timelines, Debian's libcw receiver in its adaptive mode serves
-// as an independent instrument. The figure is the character error rate after the lock-in
-// (the first two words): the edit distance between the sent and the decoded text over the
-// sent length.
+// factor, are fed to the program's receiver sample by sample, as the keyer screen feeds it,
+// from the default windows with the automatic speed setting off and on. Beside them, on the same
+// timelines, Debian's libcw receiver in its adaptive mode serves as an independent instrument. The
+// figure is the character error rate after the lock-in (the first two words): the edit distance
+// between the sent and the decoded text over the sent length.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -14,12 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "base/program_state.h"
 #include "base/settings.h"
 #include "bench.h"
-#include "keyer/decoder.h"
+#include "keyer/receiver.h"
 #include "morse/morse_table.h"
-#include "support/emulated_uart.h"
 
 #ifdef ZAM_BENCH_LIBCW
 #include <libcw2.h>
@@ -155,27 +152,18 @@ double characterErrorRate(const std::string& sentAll, const std::string& decoded
     return double(row[decoded.size()]) / double(sent.size());
 }
 
+// The receiver as the keyer screen runs it, the key sampled every millisecond.
 std::string decodeByProgram(const Timeline& line, bool autoSpeed) {
+    Receiver receiver = startReceiver(keyerWindowsOf(Settings{}), autoSpeed);
     std::string decoded;
-    BenchMachine m;
-    resetProgram(m);
-    EmulatedPortBus bus{m};
-    settings.keyerPort = 1;
-    bus.key.keyerPort = 1;
-    settings.keyerAutoSpeed = autoSpeed;
-    settings.keyerQsoMode = false;
-    settings.keyerDoubleScreen = false;
-    bus.key.downPeriods = line.downs;
-    // The decoder keeps 160 characters of what it read; take them over as they come.
-    m.onTimeAdvanced = [&](std::int64_t) {
-        if (receivedText.size() < 100) return;
-        decoded += receivedText.str();
-        receivedText.clear();
-    };
-    m.typeKeys("x", line.endMs);
-    runKeyerDecoding();
-    decoded += receivedText.str();
-    setMachine(nullptr);
+    std::size_t next = 0;  // the first down period not yet over
+    for (std::int64_t t = 0; t <= line.endMs; ++t) {
+        while (next < line.downs.size() && line.downs[next].second <= t) ++next;
+        const bool down = next < line.downs.size() && line.downs[next].first <= t;
+        const Reception r = receiveKey(receiver, down, t);
+        if (r.wordSpace) decoded += ' ';
+        if (r.character) decoded += r.character->decoded;
+    }
     return decoded;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/models/pc_serial_registers.h"
 #include "support/fresh_program.h"
 
 namespace {
@@ -65,8 +66,9 @@ TimeOfDay FuzzMachine::timeOfDay() {
 std::uint8_t FuzzMachine::portIn(std::uint16_t) {
     advance(pollMs);
     const bool down = keyDownAt && keyDownAt(clock.nowMs);
-    // No UART answers (0xFF); a printer-port key pulls acknowledge (bit 6) low.
-    return down ? 0xBF : 0xFF;
+    // No UART answers (0xFF); a printer-port key pulls acknowledge low.
+    constexpr std::uint8_t noDevice = 0xFF;
+    return down ? noDevice & ~lptStatusAck : noDevice;
 }
 
 namespace {

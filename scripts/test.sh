@@ -24,6 +24,7 @@ passed=0
 failed=0
 skipped=0
 failed_stages=()
+skip_causes=()
 
 stage_failed() {
     failed_stages+=("$1")
@@ -50,6 +51,27 @@ build() {
         cmake --build "$dir" -j "$jobs" ${target:+--target "$target"}
 }
 
+# Each skipped test of a ctest JUnit report and the reason it gave (GoogleTest's text after
+# "Skipped"), one line each.
+skip_causes_in() {
+    awk '
+        function unescape(t) {
+            gsub(/&lt;/, "<", t); gsub(/&gt;/, ">", t); gsub(/&quot;/, "\"", t)
+            gsub(/&apos;/, "\047", t); gsub(/&amp;/, "\\&", t); return t
+        }
+        /<testcase name=/ {
+            match($0, /name="[^"]*"/); name = unescape(substr($0, RSTART + 6, RLENGTH - 7))
+            skipped = 0; reading = 0
+        }
+        /<skipped / { skipped = 1 }
+        skipped && /: Skipped$/ { reading = 1; reason = ""; next }
+        reading && /^\[  SKIPPED \]/ {
+            print name ": " (reason == "" ? "no reason given" : unescape(reason)); reading = 0
+        }
+        reading && NF { reason = reason (reason == "" ? "" : " ") $0 }
+    ' "$1" 2>/dev/null
+}
+
 # ctest with its output kept: every test's own result line is counted (one that ctest could not
 # run counts as failed), and a run that found no test fails (--no-tests=error).
 run_ctest() {
@@ -58,12 +80,14 @@ run_ctest() {
     local log
     log="$(mktemp)"
     local status=0
-    ctest --no-tests=error --output-on-failure "$@" 2>&1 | tee "$log" || status=$?
+    ctest --no-tests=error --output-on-failure --output-junit "$log.xml" "$@" 2>&1 | tee "$log" ||
+        status=$?
+    while IFS= read -r cause; do skip_causes+=("$cause"); done < <(skip_causes_in "$log.xml")
     local results ok skip
     results="$(grep -cE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: ' "$log")"
     ok="$(grep -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: ' "$log" | grep -cE ' Passed +[0-9.]+ sec')"
     skip="$(grep -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: ' "$log" | grep -cE '\*\*\*Skipped')"
-    rm -f "$log"
+    rm -f "$log" "$log.xml"
     passed=$((passed + ok))
     skipped=$((skipped + skip))
     failed=$((failed + results - ok - skip))
@@ -113,6 +137,9 @@ check "benchmarks" "$root/scripts/bench.sh" --short
 # A short run of every fuzz target (clang, address and undefined-behaviour sanitizers).
 check "fuzzing" "$root/scripts/fuzz.sh" 5
 
+if [ ${#skip_causes[@]} -gt 0 ]; then
+    printf 'skipped: %s\n' "${skip_causes[@]}"
+fi
 if [ ${#failed_stages[@]} -gt 0 ]; then
     printf 'failed stage: %s\n' "${failed_stages[@]}"
 fi

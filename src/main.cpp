@@ -3,8 +3,10 @@
 #include <cstring>
 #include <string>
 
+#include "band/band_conditions.h"
 #include "base/screen_frame.h"
 #include "platform/installation.h"
+#include "platform/log.h"
 #include "platform/real/real_machine.h"
 #include "platform/standard_streams.h"
 #include "progress/progress_view.h"
@@ -13,7 +15,8 @@
 namespace {
 
 const char* const usage =
-    "Usage: zam-morse [-h | --help | -V | --version | --progress [--since YYYY-MM-DD] [--tsv]]";
+    "Usage: zam-morse [-h | --help | -V | --version |\n"
+    "                  --progress [--since YYYY-MM-DD] [--characters] [--tsv]]";
 
 int printHelp(int, char**) {
     std::printf(
@@ -22,7 +25,9 @@ int printHelp(int, char**) {
         "Run it in the directory that holds vidarivo.par, your texts and code files.\n"
         "--progress prints your progress from the practice history of this directory\n"
         "(.zam-morse-history.tsv): minutes per day, speed and errors per week, the\n"
-        "characters missed most often; --since limits it, --tsv prints the weekly table.\n"
+        "characters missed most often, each character's accuracy; --since limits it, --tsv\n"
+        "prints the weekly table, --characters the characters alone (with --tsv one line\n"
+        "each, from .zam-morse-characters.tsv).\n"
         "Settings of the installation: ~/.config/zam-morse/zam-morse.conf, or the\n"
         "environment: ZAM_MORSE_AUDIO (device | portaudio | wav:PATH | wav-fast:PATH |\n"
         "none), ZAM_MORSE_ACCESS_CODE, ZAM_MORSE_COM1..4, ZAM_MORSE_LPT1..2,\n"
@@ -62,7 +67,7 @@ constexpr int usageError = 2;
 int runOption(int argc, char** argv) {
     for (const Option& option : options)
         if (names(option, argv[1])) return option.run(argc, argv);
-    writeStandardErrorLine(std::string("zam-morse: unknown option: ") + argv[1]);
+    logLine(std::string("unknown option: ") + argv[1]);
     writeStandardErrorLine(usage);
     return usageError;
 }
@@ -73,6 +78,7 @@ int main(int argc, char** argv) {
     if (argc > 1) return runOption(argc, argv);
     if (!terminalUsable()) return 1;
     loadInstallationSettings();
+    readBandEnvironment();  // before the screen takes over, so a bad value is seen
     auto realMachine = createRealMachine(installation());
     if (!realMachine) return 1;
     setMachine(realMachine.get());

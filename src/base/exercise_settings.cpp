@@ -11,6 +11,8 @@ namespace {
 constexpr const char* offOn[] = {"off", "on"};
 constexpr const char* drillPools[] = {"koch", "lesson"};
 constexpr const char* keyTypeWords[] = {"straight", "iambic-a", "iambic-b"};
+constexpr const char* noiseWords[] = {"off"};  // below the lowest ratio
+constexpr const char* fadingWords[] = {"off", "slow", "fast"};
 
 const std::vector<ExerciseSettingRow> rows{
     {"typed_copy_shown", &ExerciseSettings::typedCopyShown, 0, 1, offOn},
@@ -19,6 +21,10 @@ const std::vector<ExerciseSettingRow> rows{
     {"drill_time_limit", &ExerciseSettings::drillTimeLimitS, 1, 10},
     {"drill_koch_characters", &ExerciseSettings::drillKochCharacters, 2, 41},
     {"key_type", &ExerciseSettings::keyType, keyTypeStraight, keyTypeIambicB, keyTypeWords},
+    {"noise", &ExerciseSettings::bandNoise, noiseOff, highestSnrDb, noiseWords},
+    {"fading", &ExerciseSettings::bandFading, fadingOff, fadingFast, fadingWords},
+    {"static", &ExerciseSettings::bandStatic, 0, 1, offOn},
+    {"qrm", &ExerciseSettings::bandQrm, 0, 1, offOn},
 };
 
 }  // namespace

@@ -5,6 +5,10 @@
 
 #include <span>
 
+// Band conditions: the noise's signal-to-noise ratio in dB, or off just below the range.
+constexpr int noiseOff = -7, lowestSnrDb = -6, highestSnrDb = 20;
+enum FadingSetting { fadingOff, fadingSlow, fadingFast };
+
 struct ExerciseSettings {
     // Each exercise adds its fields here, under a comment of its own, with their standard
     // values as initialisers; a row in exercise_settings.cpp names each for the file.
@@ -20,6 +24,12 @@ struct ExerciseSettings {
 
     // Keyer: the key the student sends with (keyType* values).
     int keyType = 0;
+
+    // Band conditions over everything the program sends
+    int bandNoise = noiseOff;
+    int bandFading = fadingOff;
+    int bandStatic = 0;  // static crashes off / on
+    int bandQrm = 0;     // a second station off / on
 };
 
 constexpr int keyTypeStraight = 0;

@@ -37,7 +37,8 @@ struct ProgramState {
     PoolString charPool;
     PoolString primaryChars;
     std::int16_t primaryStrength = 0;
-    PoolString lastChoice;  // the practice menu's last letters of your choice
+    PoolString lastChoice;           // the practice menu's last letters of your choice
+    std::int16_t currentLesson = 1;  // the lesson last opened in this run
     // The QSO exchange between the keyer decoder and the partner station.
     PoolString receivedText;
     std::int16_t qsoStage = 1;
@@ -62,11 +63,9 @@ inline PoolString& charPool = programState.charPool;
 inline PoolString& primaryChars = programState.primaryChars;
 inline std::int16_t& primaryStrength = programState.primaryStrength;
 inline PoolString& lastChoice = programState.lastChoice;
+inline std::int16_t& currentLesson = programState.currentLesson;
 inline PoolString& receivedText = programState.receivedText;
 inline std::int16_t& qsoStage = programState.qsoStage;
 inline bool& studentCallKnown = programState.studentCallKnown;
 inline bool& qsoPartnerReady = programState.qsoPartnerReady;
 inline bool& keyerStop = programState.keyerStop;
-
-// Puts every program-wide variable back to its value before start-up.
-void resetProgramState();

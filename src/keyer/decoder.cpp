@@ -1,6 +1,8 @@
 #include "keyer/decoder.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "base/exercise_settings.h"
@@ -11,12 +13,11 @@
 #include "keyer/iambic_keyer.h"
 #include "keyer/key_lines.h"
 #include "keyer/keyer_screen.h"
+#include "keyer/receiver.h"
 #include "keyer/serial_port.h"
-#include "keyer/speed_adaptation.h"
 #include "morse/keying.h"
 #include "morse/morse_table.h"
 #include "morse/sending_speed.h"
-#include "platform/bounded_string.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/models/pc_serial_registers.h"
@@ -27,25 +28,19 @@
 #include "progress/history.h"
 #include "qso/qso_generator.h"
 
-// The sample loop, one sample a millisecond (the 1 ms delay that ends a sample paces it):
+// The key is sampled every millisecond (the 1 ms delay that ends a sample paces it) and the
+// receiver reads it; the screen keys the side tone, shows what was read, times KA..AR (or SK),
+// and after a pause of 5 s in QSO mode, when over 2 characters came, lets the partner station
+// answer. A key in the keyboard buffer or the middle button ends the run.
 //
-//   key down          -> side tone on, lastEdge := now (downStart at the first down sample)
-//   release           -> side tone silent-running; the period becomes . - * or is ignored
-//   pause > letter, a pattern waiting               -> character shown, lastEdge := now
-//   pause > word, nothing waiting, no space yet     -> word space
-//   pause > 5 s, QSO mode, over 2 characters came   -> the partner station answers
-//   a key in the keyboard buffer, the middle button -> end of the run
-//
-// Pauses count from lastEdge, so the word space counts from the end of the character.
-//
-// With paddles the iambic keyer stands between the paddles and this loop: its elements are
-// the key-down periods, their kinds known, and the pauses that end a character and a word are
-// those of the keyer's speed (two and five units after the last element).
+// With paddles the iambic keyer stands between the paddles and the receiver: its elements are
+// the key-down periods, read by fixed windows at the keyer's speed: a dot is shorter than two
+// units, and a character ends two units after the last element, a word five.
 
 namespace {
 
 constexpr int sampleMs = 1;
-constexpr int qsoReplyPauseHundredths = 500;
+constexpr std::int64_t qsoReplyPauseMs = 5000;
 constexpr std::size_t receivedTextLimit = 160;
 constexpr int doubleScreenTextColumn = 61;
 constexpr int doubleScreenWrapTextColumn = 60;
@@ -65,28 +60,22 @@ constexpr char kaSign = '>';
 constexpr char arSign = '<';
 constexpr char skSign = '+';
 
-using CodeString = BoundedString<255>;
-
 struct KeyerRun {
-    CodeString codeString;
-    int downCount = 0;
-    std::int32_t downStart = 0;
-    std::int32_t lastEdge = 0;
-    std::int32_t lastRelease = -1;  // none yet in this run
-    bool wordSpaceDone = true;
+    Receiver receiver;
+    bool toneOn = false;
     bool timingActive = false;
     std::int32_t startSecond = 0;
     int charCount = 0;
     int wrongCount = 0;
     int codeCol = 1, codeRow = 1, textCol = 1, textRow = 1;
-    ElementStats stats;
     bool paddles = false;
     IambicKeyer keyer;
     std::vector<KeyerEdge> edges;  // the keyer's edges of one sample
 };
 
-std::int32_t readHundredths() {
-    return hundredthsSinceMidnight(timeOfDay());
+// The receiver's clock: the time of day to the hundredth, in milliseconds.
+std::int64_t readMs() {
+    return std::int64_t{hundredthsSinceMidnight(timeOfDay())} * msPerHundredth;
 }
 std::int32_t readSeconds() {
     return secondsSinceMidnight(timeOfDay());
@@ -117,44 +106,22 @@ void keyTimingSignal() {
     sound(silentToneHz);
 }
 
-// The straight key: the dot line of the port or the left button; the middle button stops.
-bool sampleKey() {
-    const KeyLines lines = sampleKeyLines(false);
-    keyerStop = lines.stop;
-    return lines.dot;
-}
-
-// The paddles through the keyer: the side tone follows its elements, each element joins the
-// pattern as it ends. Returns whether the keyer's key is down.
-bool samplePaddles(KeyerRun& run) {
-    const KeyLines lines = sampleKeyLines(true);
-    keyerStop = lines.stop;
-    run.edges.clear();
-    stepIambicKeyer(run.keyer, {lines.dot, lines.dash}, monotonicMicroseconds(), run.edges);
-    for (const KeyerEdge& edge : run.edges) {
-        if (edge.down) {
-            sideTone(settings.toneHz);
-        } else {
-            sideTone(silentToneHz);
-            run.codeString.append(edge.dash ? '-' : '.');
-            run.lastEdge = readHundredths();
-        }
-    }
-    return iambicKeyDown(run.keyer);
-}
-
 int paddleGapHundredths(int units) {
     return units * settings.dotUnit / msPerHundredth;
 }
-int letterGap(const KeyerRun& run) {
-    return run.paddles ? paddleGapHundredths(paddleLetterGapUnits) : settings.keyerLetterGap;
-}
-int wordGap(const KeyerRun& run) {
-    return run.paddles ? paddleGapHundredths(paddleWordGapUnits - paddleLetterGapUnits)
-                       : settings.keyerWordGap;
+
+KeyerWindows paddleWindows() {
+    const int twoUnits = paddleGapHundredths(paddleLetterGapUnits);
+    return KeyerWindows{
+        0,
+        static_cast<std::int16_t>(twoUnits - 1),
+        static_cast<std::int16_t>(twoUnits),
+        std::numeric_limits<std::int16_t>::max(),
+        static_cast<std::int16_t>(twoUnits),
+        static_cast<std::int16_t>(paddleGapHundredths(paddleWordGapUnits - paddleLetterGapUnits))};
 }
 
-void emitWordSpace(KeyerRun& run) {
+void showWordSpace(KeyerRun& run) {
     if (settings.keyerDoubleScreen) {
         writeAt(run.codeCol, run.codeRow, "  ");
         run.codeCol += 2;
@@ -162,11 +129,10 @@ void emitWordSpace(KeyerRun& run) {
     writeAt(run.textCol, run.textRow, " ");
     receivedText.append(' ');
     run.textCol += 1;
-    run.wordSpaceDone = true;
 }
 
-void showPattern(KeyerRun& run) {
-    CodeString shown = run.codeString;
+void showPattern(KeyerRun& run, const ReceivedPattern& pattern) {
+    ReceivedPattern shown = pattern;
     if (static_cast<int>(shown.size()) + run.codeCol > codeFieldEnd) {
         shown = shown.str().substr(
             0, static_cast<std::size_t>(std::max(0, codeFieldEnd - run.codeCol)));
@@ -221,14 +187,14 @@ void stopTiming(KeyerRun& run) {
     run.textRow += reportRows;
 }
 
-void showCharacter(KeyerRun& run) {
-    const char ch = static_cast<char>(decodePattern(run.codeString));
+void showCharacter(KeyerRun& run, const ReceivedCharacter& received) {
+    const char ch = received.decoded;
     writeAt(run.textCol, run.textRow, std::string(1, ch));
     receivedText.append(ch);
     if (receivedText.size() > receivedTextLimit) receivedText.clear();
 
     if (settings.keyerDoubleScreen) {
-        showPattern(run);
+        showPattern(run, received.pattern);
     } else {
         run.textCol += 1;
     }
@@ -251,61 +217,55 @@ void showCharacter(KeyerRun& run) {
     }
 }
 
-void keyReleased(KeyerRun& run) {
-    run.lastEdge = readHundredths();
-    run.lastRelease = run.lastEdge;
-    const int duration = run.lastEdge - run.downStart;
-    sideTone(silentToneHz);
-    const KeyElement element = classifyElement(duration);
-    switch (element) {
-        case KeyElement::dot:
-            run.codeString.append('.');
-            break;
-        case KeyElement::dash:
-            run.codeString.append('-');
-            break;
-        case KeyElement::invalid:
-            run.codeString.append(undecodedCharacter);
-            break;
-        case KeyElement::ignored:
-            break;
-    }
-    if (element != KeyElement::ignored) {
-        recordElement(run.stats, duration);
-        if (settings.keyerAutoSpeed && adaptKeyerTiming(run.stats))
-            gotoXY(run.textCol, run.textRow);
-    }
-    run.downCount = 0;
-}
-
-void keyDown(KeyerRun& run, std::int32_t now) {
-    if (run.downCount == 0) sideTone(settings.toneHz);
-    run.downCount += 1;
-    run.lastEdge = now;
-    if (run.downCount != 1) return;
-    run.downStart = readHundredths();
-    // A press after a character ended: the pause is a letter or a word space.
-    if (run.codeString.empty() && run.lastRelease >= 0)
-        recordPause(run.stats, run.downStart - run.lastRelease);
-}
-
-void followStraightKey(KeyerRun& run, bool down, std::int32_t now) {
-    if (down) {
-        keyDown(run, now);
-    } else if (run.downCount != 0) {
-        keyReleased(run);
+void show(KeyerRun& run, const Reception& reception) {
+    if (reception.wordSpace) showWordSpace(run);
+    if (reception.character) showCharacter(run, *reception.character);
+    if (reception.windowsChanged) {
+        setKeyerWindows(settings, run.receiver.windows);
+        refreshKeyerStatus();
+        gotoXY(run.textCol, run.textRow);
     }
 }
 
-bool qsoReplyDue(const KeyerRun& run, std::int32_t gap) {
-    return gap > qsoReplyPauseHundredths && run.codeString.empty() && run.wordSpaceDone &&
-           settings.keyerQsoMode && receivedText.size() > 2;
+// The straight key: the dot line of the port or the left button; the middle button stops.
+// The side tone follows the key as sampled.
+void sampleStraightKey(KeyerRun& run, std::int64_t now) {
+    const KeyLines lines = sampleKeyLines(false);
+    keyerStop = lines.stop;
+    show(run, receiveKey(run.receiver, lines.dot, now));
+    if (lines.dot == run.toneOn) return;
+    run.toneOn = lines.dot;
+    sideTone(lines.dot ? settings.toneHz : silentToneHz);
+}
+
+// The paddles through the keyer: the side tone follows its elements, and the receiver reads
+// each edge at its own time, placed on the receiver's clock as long before now as it came
+// before the keyer's now.
+void samplePaddles(KeyerRun& run, std::int64_t now) {
+    const KeyLines lines = sampleKeyLines(true);
+    keyerStop = lines.stop;
+    run.edges.clear();
+    const std::int64_t keyerNowUs = monotonicMicroseconds();
+    stepIambicKeyer(run.keyer, {lines.dot, lines.dash}, keyerNowUs, run.edges);
+    for (const KeyerEdge& edge : run.edges) {
+        sideTone(edge.down ? settings.toneHz : silentToneHz);
+        const std::int64_t at = now - (keyerNowUs - edge.timeUs) / usPerMs;
+        show(run, receiveKey(run.receiver, edge.down, at));
+    }
+    show(run, receiveKey(run.receiver, iambicKeyDown(run.keyer), now));
+}
+
+bool qsoReplyDue(const KeyerRun& run, std::int64_t now) {
+    return receiverIdleMs(run.receiver, now) > qsoReplyPauseMs && settings.keyerQsoMode &&
+           receivedText.size() > 2;
 }
 
 void startRun(KeyerRun& run) {
     run = KeyerRun{};
     resetPositions(run);
     run.paddles = exerciseSettings.keyType != keyTypeStraight;
+    run.receiver = run.paddles ? startReceiver(paddleWindows(), false)
+                               : startReceiver(keyerWindowsOf(settings), settings.keyerAutoSpeed);
     run.keyer =
         makeIambicKeyer(exerciseSettings.keyType == keyTypeIambicA ? IambicMode::a : IambicMode::b,
                         std::int64_t{settings.dotUnit} * usPerMs);
@@ -332,39 +292,18 @@ void endRun(KeyerRun& run) {
 
 // One sample; returns false when the run ends.
 bool sample(KeyerRun& run) {
-    const bool down = run.paddles ? samplePaddles(run) : sampleKey();
-    std::int32_t now = readHundredths();
-    if (run.paddles && down) run.lastEdge = now;
-    std::int32_t gap = now - run.lastEdge;
-
-    if (gap > wordGap(run) && run.codeString.empty() && !run.wordSpaceDone) {
-        emitWordSpace(run);
-    }
-    if (qsoReplyDue(run, gap)) {
+    const std::int64_t now = readMs();
+    if (qsoReplyDue(run, now)) {
         makeQsoReply();
-        run.wordSpaceDone = true;
-        run.codeString.clear();
-        now = 0;
-        gap = 0;
+    } else if (run.paddles) {
+        samplePaddles(run, now);
+    } else {
+        sampleStraightKey(run, now);
     }
-    if (gap > letterGap(run) && !run.codeString.empty()) {
-        showCharacter(run);
-        run.wordSpaceDone = false;
-        run.codeString.clear();
-        run.lastEdge = now;
-    }
-    if (!run.paddles) followStraightKey(run, down, now);
     return !keyAvailable() && !keyerStop;
 }
 
 }  // namespace
-
-KeyElement classifyElement(int d) {
-    if (d >= settings.keyerDotMin && d <= settings.keyerDotMax) return KeyElement::dot;
-    if (d >= settings.keyerDashMin && d <= settings.keyerDashMax) return KeyElement::dash;
-    if (d < 1) return KeyElement::ignored;
-    return KeyElement::invalid;
-}
 
 void runKeyerDecoding() {
     KeyerRun run;

@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/settings.h"
-#include "keyer/keyer_screen.h"
 #include "platform/nearest.h"
 
 namespace {
@@ -57,8 +55,8 @@ double dotDashUnits(double dashWeight) {
 }
 
 // The dot unit the current windows were made for, before anything is estimated in a run.
-double unitOfWindows() {
-    return std::max(1.0, (settings.keyerDotMax + 0.5) / dotDashUnits(textbookDashWeight));
+double unitOfWindows(const KeyerWindows& windows) {
+    return std::max(1.0, (windows.dotMax + 0.5) / dotDashUnits(textbookDashWeight));
 }
 
 // The periods to estimate from: those near the last unit, or every measurable one when the
@@ -143,19 +141,18 @@ void set(std::int16_t& field, int value) {
     field = static_cast<std::int16_t>(value);
 }
 
-void setWindows(double unit, double dashWeight, double letterSpace) {
+void setWindows(KeyerWindows& w, double unit, double dashWeight, double letterSpace) {
     const int dotMax = windowAt(unit * dotDashUnits(dashWeight));
-    set(settings.keyerDotMax, std::max<int>(settings.keyerDotMin, dotMax));
-    set(settings.keyerDashMin, settings.keyerDotMax + 1);
-    set(settings.keyerDashMax,
-        std::max(settings.keyerDashMin + 1, windowAt(unit * dashWeight * longestDashWeights)));
+    set(w.dotMax, std::max<int>(w.dotMin, dotMax));
+    set(w.dashMin, w.dotMax + 1);
+    set(w.dashMax, std::max(w.dashMin + 1, windowAt(unit * dashWeight * longestDashWeights)));
     // The character ends a hundredth past the letter window and the word window counts from
     // there: the word space comes a hundredth past both together.
-    set(settings.keyerLetterGap, std::max(1, windowAt(unit * letterEndUnits)));
+    set(w.letterGap, std::max(1, windowAt(unit * letterEndUnits)));
     const double wordSpace =
         std::clamp(letterSpace * wordSpaceLetterSpaces, unit * shortestWordSpaceUnits,
                    unit * longestWordSpaceUnits);
-    set(settings.keyerWordGap, std::max(1, windowAt(wordSpace - settings.keyerLetterGap - 1)));
+    set(w.wordGap, std::max(1, windowAt(wordSpace - w.letterGap - 1)));
 }
 
 }  // namespace
@@ -172,11 +169,11 @@ void recordPause(ElementStats& stats, int pauseHundredths) {
     stats.pausesRecorded += 1;
 }
 
-bool adaptKeyerTiming(ElementStats& stats) {
+bool adaptKeyerTiming(ElementStats& stats, KeyerWindows& windows) {
     if (stats.sinceAdaptation < adaptEvery) return false;
     stats.sinceAdaptation = 0;
     const bool first = stats.dotUnit <= 0;
-    const UnitEstimate before = first ? UnitEstimate{unitOfWindows(), textbookDashWeight}
+    const UnitEstimate before = first ? UnitEstimate{unitOfWindows(windows), textbookDashWeight}
                                       : UnitEstimate{stats.dotUnit, stats.dashWeight};
     const std::vector<double> periods = plausiblePeriods(stats, before.dotUnit);
     if (periods.size() < leastPeriods) return false;
@@ -189,8 +186,7 @@ bool adaptKeyerTiming(ElementStats& stats) {
         stats.letterSpace =
             stats.letterSpace > 0 ? blend(stats.letterSpace, letterSpace) : letterSpace;
     }
-    setWindows(stats.dotUnit, stats.dashWeight,
+    setWindows(windows, stats.dotUnit, stats.dashWeight,
                stats.letterSpace > 0 ? stats.letterSpace : stats.dotUnit * textbookLetterSpace);
-    refreshKeyerStatus();
     return true;
 }

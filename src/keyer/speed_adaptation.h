@@ -8,6 +8,8 @@
 #include <array>
 #include <cstddef>
 
+#include "keyer/keyer_windows.h"
+
 // The latest classified key-down periods and character-ending pauses of a run (hundredths)
 // and the estimates so far.
 struct ElementStats {
@@ -27,5 +29,5 @@ void recordElement(ElementStats& stats, int durationHundredths);
 // A pause from the last release of a character to the next press.
 void recordPause(ElementStats& stats, int pauseHundredths);
 // Every ninth recorded element: new windows from the estimated dot unit (the dot minimum
-// stays) and the keyer status line refreshed. Returns whether the windows were rewritten.
-bool adaptKeyerTiming(ElementStats& stats);
+// stays). Returns whether the windows were rewritten.
+bool adaptKeyerTiming(ElementStats& stats, KeyerWindows& windows);

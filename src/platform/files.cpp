@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/file_replacement.h"
 #include "platform/models/cp437.h"
 #include "platform/safe_open.h"
 
@@ -257,31 +258,16 @@ void openWordFileForReading(WordFile& file, const std::string& name) {
     file.handle = openExisting(name, false);
 }
 
-namespace {
-// The replacement is written beside the file under a hidden name, so that one left behind by
-// a killed program never shows in the file chooser.
-std::string temporaryNameFor(const std::string& name) {
-    const auto slash = name.rfind('/');
-    const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
-    return name.substr(0, base) + "." + name.substr(base) + ".XXXXXX";
-}
-}  // namespace
-
 void createWordFile(WordFile& file, const std::string& name) {
     file = {};
     if (skip()) return;
-    // A write-protected file stays as it is, although the directory would let it be replaced.
-    if (fileExists(name) && access(name.c_str(), W_OK) != 0) {
-        raiseFromErrno();
-        return;
-    }
-    std::string temporary = temporaryNameFor(name);
-    const int fd = mkstemp(temporary.data());
+    removeLeftReplacements(name);
+    std::string temporary;
+    const int fd = createReplacement(name, temporary);
     if (fd < 0) {
-        raiseOpenError(temporary, errno);
+        raiseOpenError(name, errno);
         return;
     }
-    fchmod(fd, 0644);
     file.handle = fdopen(fd, "wb");
     if (file.handle == nullptr) {
         raiseFromErrno();
@@ -329,18 +315,16 @@ void closeWordFile(WordFile& file) {
             failed = true;
         }
     }
-    if (std::fclose(file.handle) != 0 && !failed) {
+    // The replacement is put in place while it is still open: its lock keeps another
+    // instance's clean-up away until then.
+    if (created && !failed && !skip() &&
+        std::rename(file.temporaryName.c_str(), file.finalName.c_str()) != 0) {
         raiseFromErrno();
         failed = true;
     }
+    if (created && (failed || skip())) unlink(file.temporaryName.c_str());
+    if (std::fclose(file.handle) != 0 && !failed) raiseFromErrno();
     file.handle = nullptr;
-    if (!created) return;
-    if (failed || skip()) {
-        unlink(file.temporaryName.c_str());
-    } else if (std::rename(file.temporaryName.c_str(), file.finalName.c_str()) != 0) {
-        raiseFromErrno();
-        unlink(file.temporaryName.c_str());
-    }
 }
 
 bool fileExists(const std::string& name) {

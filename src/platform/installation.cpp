@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/log.h"
 #include "platform/models/cp437.h"
 #include "platform/safe_open.h"
 
@@ -95,8 +96,7 @@ void applyLine(InstallationSettings& s, std::string_view line) {
 }
 
 void warnAboutFile(const std::string& path, const char* problem) {
-    std::fprintf(stderr, "zam-morse: settings file %s %s; using the default settings.\n",
-                 path.c_str(), problem);
+    logLine("settings file " + path + " " + problem + "; using the default settings.");
 }
 
 // The whole file, read only if it is a regular file of a settings file's size. A missing file

@@ -15,9 +15,17 @@ namespace {
 constexpr mode_t newFileMode = 0644;
 constexpr std::size_t readBlockBytes = 64 * 1024;
 constexpr const char* notRegularReason = "Not a regular file";
+constexpr const char* linkReason = "It is a symbolic link";
 
 std::string reason(int error) {
-    return std::strerror(error);
+    return error == ELOOP ? linkReason : std::strerror(error);
+}
+
+// A file whose last line has no line end (as an editor may save it) gets one first, so that
+// the new line is not glued onto it.
+bool endsWithoutLineEnd(int fd, off_t size) {
+    char last = '\n';
+    return size > 0 && pread(fd, &last, 1, size - 1) == 1 && last != '\n';
 }
 
 }  // namespace
@@ -32,6 +40,7 @@ std::string appendToFile(const std::string& name, std::string_view firstLine,
     const bool sized = fstat(fd, &before) == 0;
     std::string text;
     if (sized && before.st_size == 0) text = firstLine;
+    if (sized && endsWithoutLineEnd(fd, before.st_size)) text = "\n";
     text += bytes;
     const ssize_t written = write(fd, text.data(), text.size());
     const int error = errno;

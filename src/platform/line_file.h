@@ -9,9 +9,10 @@
 
 // Appends bytes to the file with one write, creating the file (rw-r--r--) when it is missing;
 // a new or empty file gets firstLine before them, in the same write. A write that fails part
-// way is cut off again, so the file never keeps half a line. Returns an empty string on
-// success, else the system's reason. A name that is no regular file (a FIFO, a device) is
-// neither opened for long nor written.
+// way is cut off again, so the file never keeps half a line; a last line without its line end
+// is ended first. Returns an empty string on success, else the reason. A name that is no
+// regular file (a FIFO, a device) is neither opened for long nor written, and a symbolic link
+// at the name is not followed.
 std::string appendToFile(const std::string& name, std::string_view firstLine,
                          std::string_view bytes);
 

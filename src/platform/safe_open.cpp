@@ -13,7 +13,7 @@ namespace {
 constexpr int probeFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
 // Keeps fd when it is a regular file (then blocking as usual), else closes it.
-OpenedFile keepRegular(int fd) {
+OpenedFile keepRegular(int fd, bool forWriting = false) {
     struct stat info {};
     if (fstat(fd, &info) != 0) {
         const int error = errno;
@@ -23,6 +23,11 @@ OpenedFile keepRegular(int fd) {
     if (!S_ISREG(info.st_mode)) {
         close(fd);
         return {-1, 0, true};
+    }
+    // Root may open any file for writing; a file without write permission is still protected.
+    if (forWriting && !writePermitted(info.st_mode)) {
+        close(fd);
+        return {-1, EACCES, false};
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return {fd, 0, false};
@@ -36,15 +41,20 @@ OpenedFile failedOpen(int error) {
 
 }  // namespace
 
+bool writePermitted(unsigned mode) {
+    return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+}
+
 OpenedFile openRegularFile(const std::string& path, bool forWriting) {
     const int fd = open(path.c_str(), (forWriting ? O_RDWR : O_RDONLY) | probeFlags);
     if (fd < 0) return failedOpen(errno);
-    return keepRegular(fd);
+    return keepRegular(fd, forWriting);
 }
 
-OpenedFile createRegularFile(const std::string& path) {
+OpenedFile createRegularFile(const std::string& path, LinkAtPath link) {
     // Not O_TRUNC: only a file known to be regular is emptied.
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | probeFlags, 0666);
+    const int noFollow = link == LinkAtPath::refuse ? O_NOFOLLOW : 0;
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | noFollow | probeFlags, 0666);
     if (fd < 0) return failedOpen(errno);
     OpenedFile file = keepRegular(fd);
     if (file.fd >= 0 && ftruncate(file.fd, 0) != 0) {
@@ -56,7 +66,7 @@ OpenedFile createRegularFile(const std::string& path) {
 }
 
 OpenedFile appendRegularFile(const std::string& path, unsigned mode) {
-    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | probeFlags, mode);
+    const int fd = open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | probeFlags, mode);
     if (fd < 0) return failedOpen(errno);
     return keepRegular(fd);
 }

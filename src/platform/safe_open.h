@@ -12,11 +12,20 @@ struct OpenedFile {
     bool notRegular = false;  // the name exists but is a directory, FIFO, device or socket
 };
 
-// An existing file, read-only or for reading and writing.
+// Whether a file's mode lets anyone write it: one that does not is write-protected, for root too.
+bool writePermitted(unsigned mode);
+
+// An existing file, read-only or for reading and writing (a write-protected file is refused
+// with EACCES).
 OpenedFile openRegularFile(const std::string& path, bool forWriting);
+// A symbolic link at a path the program keeps for itself (its log, the practice history) is
+// not followed: it may point anywhere, a system file included. The open then fails with ELOOP.
+enum class LinkAtPath { follow, refuse };
+
 // For writing: an existing regular file is emptied, a missing one created.
-OpenedFile createRegularFile(const std::string& path);
-// For appending: an existing regular file is kept, a missing one created with mode.
+OpenedFile createRegularFile(const std::string& path, LinkAtPath link = LinkAtPath::follow);
+// For reading and appending, a link refused: an existing regular file is kept, a missing one
+// created with mode.
 OpenedFile appendRegularFile(const std::string& path, unsigned mode);
 
 // A directory that can hold new files: it exists and was not removed while in use (a removed

@@ -12,7 +12,25 @@ void noSound() {
 void sideTone(int hz) {
     machine().setSideTone(hz);
 }
+bool soundInRealTime() {
+    return machine().timelineInRealTime();
+}
 void delayMs(int ms) {
     machine().present(screen());
     if (ms > 0) machine().delay(ms);
+}
+void delayExactMs(double ms) {
+    machine().present(screen());
+    if (ms > 0) machine().delayExact(ms);
+}
+
+std::int64_t soundPositionMicroseconds() {
+    return machine().soundPositionUs();
+}
+
+void startBand(const BandConditions& band) {
+    machine().startBand(band);
+}
+void stopBand() {
+    machine().stopBand();
 }

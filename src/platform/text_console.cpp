@@ -39,6 +39,10 @@ void writeAt(int x, int y, std::string_view cp437) {
     gotoXY(x, y);
     writeText(cp437);
 }
+void writeGlyphsAt(int x, int y, std::string_view cp437) {
+    gotoXY(x, y);
+    modelWriteGlyphs(theScreen, cp437);
+}
 void deleteLine() {
     modelDeleteLine(theScreen);
 }

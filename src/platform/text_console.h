@@ -18,5 +18,7 @@ void setTextBackground(int color);
 void writeText(std::string_view cp437);
 void writeLine(std::string_view cp437 = {});
 void writeAt(int x, int y, std::string_view cp437);  // gotoXY, then writeText
+// Every byte as its glyph, control codes too: for names the program did not write itself.
+void writeGlyphsAt(int x, int y, std::string_view cp437);
 void deleteLine();
 void clearToEndOfLine();

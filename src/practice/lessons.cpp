@@ -13,10 +13,10 @@
 #include "platform/models/cp437.h"
 #include "platform/sound.h"
 #include "platform/text_console.h"
-#include "practice/copy_sheets.h"
 #include "practice/practice_menu.h"
-#include "practice/text_sender.h"
 #include "progress/history.h"
+#include "sending/copy_sheets.h"
+#include "sending/text_sender.h"
 
 namespace {
 
@@ -168,6 +168,7 @@ constexpr MenuRow lessonRows[] = {
 
 void runLessonMenu(int lesson) {
     if (lesson < firstLesson || lesson > lastLesson) return;
+    currentLesson = static_cast<std::int16_t>(lesson);
     clearWindow();
     noSound();
     discardOneKey();

@@ -1,5 +1,6 @@
 #include "practice/practice_menu.h"
 
+#include <deque>
 #include <string>
 
 #include "base/function_keys.h"
@@ -17,8 +18,9 @@
 #include "platform/random.h"
 #include "platform/sound.h"
 #include "platform/text_console.h"
-#include "practice/copy_sheets.h"
+#include "practice/typed_copy.h"
 #include "progress/history.h"
+#include "sending/copy_sheets.h"
 #include "texts/text_menu.h"
 
 namespace {
@@ -74,6 +76,7 @@ void drawMenu() {
     writeAt(menuColumn, 13, "3. Text               <Menu>");
     writeAt(menuColumn, 14, "4. Send with keyer    <Menu>");
     writeAt(menuColumn, 15, "5. Send with keyboard");
+    writeAt(menuColumn, 16, "6. Copy by typing     <Menu>");
     writeAt(menuColumn, 18, "Esc");
 }
 
@@ -95,11 +98,7 @@ void randomGroups() {
     clearWindow();
     lastKey = 'y';
     discardOneKey();
-    charPool.clear();
-    if (settings.groupLetters) charPool.append(letterGroups);
-    if (settings.groupNumbers) charPool.append(digitGroups);
-    if (settings.groupPunctuation) charPool.append(settings.punctuationSet);
-    if (charPool.empty()) charPool = letterGroups;
+    charPool = randomGroupPool();
     primaryStrength = 0;
     clearWindow();
     beginExercise(ExerciseKind::randomGroups);
@@ -176,13 +175,54 @@ bool isWordBreak(int key) {
     return key == keyEsc || key == keySpace || key == keyEnter;
 }
 
-// A function key changes speed, tone or space and is sent as a space where the cursor was.
-int readKeyboardKey() {
-    const int key = upperCase(readKey());
-    if (key != keyExtended) return key < 155 ? key : keySpace;
-    const int scanCode = readKey();
+// Keys typed faster than they are keyed (a paste) wait here. At most a line of them is kept,
+// what comes beyond it is dropped, and an Esc among them ends the sending after the character
+// being keyed, however much waits before it.
+constexpr std::size_t typedAheadKept = 80;
+constexpr int droppedNoteColumn = 37;  // after the prompt in row 7
+
+struct TypedAhead {
+    std::deque<KeyPress> keys;
+    long dropped = 0;
+    bool escape = false;
+};
+
+void takeWaitingKeys(TypedAhead& ahead) {
+    while (keyAvailable()) {
+        const KeyPress key = readKeyPress();
+        if (ahead.escape) continue;  // the rest of a paste the user stopped
+        if (!key.extended && key.code == keyEsc) {
+            ahead.escape = true;
+            ahead.keys.clear();
+        } else if (ahead.keys.size() < typedAheadKept) {
+            ahead.keys.push_back(key);
+        } else {
+            ++ahead.dropped;
+        }
+    }
+}
+
+void showDroppedKeys(const TypedAhead& ahead) {
+    if (ahead.dropped == 0) return;
     const int x = whereX(), y = whereY();
-    applyFunctionKey(scanCode, FunctionKeyScope::speedToneSpace);
+    writeAt(droppedNoteColumn, 7,
+            "(" + std::to_string(ahead.dropped) + " keys typed ahead dropped)");
+    gotoXY(x, y);
+}
+
+KeyPress nextTypedKey(TypedAhead& ahead) {
+    if (ahead.escape) return {keyEsc, false};
+    if (ahead.keys.empty()) return readKeyPress();
+    const KeyPress key = ahead.keys.front();
+    ahead.keys.pop_front();
+    return key;
+}
+
+// A function key changes speed, tone or space and is sent as a space where the cursor was.
+int keyboardKey(KeyPress press) {
+    if (!press.extended) return press.code < 155 ? upperCase(press.code) : keySpace;
+    const int x = whereX(), y = whereY();
+    applyFunctionKey(press.code, FunctionKeyScope::speedToneSpace);
     gotoXY(x, y);
     return keySpace;
 }
@@ -194,8 +234,9 @@ void sendWithKeyboard() {
     gotoXY(1, 9);
     int key = 0;
     int keyed = 0;
+    TypedAhead ahead;
     do {
-        key = readKeyboardKey();
+        key = keyboardKey(nextTypedKey(ahead));
         writeText(std::string(1, static_cast<char>(key)));
         if (!hasMorseCode(key) && !isWordBreak(key)) continue;
         if (isWordBreak(key)) {
@@ -205,6 +246,8 @@ void sendWithKeyboard() {
             ++keyed;
         }
         letterGap();
+        takeWaitingKeys(ahead);
+        showDroppedKeys(ahead);
     } while (!endsKeyboardSending(key));
     recordKeyboardSending(keyed);
     clearWindow();
@@ -257,6 +300,7 @@ constexpr MenuRow practiceRows[] = {
     {'3', thenStay<runTextMenu>, clearWindow},
     {'4', thenStay<keyerFromPractice>},
     {'5', thenStay<sendWithKeyboard>, entryActions},
+    {'6', thenStay<typedCopyMenu>, entryActions},
     {'A', thenStay<toggleLetters>},
     {'B', thenStay<toggleNumbers>},
     {'C', thenStay<togglePunctuation>},
@@ -264,6 +308,15 @@ constexpr MenuRow practiceRows[] = {
 };
 
 }  // namespace
+
+PoolString randomGroupPool() {
+    PoolString pool;
+    if (settings.groupLetters) pool.append(letterGroups);
+    if (settings.groupNumbers) pool.append(digitGroups);
+    if (settings.groupPunctuation) pool.append(settings.punctuationSet);
+    if (pool.empty()) pool = letterGroups;
+    return pool;
+}
 
 void drawKeyBar(std::string_view label) {
     const KeyBarRows& rows = keyBarRows(label);

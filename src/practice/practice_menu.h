@@ -3,7 +3,13 @@
 
 #include <string_view>
 
+#include "base/program_state.h"
+
 void runPracticeMenu();
+
+// The pool of random groups: the letters, numbers and punctuation switched on (a, b, c), or
+// the letters when none is.
+PoolString randomGroupPool();
 
 // The bar on screen rows 24-25; label is the word over F3/F4 ("SOUND" or "TONE").
 void drawKeyBar(std::string_view label);

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "platform/clock.h"
+#include "platform/log.h"
 #include "platform/models/cp437.h"
 #include "platform/standard_streams.h"
 
@@ -117,8 +118,8 @@ void recordCharacters(ExerciseKind kind, const ExerciseCharacters& tallies) {
     const std::string failure = appendToFile(characterRecordFileName, characterRecordHeader, lines);
     if (failure.empty() || failureLogged) return;
     failureLogged = true;
-    writeStandardErrorLine(std::string("zam-morse: the character record ") +
-                           characterRecordFileName + " cannot be written (" + failure + ").");
+    logLine(std::string("the character record ") + characterRecordFileName +
+            " cannot be written (" + failure + ").");
 }
 
 LineFileRead readCharacterRecord(CharacterRecord& record) {

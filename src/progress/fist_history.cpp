@@ -6,6 +6,7 @@
 
 #include "platform/clock.h"
 #include "platform/line_file.h"
+#include "platform/log.h"
 #include "platform/standard_streams.h"
 #include "progress/history.h"
 
@@ -70,8 +71,8 @@ void recordFistHistory(FistHistoryEntry entry) {
         appendToFile(fistHistoryFileName, fistHistoryHeader, fistHistoryLine(entry));
     if (failure.empty() || failureSaid) return;
     failureSaid = true;
-    writeStandardErrorLine(std::string("zam-morse: the fist history ") + fistHistoryFileName +
-                           " cannot be written (" + failure + ").");
+    logLine(std::string("the fist history ") + fistHistoryFileName + " cannot be written (" +
+            failure + ").");
 }
 
 void resetFistHistory() {

@@ -11,7 +11,9 @@
 #include "morse/sending_speed.h"
 #include "platform/clock.h"
 #include "platform/line_file.h"
+#include "platform/log.h"
 #include "platform/models/cp437.h"
+#include "platform/sound.h"
 #include "platform/standard_streams.h"
 
 namespace {
@@ -51,11 +53,26 @@ CurrentExercise current;
 int contactSeconds = 0;      // the partner station's sendings in the running keyer run
 bool failureLogged = false;  // a history that cannot be written is said once a run
 
-// A field never holds the separator or a line end: control characters become spaces.
+// A C1 control character in UTF-8: U+0080..U+009F.
+bool isC1Control(std::string_view utf8, std::size_t i) {
+    return static_cast<unsigned char>(utf8[i]) == 0xC2 && i + 1 < utf8.size() &&
+           static_cast<unsigned char>(utf8[i + 1]) < 0xA0;
+}
+
+// A field never holds the separator, a line end or anything else a terminal would act on:
+// control characters become spaces.
 std::string fieldText(std::string_view utf8) {
-    std::string field(utf8);
-    for (char& c : field)
-        if (static_cast<unsigned char>(c) < ' ') c = ' ';
+    std::string field;
+    field.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (isC1Control(utf8, i)) {
+            ++i;
+            field += ' ';
+        } else {
+            field += byte < ' ' || byte == 0x7F ? ' ' : utf8[i];
+        }
+    }
     return field;
 }
 
@@ -64,13 +81,14 @@ std::string numberOrEmpty(int n) {
 }
 
 void appendEntry(HistoryEntry entry) {
+    // A run rendered flat out would be recorded at thousands of characters a minute.
+    if (!soundInRealTime()) return;
     entry.time = localTime();
     const std::string failure = appendToFile(historyFileName, historyHeader, historyLine(entry));
     if (failure.empty() || failureLogged) return;
     failureLogged = true;
-    writeStandardErrorLine(std::string("zam-morse: the practice history ") + historyFileName +
-                           " cannot be written (" + failure +
-                           "); exercises of this run are missing from it.");
+    logLine(std::string("the practice history ") + historyFileName + " cannot be written (" +
+            failure + "); exercises of this run are missing from it.");
 }
 
 // A name as stored: UTF-8 as it is, else the CP437 bytes of an old file.
@@ -275,8 +293,9 @@ bool parseHistoryLine(std::string_view line, HistoryEntry& entry) {
         start = end + 1;
     }
     if (count != fieldCount) return false;
-    entry.detail = fields[2];
-    entry.missed = fields[8];
+    // A line written elsewhere may hold anything; what is read back is fit to be shown.
+    entry.detail = printableUtf8(fields[2]);
+    entry.missed = printableUtf8(fields[8]);
     return parseHistoryTime(fields[0], entry.time) && parseHistoryKind(fields[1], entry.kind) &&
            parseNumber(fields[3], entry.cpm) && parseNumber(fields[4], entry.wpm) &&
            parseNumber(fields[5], entry.characters) && parseNumber(fields[6], entry.seconds) &&

@@ -2,7 +2,8 @@
 // tab-separated UTF-8 file beside vidarivo.par, so that the minutes, speeds and misses of
 // many runs can be seen (zam-morse --progress) or opened in a spreadsheet. The seconds of the
 // lines are the seconds the exit report counts. A history that cannot be written loses only
-// its line: nothing of the exercise, and no disk error is left pending.
+// its line: nothing of the exercise, and no disk error is left pending. A run whose sound is
+// rendered flat out (a WAV file made as fast as possible) writes no lines.
 #pragma once
 
 #include <string>

@@ -8,8 +8,8 @@
 #include "base/program_state.h"
 #include "platform/random.h"
 #include "platform/text_console.h"
-#include "practice/text_sender.h"
 #include "qso/qso_station.h"
+#include "sending/text_sender.h"
 
 BoundedString<6> studentCall;
 
@@ -43,15 +43,15 @@ TextLine phrase(std::initializer_list<std::string_view> parts) {
     return line;
 }
 
-QsoPhrases buildQsoPhrases() {
-    const std::string_view s = studentCall;
-    const std::string_view c = qsoStation.call;
-    const std::string_view n = qsoStation.name;
-    const std::string_view q = qsoStation.qth;
-    const std::string_view r = qsoStation.rig;
-    const std::string_view a = qsoStation.antenna;
-    const std::string_view w = qsoStation.weather;
-    const std::string_view t = qsoStation.rst;
+QsoPhrases buildQsoPhrases(const QsoStation& station, std::string_view partnerCall) {
+    const std::string_view s = partnerCall;
+    const std::string_view c = station.call;
+    const std::string_view n = station.name;
+    const std::string_view q = station.qth;
+    const std::string_view r = station.rig;
+    const std::string_view a = station.antenna;
+    const std::string_view w = station.weather;
+    const std::string_view t = station.rst;
     QsoPhrases p;
     p.answer = {phrase({s, " ", s, " de ", c, " ", c, " pse k "}),
                 phrase({"Hello ", s, " here is ", c, " ", c, " pse k "})};
@@ -240,12 +240,24 @@ void keyReply() {
 
 }  // namespace
 
+std::vector<TextLine> contactPhrases(const QsoStation& station, std::string_view partnerCall) {
+    const QsoPhrases p = buildQsoPhrases(station, partnerCall);
+    std::vector<TextLine> all;
+    for (const PhraseVariants* group :
+         {&p.answer, &p.closing, &p.wxReply, &p.rigReply, &p.antennaReply, &p.callReply,
+          &p.nameReply, &p.qthReply, &p.qslReply, &p.rstReply})
+        all.insert(all.end(), group->begin(), group->end());
+    for (const PhraseVariants& question : p.topicQuestion)
+        all.insert(all.end(), question.begin(), question.end());
+    return all;
+}
+
 void makeQsoReply() {
     if (!qsoPartnerReady) generateStation();
     clearTextBuffer();
     if (receivedText.empty() || receivedText == " ") return;
     if (!studentCallKnown) searchStudentCall();
-    const QsoPhrases phrases = buildQsoPhrases();
+    const QsoPhrases phrases = buildQsoPhrases(qsoStation, studentCall);
     Reply reply;
     if (studentCallKnown && qsoStage != stageWaitingForCall) answerWords(phrases, reply);
     finishReply(phrases, reply);

@@ -47,48 +47,53 @@ TextLine weatherPhrase(int form, int temperature) {
 
 namespace {
 
+using Draw = int (*)(int);
+
 // Draws codes 1..range until one is at least `lowest` and has a Morse code.
-char drawCodedCharacter(int range, int lowest) {
+char drawCodedCharacter(Draw draw, int range, int lowest) {
     int c = 0;
     do {
-        c = randomInt(range) + 1;
+        c = draw(range) + 1;
     } while (c < lowest || !hasMorseCode(c));
     return static_cast<char>(c);
 }
 
-char drawLetter() {
-    return drawCodedCharacter('Z', 'A');
+char drawLetter(Draw draw) {
+    return drawCodedCharacter(draw, 'Z', 'A');
 }
-char drawDigit() {
-    return drawCodedCharacter('9', '0');
+char drawDigit(Draw draw) {
+    return drawCodedCharacter(draw, '9', '0');
 }
 
 template <std::size_t N>
-std::string_view drawEntry(const std::array<std::string_view, N>& table) {
-    return table[static_cast<std::size_t>(randomInt(static_cast<int>(N)))];
+std::string_view drawEntry(Draw draw, const std::array<std::string_view, N>& table) {
+    return table[static_cast<std::size_t>(draw(static_cast<int>(N)))];
 }
 
 }  // namespace
 
+QsoStation drawQsoStation(int (*draw)(int)) {
+    QsoStation station;
+    station.rst.append(static_cast<char>('0' + draw(2) + 4));
+    station.rst.append(static_cast<char>('0' + draw(9) + 1));
+    station.rst.append(static_cast<char>('0' + draw(3) + 6));
+
+    station.call.append(drawLetter(draw));
+    station.call.append(drawLetter(draw));
+    station.call.append(drawDigit(draw));
+    for (int i = 0; i < 3; ++i) station.call.append(drawLetter(draw));
+
+    station.name = drawEntry(draw, nameTable);
+    station.qth = drawEntry(draw, townTable);
+    station.rig = drawEntry(draw, rigTable);
+    station.antenna = drawEntry(draw, antennaTable);
+    const int temperature = draw(highestTemperature) + 1;
+    station.weather = weatherPhrase(draw(weatherFormCount) + 1, temperature);
+    return station;
+}
+
 void generateStation() {
-    qsoStation.rst.clear();
-    qsoStation.rst.append(static_cast<char>('0' + randomInt(2) + 4));
-    qsoStation.rst.append(static_cast<char>('0' + randomInt(9) + 1));
-    qsoStation.rst.append(static_cast<char>('0' + randomInt(3) + 6));
-
     topicUsed.fill(false);
-    qsoStation.call.clear();
     qsoPartnerReady = true;
-
-    qsoStation.call.append(drawLetter());
-    qsoStation.call.append(drawLetter());
-    qsoStation.call.append(drawDigit());
-    for (int i = 0; i < 3; ++i) qsoStation.call.append(drawLetter());
-
-    qsoStation.name = drawEntry(nameTable);
-    qsoStation.qth = drawEntry(townTable);
-    qsoStation.rig = drawEntry(rigTable);
-    qsoStation.antenna = drawEntry(antennaTable);
-    const int temperature = randomInt(highestTemperature) + 1;
-    qsoStation.weather = weatherPhrase(randomInt(weatherFormCount) + 1, temperature);
+    qsoStation = drawQsoStation(randomInt);
 }

@@ -44,5 +44,7 @@ constexpr int highestTemperature = 35;
 // Weather form 1..5 filled with the temperature (form 2 has none).
 TextLine weatherPhrase(int form, int temperature);
 
+// A station drawn from the tables with the given random function (0 .. n-1).
+QsoStation drawQsoStation(int (*draw)(int));
 // Draws a new station, clears topicUsed and sets qsoPartnerReady.
 void generateStation();

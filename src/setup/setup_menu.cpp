@@ -9,6 +9,7 @@
 #include "platform/keyboard.h"
 #include "platform/text_console.h"
 #include "practice/lesson_editor.h"
+#include "setup/band_setup.h"
 #include "setup/calibration.h"
 #include "setup/colour_setup.h"
 #include "setup/setting_editors.h"
@@ -32,6 +33,7 @@ void drawSetupMenu() {
         {9, "4. tone (" + number(settings.toneHz) + " Hz)"},
         {11, "5. dot to dash setting (" + number(settings.dashWeight) + "%)"},
         {12, "B. bad keying " + onOffField(settings.badKeying)},
+        {13, bandSetupRow()},
         {14, "C. change color"},
         {15, "6. lesson setup"},
         {16, "7. standard settings"},
@@ -79,6 +81,7 @@ constexpr MenuRow setupRows[] = {
     {'9', thenStay<parisTest>},
     {'B', thenStay<toggleBadKeying>},
     {'C', thenStay<runColourSetup>, clearAndSpace},
+    {'N', thenStay<bandSetup>, clearAndSpace},
     {keyEsc, thenLeave<leaveWithSpace>},
 };
 

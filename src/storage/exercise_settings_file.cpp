@@ -4,6 +4,7 @@
 
 #include "base/exercise_settings.h"
 #include "platform/line_file.h"
+#include "platform/log.h"
 #include "platform/standard_streams.h"
 
 namespace {
@@ -80,8 +81,8 @@ void saveExerciseSettings() {
     const std::string failure =
         replaceFile(exerciseSettingsFileName, exerciseSettingsText(keptLines));
     if (failure.empty()) return;
-    writeStandardErrorLine(std::string("zam-morse: the exercise settings ") +
-                           exerciseSettingsFileName + " cannot be written (" + failure + ")");
+    logLine(std::string("the exercise settings ") + exerciseSettingsFileName +
+            " cannot be written (" + failure + ")");
 }
 
 void resetExerciseSettingsFile() {

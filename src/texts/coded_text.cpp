@@ -87,9 +87,10 @@ void codeTextFile() {
     clearWindow();
     const std::string textName = fileName.str();
     fileName = codeFileName(textName);
-    gotoXY(5, 5);
-    writeLine("The file \"" + shownFileName(textName, textName.size()) + "\" called now \"" +
-              shownFileName(fileName, fileName.size()) + "\"");
+    writeGlyphsAt(5, 5,
+                  "The file \"" + shownFileName(textName, textName.size()) + "\" called now \"" +
+                      shownFileName(fileName, fileName.size()) + "\"");
+    writeLine();
     readKeyPress();
     writeCodeFile(fileName.str(), codeOfTextBuffer());
     reportDiskError();

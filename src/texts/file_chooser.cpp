@@ -53,7 +53,7 @@ std::string shownPath(const std::string& path) {
 }
 
 void drawHelp(const std::string& pattern) {
-    writeAt(helpColumn, 6, shownPath(expandPath(pattern)));
+    writeGlyphsAt(helpColumn, 6, shownPath(expandPath(pattern)));
     writeLine();
     writeAt(helpColumn, 10, "\x1E         scroll up");
     writeAt(helpColumn, 11, "\x1F         scroll down");
@@ -74,8 +74,8 @@ void runNoFilesNotice() {
 
 void drawListRow(const FileList& list, int row) {
     writeAt(nameColumn, row, std::string(fileNameColumns, ' '));
-    writeAt(nameColumn, row,
-            shownFileName(list.slot(list.top + row - (currentRow - 1)), fileNameColumns));
+    writeGlyphsAt(nameColumn, row,
+                  shownFileName(list.slot(list.top + row - (currentRow - 1)), fileNameColumns));
 }
 
 void drawList(const FileList& list) {

@@ -90,6 +90,18 @@ bool startAtMainMenu(Terminal& t, const StoredSettings& stored) {
     return t.waitFor(mainMenuShown, std::chrono::seconds(30));
 }
 
+bool sendWithKeyboardFromMainMenu(Terminal& t, const std::string& typed) {
+    t.key("0");
+    if (!t.waitFor("5. Send with keyboard")) return false;
+    t.key("5");
+    if (!t.waitFor("Now press any key (Exit whith Esc):")) return false;
+    t.type(typed);
+    t.key("Enter");
+    if (!t.waitFor("5. Send with keyboard")) return false;
+    t.key("Escape");
+    return t.waitFor(mainMenuShown);
+}
+
 bool reachKeyerMenu(Terminal& t) {
     if (!reachMainMenu(t)) return false;
     const std::pair<const char*, const char*> steps[] = {{"0", "4. Send with keyer"},

@@ -125,6 +125,9 @@ bool reachMainMenu(Terminal& t);
 // Writes the parameter file, starts the program and waits for the main menu; false when it did
 // not come.
 bool startAtMainMenu(Terminal& t, const StoredSettings& stored = {});
+// From the main menu: keyboard sending of the typed text, ended by Enter, back to the main menu
+// with Esc; false when a step did not come.
+bool sendWithKeyboardFromMainMenu(Terminal& t, const std::string& typed);
 // From a fresh start without a parameter file to the "DECODE THE KEYER" menu; false when a step
 // did not come.
 bool reachKeyerMenu(Terminal& t);

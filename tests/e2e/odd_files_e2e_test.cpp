@@ -211,3 +211,34 @@ TEST(OddFiles, ARecordingThatRunsOutOfRoomIsToldAfterTheScreenIsLeft) {
     EXPECT_NE(log.find(told), std::string::npos) << log;
     EXPECT_LE(readFile(t.wavPath()).size(), 200000u);
 }
+
+// A link at the log's path used to have its target emptied at every start (as root, a link to
+// a system file would empty it), and a link at the history's path had exercise lines appended
+// to its target. Neither link is followed; the log's is said on the normal screen.
+TEST(OddFiles, LinksAtTheLogAndHistoryPathsLeaveTheirTargetsAlone) {
+    const std::string logTarget = privateTemporaryPath("log-target");
+    const std::string historyTarget = privateTemporaryPath("history-target");
+    writeFile(logTarget, "not a log\n");
+    writeFile(historyTarget, "not a history\n");
+    TerminalOptions options;
+    options.audio = "none";
+    Terminal t(options);
+    std::filesystem::create_directories(t.path("state/zam-morse"));
+    const std::string log = t.path("state/zam-morse/zam-morse.log");
+    ASSERT_EQ(symlink(logTarget.c_str(), log.c_str()), 0);
+    ASSERT_EQ(symlink(historyTarget.c_str(), t.path(".zam-morse-history.tsv").c_str()), 0);
+    writeParameterFile(t.path("vidarivo.par"), StoredSettings{});
+    t.start();
+    ASSERT_TRUE(t.waitFor(mainMenuShown)) << t.screenText();
+    ASSERT_TRUE(sendWithKeyboardFromMainMenu(t, "e")) << t.screenText();
+    leaveFromMainMenu(t);
+    EXPECT_TRUE(toldAfterTheEnd(t, "zam-morse: the log " + log +
+                                       " is a symbolic link and is left alone; this run keeps "
+                                       "no log."))
+        << t.joinedLines();
+    EXPECT_EQ(readFile(logTarget), "not a log\n");
+    EXPECT_EQ(readFile(historyTarget), "not a history\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(log));
+    unlink(logTarget.c_str());
+    unlink(historyTarget.c_str());
+}

@@ -1,26 +1,39 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "e2e/e2e_support.h"
 
-// A lesson in the built program leaves its line in the history beside vidarivo.par, and
-// --progress reads it back as plain text through a pipe.
-TEST(ProgressE2e, ALessonIsKeptAndShownByTheProgressCommand) {
+// An exercise in the built program leaves its line in the history beside vidarivo.par, and
+// --progress reads it back as plain text through a pipe. A lesson rendered flat out to a WAV
+// file leaves none: it would be recorded at thousands of characters a minute.
+TEST(ProgressE2e, AnExerciseIsKeptAndShownByTheProgressCommand) {
+    TerminalOptions fast;
+    fast.audio = "wav-fast";
+    Terminal rendered(fast);
+    rendered.start();
+    ASSERT_TRUE(reachMainMenu(rendered)) << rendered.screenText();
+    rendered.key("1");
+    ASSERT_TRUE(rendered.waitFor("L E S S O N   1")) << rendered.screenText();
+    rendered.key("1");
+    ASSERT_TRUE(rendered.waitFor("this is speed", std::chrono::seconds(60)))
+        << rendered.screenText();
+    rendered.key("y");
+    rendered.key("Escape");
+    ASSERT_TRUE(rendered.waitFor("eXit   (exit programm)")) << rendered.screenText();
+    rendered.key("x");
+    EXPECT_EQ(rendered.waitForExit(), 0);
+    EXPECT_FALSE(std::filesystem::exists(rendered.path(".zam-morse-history.tsv")));
+
     TerminalOptions options;
-    options.audio = "wav-fast";
+    options.audio = "none";
     Terminal t(options);
     EXPECT_EQ(runProgramCommand(t.dir(), "--progress").output,
               "No practice history in this folder yet: finish an exercise and it begins.\n");
     t.start();
     ASSERT_TRUE(reachMainMenu(t)) << t.screenText();
-    t.key("1");
-    ASSERT_TRUE(t.waitFor("L E S S O N   1")) << t.screenText();
-    t.key("1");
-    ASSERT_TRUE(t.waitFor("this is speed", std::chrono::seconds(60))) << t.screenText();
-    t.key("y");
-    t.key("Escape");
-    ASSERT_TRUE(t.waitFor("eXit   (exit programm)")) << t.screenText();
+    ASSERT_TRUE(sendWithKeyboardFromMainMenu(t, "e")) << t.screenText();
     t.key("x");
     EXPECT_EQ(t.waitForExit(), 0);
 
@@ -28,12 +41,13 @@ TEST(ProgressE2e, ALessonIsKeptAndShownByTheProgressCommand) {
     const std::size_t line = history.find('\n') + 1;
     EXPECT_EQ(history.substr(0, line),
               "time\texercise\tdetail\tcpm\twpm\tcharacters\tseconds\terrors\tmissed\n");
-    EXPECT_NE(history.find("\tlesson\t1 new characters\t", line), std::string::npos) << history;
+    EXPECT_NE(history.find("\tkeyboard sending\t\t\t\t1\t0\t\t\n", line), std::string::npos)
+        << history;
     EXPECT_EQ(history.find('\n', line) + 1, history.size()) << "one line";
 
     const CommandResult view = runProgramCommand(t.dir(), "--progress");
     EXPECT_EQ(view.status, 0);
-    EXPECT_NE(view.output.find("Practice minutes per day, the last four weeks\n"),
+    EXPECT_NE(view.output.find("Practice minutes per day   · none"),
               std::string::npos)
         << view.output;
     EXPECT_NE(view.output.find(", 1 exercise, "), std::string::npos) << view.output;

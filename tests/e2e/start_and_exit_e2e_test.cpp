@@ -51,7 +51,7 @@ TEST(StartAndExit, FirstStartReportsTheMissingFileThenMenuF2AndExitKeysSeventyTh
     EXPECT_EQ(audio.sampleRate, 48000);
     const auto marks = findMarks(audio);
     EXPECT_EQ(marksToMorse(marks), "--... ...--");
-    const double dot = 92 * samplesPerMs;  // 6000 / 65 cpm = 92 ms
+    const double dot = 92.3077 * samplesPerMs;  // 6000 / 65 cpm ms, not rounded to 92
     for (const Mark& m : marks) {
         const double nominal = m.length() < 2 * dot ? dot : 3 * dot;
         EXPECT_NEAR(m.length(), nominal, 1.0);

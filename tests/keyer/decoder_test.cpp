@@ -8,11 +8,12 @@
 
 #include "base/program_state.h"
 #include "base/settings.h"
+#include "keyer/receiver.h"
 #include "keyer/serial_port.h"
-#include "keyer/speed_adaptation.h"
 #include "morse/keying.h"
 #include "morse/morse_table.h"
 #include "platform/models/pc_serial_registers.h"
+#include "platform/ports.h"
 #include "platform/text_console.h"
 #include "support/emulated_uart.h"
 #include "support/program_fixture.h"
@@ -408,6 +409,10 @@ Windows currentWindows() {
                    s.keyerDashMax, s.keyerLetterGap, s.keyerWordGap};
 }
 
+Windows windowsOf(const KeyerWindows& w) {
+    return Windows{w.dotMin, w.dotMax, w.dashMin, w.dashMax, w.letterGap, w.wordGap};
+}
+
 constexpr Windows defaultWindows{0, 11, 12, 32, 18, 33};
 
 TEST_F(KeyerTest, AutomaticSpeedAdaptsAfterEveryNinthElement) {
@@ -469,15 +474,15 @@ TEST_F(KeyerTest, TheWindowsAfterNineElementsOfAFist) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fist);
-        applyStartDefaults();
         ElementStats stats;
+        KeyerWindows windows{0, 11, 12, 32, 18, 33};
         for (int pause : c.pauses) recordPause(stats, pause);
         const bool adapts = c.expected != defaultWindows;
         for (std::size_t i = 0; i < c.periods.size(); ++i) {
             recordElement(stats, c.periods[i]);
-            EXPECT_EQ(adaptKeyerTiming(stats), adapts && i + 1 == c.periods.size());
+            EXPECT_EQ(adaptKeyerTiming(stats, windows), adapts && i + 1 == c.periods.size());
         }
-        EXPECT_EQ(currentWindows(), c.expected);
+        EXPECT_EQ(windowsOf(windows), c.expected);
     }
 }
 

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -21,6 +23,13 @@ class PlainFileTest : public ::testing::Test {
         unlink(name.c_str());
         rmdir(dir.c_str());
     }
+    static void writeText(const std::string& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    static std::string readText(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
     std::string dir, name;
 };
 
@@ -30,9 +39,11 @@ TEST_F(PlainFileTest, ANameThatIsNoRegularFileIsNeitherReadNorWritten) {
     const struct {
         const char* what;
         int (*make)(const char*);
+        const char* reason;
     } cases[] = {
-        {"FIFO", [](const char* path) { return mkfifo(path, 0644); }},
-        {"link to /dev/zero", [](const char* path) { return symlink("/dev/zero", path); }},
+        {"FIFO", [](const char* path) { return mkfifo(path, 0644); }, "Not a regular file"},
+        {"link to /dev/zero", [](const char* path) { return symlink("/dev/zero", path); },
+         "It is a symbolic link"},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(c.make(name.c_str()), 0) << c.what;
@@ -41,7 +52,7 @@ TEST_F(PlainFileTest, ANameThatIsNoRegularFileIsNeitherReadNorWritten) {
                   LineFileRead::failed)
             << c.what;
         EXPECT_EQ(lines, 0) << c.what;
-        EXPECT_EQ(appendToFile(name, "head\n", "line\n"), "Not a regular file") << c.what;
+        EXPECT_EQ(appendToFile(name, "head\n", "line\n"), c.reason) << c.what;
         unlink(name.c_str());
     }
 }
@@ -54,6 +65,23 @@ TEST_F(PlainFileTest, AppendingCreatesTheFileWithItsFirstLineOnceAndReadsItBack)
                           [&](std::string_view line, bool) { seen += std::string(line) + "|"; }),
               LineFileRead::read);
     EXPECT_EQ(seen, "head|one|two|");
+}
+
+// A link at the name may point anywhere (as root, at a system file): it is not followed.
+TEST_F(PlainFileTest, ALinkToAFileElsewhereIsNotAppendedTo) {
+    const std::string target = dir + "/elsewhere";
+    writeText(target, "keep\n");
+    ASSERT_EQ(symlink(target.c_str(), name.c_str()), 0);
+    EXPECT_EQ(appendToFile(name, "head\n", "line\n"), "It is a symbolic link");
+    EXPECT_EQ(readText(target), "keep\n");
+    unlink(target.c_str());
+}
+
+// As an editor or a spreadsheet may save it: the new line must not be glued onto the last.
+TEST_F(PlainFileTest, ALastLineWithoutItsLineEndIsEndedBeforeTheNextLine) {
+    writeText(name, "head\nlast");
+    EXPECT_EQ(appendToFile(name, "head\n", "next\n"), "");
+    EXPECT_EQ(readText(name), "head\nlast\nnext\n");
 }
 
 }  // namespace

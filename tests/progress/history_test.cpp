@@ -16,11 +16,11 @@
 #include "platform/keyboard.h"
 #include "practice/lessons.h"
 #include "practice/practice_menu.h"
-#include "practice/sending_support.h"
 #include "setup/calibration.h"
 #include "shell/exit_report.h"
 #include "storage/parameter_file.h"
 #include "support/emulated_uart.h"
+#include "support/sending_support.h"
 #include "support/unprivileged.h"
 #include "texts/code_file.h"
 #include "texts/text_files_test.h"
@@ -267,4 +267,36 @@ TEST_F(HistoryTest, AnUnwritableHistoryLosesOnlyItsLines) {
         EXPECT_EQ(fileExists(parameterFileName), fault.parametersSaved);
         std::remove(parameterFileName);
     }
+}
+
+// A run rendered flat out measured 10800 characters a minute: it leaves no line.
+TEST_F(HistoryTest, ARunRenderedFlatOutLeavesNoLine) {
+    startFresh();
+    m.realTime = false;
+    m.typeKeys("1", 1000);
+    m.typeKeys("x", step(1));
+    m.pressKey(keyEsc, step(2));
+    run(runPracticeMenu);
+    EXPECT_EQ(sentChars, 10);
+    EXPECT_FALSE(fileExists(historyFileName));
+}
+
+// Names and missed characters may hold any byte; the line keeps to printable text, so that
+// neither a spreadsheet nor a terminal showing it meets a control character.
+TEST(HistoryLine, FieldsKeepToPrintableCharacters) {
+    HistoryEntry entry;
+    entry.time = {2026, 12, 22, 21, 5, 0};
+    entry.kind = ExerciseKind::verifiedCopy;
+    entry.detail =
+        "a\x07"
+        "b\x7f"
+        "c\xc2\x85"
+        "d\r.COD";
+    entry.characters = 4;
+    entry.errors = 2;
+    entry.missed =
+        "\x1b[2J\xc2\x9b"
+        "Ä";
+    const std::string line = historyLine(entry);
+    EXPECT_EQ(withoutTime(line), "verified copy\ta b c d .COD\t\t\t4\t0\t2\t [2J Ä\n");
 }

@@ -31,11 +31,19 @@ std::string readText(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-bool onPath(const char* program) {
-    return !commandOutput(std::string("command -v ") + program).empty();
-}
-
 }  // namespace
+
+std::string cupsTool(const std::string& name) {
+    std::string found = commandOutput("command -v " + name);
+    while (!found.empty() && found.back() == '\n') found.pop_back();
+    if (!found.empty()) return found;
+    // Debian keeps the scheduler and the queue tools in sbin, off an ordinary user's PATH.
+    for (const char* folder : {"/usr/sbin/", "/sbin/"}) {
+        const std::string path = folder + name;
+        if (access(path.c_str(), X_OK) == 0) return path;
+    }
+    return {};
+}
 
 std::string commandOutput(const std::string& command) {
     std::string out;
@@ -53,8 +61,8 @@ bool runQuietly(const std::string& command) {
 
 bool PrivateCups::start(std::string& why) {
     for (const char* tool : {"cupsd", "lpadmin", "lpstat", "cupsdisable", "cupsenable"}) {
-        if (!onPath(tool)) {
-            why = std::string(tool) + " is not installed";
+        if (cupsTool(tool).empty()) {
+            why = std::string(tool) + " is not installed (neither on PATH nor in /usr/sbin)";
             return false;
         }
     }
@@ -80,12 +88,14 @@ bool PrivateCups::start(std::string& why) {
         return false;
     }
     if (!waitUntilRunning()) {
-        why = "cupsd did not come up: " + readText(dir_ + "/log/cupsd.out");
+        why = "cupsd did not come up: " + readText(dir_ + "/log/cupsd.out") +
+              readText(dir_ + "/log/error_log");
         return false;
     }
-    if (!runQuietly("lpadmin -p " + std::string(queueName) + " -E -v file://" + outputPath() +
+    const std::string lpadmin = cupsTool("lpadmin");
+    if (!runQuietly(lpadmin + " -p " + std::string(queueName) + " -E -v file://" + outputPath() +
                     " -P " + dir_ + "/textfile.ppd") ||
-        !runQuietly("lpadmin -d " + std::string(queueName))) {
+        !runQuietly(lpadmin + " -d " + std::string(queueName))) {
         why = "the file queue could not be set up";
         return false;
     }
@@ -159,7 +169,8 @@ bool PrivateCups::spawnScheduler() {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    const int result = posix_spawnp(&pid_, "cupsd", &actions, nullptr, argv.data(), environ);
+    const int result =
+        posix_spawn(&pid_, cupsTool("cupsd").c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (result != 0) pid_ = -1;
     return result == 0;

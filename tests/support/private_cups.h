@@ -31,6 +31,10 @@ class PrivateCups {
     pid_t pid_ = -1;
 };
 
+// The path of a CUPS program (cupsd, lpadmin, cupsenable ...) on PATH or where Debian keeps it;
+// empty when it is not installed.
+std::string cupsTool(const std::string& name);
+
 // Runs a command line; its output, its standard error dropped.
 std::string commandOutput(const std::string& command);
 bool runQuietly(const std::string& command);

@@ -23,7 +23,10 @@
 namespace {
 
 constexpr int serverStartMs = 5000;
-constexpr int serverSettleMs = 2500;  // the null sink's clock is unsteady at first
+// The null sink's clock is unsteady at first: the server counts as started once its monitor
+// has delivered this much.
+constexpr std::size_t settledSamples = 48000 * 3 / 10;
+constexpr std::size_t logLinesShown = 8;
 constexpr int serverPriority = 5;
 // Room for this long a recording from the start: growing it would copy the samples in the
 // capture's real-time thread and hold up the graph.
@@ -92,11 +95,39 @@ std::vector<std::string> serverTools(SoundServerKind kind) {
     return {"pipewire", "wireplumber", "dbus-run-session"};
 }
 
+// The last lines of a server's log, for a reason that is read after its folder is gone.
+std::string logEnd(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "r");
+    if (f == nullptr) return "";
+    std::vector<std::string> lines;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, f) != nullptr) {
+        lines.emplace_back(buffer);
+        if (lines.size() > logLinesShown) lines.erase(lines.begin());
+    }
+    std::fclose(f);
+    std::string text;
+    for (const std::string& line : lines) text += "  " + line;
+    return text.empty() ? "" : "; its log ends:\n" + text;
+}
+
 bool writeFile(const std::string& path, const std::string& text) {
     FILE* f = std::fopen(path.c_str(), "w");
     if (f == nullptr) return false;
     const bool written = std::fputs(text.c_str(), f) >= 0;
     return std::fclose(f) == 0 && written;
+}
+
+// WirePlumber's Bluetooth monitor wants systemd-logind, and without it (containers, CI,
+// chroots) WirePlumber quits; the null sink needs no Bluetooth, so it is left out. The file
+// lies in the server's own configuration folder, read beside the system's.
+const char* const noBluetooth = "bluez_monitor.enabled = false\n";
+
+bool writeNoBluetooth(const std::string& configHome) {
+    const std::string folder = configHome + "/wireplumber/bluetooth.lua.d";
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    return writeFile(folder + "/80-zam-no-bluetooth.lua", noBluetooth);
 }
 
 }  // namespace
@@ -232,18 +263,14 @@ bool PrivateSoundServer::start(const std::string& dir) {
     setEnvironment("XDG_RUNTIME_DIR", runtime);
     setEnvironment("PULSE_RUNTIME_PATH", runtime + "/pulse");
     setEnvironment("PULSE_SERVER", "unix:" + runtime + "/pulse/native");
-    const std::string log = dir + "/" + soundServerName(kind_) + ".log";
-    if (!spawnServer(dir, log)) return false;
-    const std::string socket = runtime + "/pulse/native";
-    for (int waited = 0; access(socket.c_str(), F_OK) != 0; waited += 10) {
-        if (!childAlive(server_) || waited > serverStartMs)
-            return fail("the private " + soundServerName(kind_) + " server did not start (see " +
-                        log + ")");
-        usleep(10'000);
-    }
+    socket_ = runtime + "/pulse/native";
+    if (!spawnAndAwaitServer(dir)) return false;
+    const std::string log = serverLog(dir);
     recording_.samples.reserve(reservedSamples);
     recording_.arrivals.reserve(reservedArrivals);
     if (kind_ == SoundServerKind::pipeWire) {
+        setEnvironment("XDG_CONFIG_HOME", dir + "/.config");
+        if (!writeNoBluetooth(dir + "/.config")) return fail("cannot write WirePlumber's settings");
         sessionManager_ = spawnChild({"dbus-run-session", "--", "wireplumber"}, false, log);
         capture_ = std::make_unique<MonitorCapture>(recording_);
         if (!capture_->start(sinkName)) return fail("PipeWire's capture of the monitor failed");
@@ -253,11 +280,48 @@ bool PrivateSoundServer::start(const std::string& dir) {
                                true, log);
         reader_ = std::thread(record, recorder_.out, std::ref(recording_));
     }
-    usleep(serverSettleMs * 1000);
-    const std::lock_guard guard(recording_.lock);
-    if (recording_.samples.empty() || (recorder_.pid > 0 && !childAlive(recorder_)))
-        return fail("the recorder got nothing from the server's monitor (see " + log + ")");
+    if (!waitUntilSettled())
+        return fail("the recorder got too little from the server's monitor" + logEnd(log));
     return true;
+}
+
+bool PrivateSoundServer::waitUntilSettled() {
+    for (int waited = 0; waited <= serverStartMs; waited += 10) {
+        if (recorder_.pid > 0 && !childAlive(recorder_)) return false;
+        if (sessionManager_.pid > 0 && !childAlive(sessionManager_)) return false;
+        {
+            const std::lock_guard guard(recording_.lock);
+            if (recording_.samples.size() >= settledSamples) return true;
+        }
+        usleep(10'000);
+    }
+    return false;
+}
+
+std::string PrivateSoundServer::serverLog(const std::string& dir) const {
+    return dir + "/" + soundServerName(kind_) + ".log";
+}
+
+bool PrivateSoundServer::spawnAndAwaitServer(const std::string& dir) {
+    const std::string log = serverLog(dir);
+    if (!spawnServer(dir, log)) return false;
+    for (int waited = 0; access(socket_.c_str(), F_OK) != 0; waited += 10) {
+        if (!childAlive(server_) || waited > serverStartMs)
+            return fail("the private " + soundServerName(kind_) + " server did not start" +
+                        logEnd(log));
+        usleep(10'000);
+    }
+    return true;
+}
+
+void PrivateSoundServer::setServerStopped(bool stopped) {
+    if (server_.pid > 0) kill(server_.pid, stopped ? SIGSTOP : SIGCONT);
+}
+
+bool PrivateSoundServer::restartServer(const std::string& dir) {
+    stopChild(server_);
+    unlink(socket_.c_str());
+    return spawnAndAwaitServer(dir);
 }
 
 bool PrivateSoundServer::spawnServer(const std::string& dir, const std::string& log) {

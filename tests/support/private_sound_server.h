@@ -52,6 +52,10 @@ class PrivateSoundServer {
     bool start(const std::string& dir);
     const std::string& why() const { return why_; }
     ServerRecording& recording() { return recording_; }
+    // The server stops (as a hung one does) or goes on.
+    void setServerStopped(bool stopped);
+    // PulseAudio ends and a new one takes its place; the recorder is not started again.
+    bool restartServer(const std::string& dir);
     // The server's threads: how many run real-time, of how many.
     std::pair<int, int> realTimeThreads() const;
     // Every thread of the server real-time, at the priority PulseAudio gives its sink thread;
@@ -61,6 +65,9 @@ class PrivateSoundServer {
   private:
     bool fail(const std::string& reason);
     bool spawnServer(const std::string& dir, const std::string& log);
+    bool waitUntilSettled();
+    bool spawnAndAwaitServer(const std::string& dir);
+    std::string serverLog(const std::string& dir) const;
     template <typename F>
     void forEachThread(F f) const;
     void setEnvironment(const std::string& name, const std::string& value);
@@ -72,6 +79,7 @@ class PrivateSoundServer {
     ChildProcess recorder_;                    // parec, on PulseAudio
     std::unique_ptr<MonitorCapture> capture_;  // on PipeWire
     std::string why_;
+    std::string socket_;      // the server's PulseAudio socket
     std::string ownRuntime_;  // a short runtime folder of its own, removed at the end
     ServerRecording recording_;
     std::thread reader_;

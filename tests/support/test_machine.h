@@ -15,12 +15,21 @@
 
 #include "platform/machine.h"
 #include "platform/models/console_model.h"
+#include "platform/printer.h"
+#include "platform/sound.h"
 #include "support/virtual_clock.h"
 
 struct ToneEvent {
     std::int64_t timeMs;
     int hz;  // 0 = off
     bool operator==(const ToneEvent&) const = default;
+};
+
+// Band conditions as the program started them, or their end (started false).
+struct BandEvent {
+    std::int64_t timeMs;
+    bool started;
+    BandConditions band;
 };
 
 struct ToneSegment {
@@ -68,6 +77,7 @@ class TestMachine : public Machine {
     // The tone changes made as the hand key's side tone (they are in tones() too).
     const std::vector<ToneEvent>& sideTones() const { return sideTones_; }
     int currentTone() const { return tone_; }
+    std::vector<BandEvent> bandEvents;
     bool keysPending() const { return !keys_.empty(); }
 
     // --- set-up ------------------------------------------------------------------------
@@ -79,11 +89,12 @@ class TestMachine : public Machine {
     // Virtual milliseconds that pass at every time-of-day query: a busy machine, on which the
     // work between two clock readings takes time.
     int timeOfDayQueryMs = 0;
-    int printerStatusByte = 0x90;
+    int printerStatusByte = printerReadyStatus;
     std::function<void()> onPrinterQuery;  // run as the printer is asked, before it answers
     std::uint64_t presentedChanges = 0;    // see present()
     std::vector<std::vector<std::string>> printJobs;
     bool printSucceeds = true;
+    bool realTime = true;  // what timelineInRealTime() answers
     // Port bus: reads are answered by portReader (default 0xFF, "no device"); writes recorded.
     std::function<std::uint8_t(std::uint16_t)> portReader;
     std::function<void(std::uint16_t, std::uint8_t)> portWriter;
@@ -110,9 +121,17 @@ class TestMachine : public Machine {
     void setTone(int hz) override;
     void setSideTone(int hz) override;
     void delay(int ms) override;
+    void startBand(const BandConditions& band) override;
+    void stopBand() override;
     TimeOfDay timeOfDay() override;
     std::int64_t monotonicUs() override { return clock_.nowMs * 1000; }
+    // A scripted key comes in at its time, even while the program is busy keying.
+    std::int64_t keyArrivalUs() override {
+        return keys_.empty() || keys_.front().timeMs > clock_.nowMs ? monotonicUs()
+                                                                    : keys_.front().timeMs * 1000;
+    }
     CalendarTime localTime() override;
+    bool timelineInRealTime() override { return realTime; }
     int mousePressCount() override;
     MouseState mouseState() override;
     void setMousePointerVisible(bool visible) override { pointerVisible = visible; }

@@ -277,3 +277,20 @@ TEST_F(FileChooserTest, MoreFilesThanTheListHolds) {
     chooseFile();
     EXPECT_EQ(fileName, names.back());
 }
+
+// A name may hold any byte but "/": line feed, carriage return, backspace and bell used to act
+// on the screen and leave pieces of the name under the list.
+TEST_F(FileChooserTest, ControlBytesInNamesShowAsTheirGlyphs) {
+    writeFile("a\nzz.klr", "x\n");
+    writeFile("b\rc\bd\ae.klr", "x\n");
+    m.pressKey(keyEnter);
+    fileMask = "*.klr";
+    chooseFile();
+    EXPECT_EQ(fileName, "a\nzz.klr");
+    EXPECT_EQ(workText(12, 2), "===> a◙zz.klr     <===");
+    EXPECT_EQ(workText(13, 7).rfind("b♪c◘d•e.klr ", 0), 0u) << workText(13, 7);
+    for (int row = 1; row <= 23; ++row) {
+        const bool listed = row == 12;
+        EXPECT_EQ(workRow(row).find("zz.klr") != std::string::npos, listed) << row;
+    }
+}

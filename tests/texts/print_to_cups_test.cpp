@@ -21,7 +21,7 @@
 #include "base/program_state.h"
 #include "base/screen_frame.h"
 #include "platform/real/printer/cups_printer.h"
-#include "practice/print_save_repeat.h"
+#include "sending/print_save_repeat.h"
 #include "support/private_cups.h"
 #include "support/program_fixture.h"
 
@@ -82,9 +82,10 @@ TEST_F(PrintToCupsTest, QueueStatesShowTheirMessages) {
         std::string destination;
         const char* message;
     } cases[] = {
-        {"disabled", "cupsdisable " + queue, "cupsenable " + queue, "",
-         "Printer-error Code No.:24 - Printer isn't ONLINE!"},
-        {"rejecting jobs", "cupsreject " + queue, "cupsaccept " + queue, "",
+        {"disabled", cupsTool("cupsdisable") + " " + queue, cupsTool("cupsenable") + " " + queue,
+         "", "Printer-error Code No.:24 - Printer isn't ONLINE!"},
+        {"rejecting jobs", cupsTool("cupsreject") + " " + queue,
+         cupsTool("cupsaccept") + " " + queue, "",
          "Printer-error Code No.:24 - Printer isn't ONLINE!"},
         {"no such printer", "", "", "nosuchprinter",
          "Printer-error Code No.:48 - Printercabel is disconnect!"},
@@ -95,7 +96,7 @@ TEST_F(PrintToCupsTest, QueueStatesShowTheirMessages) {
             ASSERT_TRUE(runQuietly(c.spoil)) << c.what;
         }
         printer.destination = c.destination;
-        printer.typeKeys("x");
+        printer.typeKeys("x", printer.nowMs() + 1);  // at the prompt
         printText();
         EXPECT_EQ(workText(21, 6), c.message) << c.what;
         EXPECT_EQ(workText(22, 6), "Press any key - \"R\" for repeat!") << c.what;

@@ -93,6 +93,10 @@ void modelWrite(ConsoleModel& m, std::string_view cp437) {
     }
 }
 
+void modelWriteGlyphs(ConsoleModel& m, std::string_view cp437) {
+    for (char c : cp437) putCharacter(m, c);
+}
+
 void modelWriteLine(ConsoleModel& m, std::string_view cp437) {
     modelWrite(m, cp437);
     modelWrite(m, "\r\n");

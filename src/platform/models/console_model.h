@@ -58,5 +58,8 @@ void modelSetBackground(ConsoleModel& m, int color);  // 0..7
 // the window's right edge and scrolls the window below its last row.
 void modelWrite(ConsoleModel& m, std::string_view cp437);
 void modelWriteLine(ConsoleModel& m, std::string_view cp437);
+// The same with every byte shown as its glyph: for names that come from outside (a file name
+// may hold a line feed or a bell), which must never act on the screen.
+void modelWriteGlyphs(ConsoleModel& m, std::string_view cp437);
 void modelDeleteLine(ConsoleModel& m);
 void modelClearToEndOfLine(ConsoleModel& m);

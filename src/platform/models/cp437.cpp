@@ -1,5 +1,6 @@
 #include "platform/models/cp437.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -87,6 +88,27 @@ std::optional<std::string> utf8ToCp437(std::string_view utf8) {
         auto c = decodeUtf8(utf8, i);
         if (!c) return std::nullopt;
         out.push_back(static_cast<char>(unicodeToCp437(*c).value_or(cp437Missing)));
+    }
+    return out;
+}
+
+std::string printableUtf8(std::string_view text) {
+    constexpr char32_t replacement = 0xFFFD;
+    const bool plain =
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c < 0x7F; });
+    if (plain) return std::string(text);
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t at = i;
+        const std::optional<char32_t> c = decodeUtf8(text, i);
+        if (!c) {
+            i = at + 1;
+            appendUtf8(out, replacement);
+        } else if (*c < 0x80) {
+            appendUtf8(out, cp437ToUnicode(static_cast<std::uint8_t>(*c)));
+        } else {
+            appendUtf8(out, *c < 0xA0 ? replacement : *c);
+        }
     }
     return out;
 }

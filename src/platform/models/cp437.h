@@ -27,6 +27,11 @@ std::string cp437ToUtf8Glyphs(std::string_view cp437);
 // CP437 bytes to UTF-8 for text files: bytes below 32 stay the control characters they are.
 std::string cp437ToUtf8Text(std::string_view cp437);
 
+// UTF-8 text from outside (a history field, a name) as it may be shown on a terminal: control
+// characters become their CP437 glyphs, C1 controls and bytes that are no UTF-8 the
+// replacement character, so that nothing of it acts on the terminal.
+std::string printableUtf8(std::string_view text);
+
 void appendUtf8(std::string& out, char32_t c);
 
 // Program texts are written in UTF-8 source; "║ tone: "_cp is the CP437 byte string.

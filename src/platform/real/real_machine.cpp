@@ -8,7 +8,9 @@
 #include <optional>
 #include <string>
 
+#include "platform/log.h"
 #include "platform/models/pc_serial_registers.h"
+#include "platform/ports.h"
 #include "platform/real/ports/parallel_port.h"
 #include "platform/real/ports/tty_bus.h"
 #include "platform/real/printer/cups_printer.h"
@@ -26,6 +28,7 @@ namespace {
 // wait too), so a polling menu costs no CPU. Mouse queries never wait: the program asks them
 // between the steps of its work (a click stops the group generator after any character).
 constexpr int queriesBeforeIdle = 8;
+constexpr std::int64_t nsPerUs = 1000;
 constexpr int idleWaitMs = 1000;
 constexpr int keyWaitSliceMs = 1000;
 
@@ -73,10 +76,19 @@ class RealMachine final : public Machine {
         audioSetSideTone(hz);
     }
 
+    void startBand(const BandConditions& band) override { audioStartBand(band); }
+    void stopBand() override { audioStopBand(); }
+
     void delay(int ms) override {
         honourExitSignals();
         queriesInRow_ = 0;
         audioDelay(ms);
+    }
+
+    void delayExact(double ms) override {
+        honourExitSignals();
+        queriesInRow_ = 0;
+        audioDelayExact(ms);
     }
 
     TimeOfDay timeOfDay() override {
@@ -88,10 +100,11 @@ class RealMachine final : public Machine {
                 static_cast<int>(now.tv_nsec / 10'000'000)};
     }
 
-    std::int64_t monotonicUs() override {
-        constexpr std::int64_t nsPerUs = 1000;
-        return monotonicClockNs() / nsPerUs;
-    }
+    bool timelineInRealTime() override { return audioSinkKind() != SinkKind::wavFast; }
+
+    std::int64_t monotonicUs() override { return monotonicClockNs() / nsPerUs; }
+    std::int64_t keyArrivalUs() override { return terminalKeyArrivalNs() / nsPerUs; }
+    std::int64_t soundPositionUs() override { return audioPositionNs() / nsPerUs; }
 
     int mousePressCount() override {
         takeInput(false);
@@ -169,7 +182,7 @@ class RealMachine final : public Machine {
     // Logged when it happened; told on the normal screen too, where the user sees it.
     static void tellRecordingProblem() {
         const std::string& problem = audioRecordingProblem();
-        if (!problem.empty()) std::fprintf(stderr, "%s\n", problem.c_str());
+        if (!problem.empty()) logLine(problem);
     }
 
     std::string printer_;
@@ -180,7 +193,7 @@ class RealMachine final : public Machine {
 // A start that cannot go on ends before the screen is taken, with one line on standard error.
 std::unique_ptr<Machine> refuseStart(const std::string& reason) {
     restoreErrors();
-    std::fprintf(stderr, "%s\n", reason.c_str());
+    logLine(reason);
     return nullptr;
 }
 
@@ -188,18 +201,18 @@ std::unique_ptr<Machine> refuseStart(const std::string& reason) {
 
 bool terminalUsable() {
     const std::optional<std::string> problem = terminalProblem();
-    if (problem) std::fprintf(stderr, "%s\n", problem->c_str());
+    if (problem) logLine(*problem);
     return !problem;
 }
 
 std::unique_ptr<Machine> createRealMachine(const InstallationSettings& installation) {
     installExitGuards();
+    // Said where the user sees it, before the log takes standard error.
+    if (const std::string problem = audioSettingProblem(installation.audio); !problem.empty())
+        std::fprintf(stderr, "%s\n", problem.c_str());
     redirectErrorsToLog();
     if (!usableAccessCode(installation.accessCode))
-        std::fputs(
-            "zam-morse: the access code is empty or cannot be typed; the master view is "
-            "disabled.\n",
-            stderr);
+        logLine("the access code is empty or cannot be typed; the master view is disabled.");
     // A recording that was asked for and cannot be made would leave the user with nothing.
     if (const std::string problem = openAudio(installation.audio); !problem.empty())
         return refuseStart(problem);

@@ -8,8 +8,8 @@
 
 #include <cerrno>
 
+#include "platform/log.h"
 #include "platform/real/ports/key_port_problem.h"
-#include "platform/real/process/log_file.h"
 
 namespace {
 

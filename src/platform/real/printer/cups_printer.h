@@ -6,10 +6,7 @@
 #include <string>
 #include <vector>
 
-constexpr int printerReadyStatus = 0x90;    // not busy, selected
-constexpr int printerMissingStatus = 0x30;  // no server or no such printer
-constexpr int printerStoppedStatus = 0x18;  // selected, I/O error
-constexpr int printerNoPaperStatus = 0x38;  // out of paper, selected, I/O error
+#include "platform/printer.h"
 
 struct DestinationState {
     std::string state;      // printer-state: "3" idle, "4" printing, "5" stopped

@@ -9,7 +9,7 @@
 #include <initializer_list>
 #include <iterator>
 
-#include "platform/real/ports/tty_bus.h"
+#include "platform/real/ports/tty_line.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ void noteSignal(int sig) {
 
 void restoreAndDie(int sig) {
     if (modesSaved) tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
-    ttyBusRestoreLinesAtCrash();
+    restoreTtyLinesAtCrash();
     const ssize_t ignored = write(STDOUT_FILENO, terminalReset, sizeof terminalReset - 1);
     (void)ignored;
     for (std::size_t i = 0; i < std::size(crashSignals); ++i)

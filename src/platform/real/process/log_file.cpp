@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -34,9 +36,15 @@ int openLog() {
     if (!dir.empty()) {
         makeDirectories(dir);
         const std::string path = dir + "/zam-morse.log";
-        // A FIFO or device of that name would block the start or take the messages.
-        const OpenedFile log = createRegularFile(path);
+        // A FIFO or device of that name would block the start or take the messages; a link
+        // would have its target emptied.
+        const OpenedFile log = createRegularFile(path, LinkAtPath::refuse);
         if (log.fd >= 0) return log.fd;
+        if (log.error == ELOOP)
+            std::fprintf(stderr,
+                         "zam-morse: the log %s is a symbolic link and is left alone; this run "
+                         "keeps no log.\n",
+                         path.c_str());
     }
     return open("/dev/null", O_WRONLY | O_CLOEXEC);
 }
@@ -57,9 +65,4 @@ void restoreErrors() {
     dup2(savedErrors, STDERR_FILENO);
     close(savedErrors);
     savedErrors = -1;
-}
-
-void logLine(const std::string& text) {
-    const std::string line = "zam-morse: " + text + "\n";
-    (void)!write(STDERR_FILENO, line.data(), line.size());
 }

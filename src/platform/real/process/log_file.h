@@ -7,5 +7,3 @@
 
 void redirectErrorsToLog();
 void restoreErrors();
-// One line of the program's own, "zam-morse: " and the text, written at once.
-void logLine(const std::string& text);

@@ -1,15 +1,16 @@
 #include "platform/real/sound/audio_device.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
+#include "platform/log.h"
 #include "platform/real/process/monotonic_clock.h"
 #include "platform/real/sound/pipewire_stream.h"
 #include "platform/real/sound/portaudio_stream.h"
+#include "platform/real/sound/pulse_stream.h"
 #include "platform/real/sound/tone_renderer.h"
 
 namespace {
@@ -18,6 +19,39 @@ constexpr std::size_t ringSamples = 1 << 15;  // 0.68 s, far more than the lead
 constexpr std::uint64_t leadSamples = 20 * samplesPerMs;
 constexpr std::int64_t stallNs = 250'000'000;
 constexpr std::int64_t waitStepNs = 1'000'000;
+constexpr std::int64_t retryNs = 1'000'000'000;
+// A quiet stream is stopped only once what the server holds has surely played.
+constexpr double quietMarginMs = 50;
+
+// One way of reaching the sound system, chosen once when the device opens.
+struct DeviceBackend {
+    const char* name;
+    bool (*open)(FillDeviceBuffer fill, DeviceStreamInfo& info);
+    void (*setPlaying)(bool playing);
+    long (*underflows)();
+    void (*close)();
+};
+
+long noneReported() {
+    return 0;
+}
+
+constexpr DeviceBackend pipeWireBackend{"PipeWire", openPipeWireStream, setPipeWireStreamPlaying,
+                                        noneReported, closePipeWireStream};
+constexpr DeviceBackend pulseBackend{"PulseAudio", openPulseStream, setPulseStreamPlaying,
+                                     pulseUnderflows, closePulseStream};
+constexpr DeviceBackend portAudioBackend{"PortAudio", openPortAudioStream,
+                                         setPortAudioStreamPlaying, portAudioUnderflows,
+                                         closePortAudioStream};
+
+constexpr const DeviceBackend* serversOwnFirst[] = {&pipeWireBackend, &pulseBackend,
+                                                    &portAudioBackend};
+constexpr const DeviceBackend* portAudioOnly[] = {&portAudioBackend};
+
+std::span<const DeviceBackend* const> backendsFor(DeviceRoute route) {
+    if (route == DeviceRoute::portAudio) return portAudioOnly;
+    return serversOwnFirst;
+}
 
 struct Ring {
     std::vector<std::int16_t> samples = std::vector<std::int16_t>(ringSamples);
@@ -33,11 +67,26 @@ struct SideTone {
     ToneRenderer renderer;  // the callback's own
 };
 
+enum class DeviceState { closed, opening, playing, lost };
+
+// The program's thread writes the ring and reads the state; the opener thread opens the
+// device (at the start, and again after a stall) and touches the stream only while the state
+// is not `playing`.
+struct Device {
+    std::atomic<DeviceState> state{DeviceState::closed};
+    const DeviceBackend* backend = nullptr;
+    DeviceStreamInfo info;
+    std::thread opener;
+    std::atomic<bool> closing{false};
+    std::atomic<bool> closingStalled{false};  // the opener is in a stalled stream's close
+    bool streamRunning = false;               // not stopped while quiet
+    std::int64_t lastWriteNs = 0;
+    long earlierUnderflows = 0;  // of the streams before a reopening
+};
+
 Ring ring;
 SideTone sideTone;
-bool deviceOpen = false;
-bool stalled = false;
-DeviceStreamInfo streamInfo;
+Device device;
 
 void playFromRing(std::int16_t* out, unsigned long frames) {
     const std::uint64_t r = ring.read.load(std::memory_order_relaxed);
@@ -56,12 +105,6 @@ void fillBuffer(std::span<std::int16_t> out) {
     mixTone(sideTone.renderer, out);
 }
 
-void sleepNs(std::int64_t ns) {
-    const timespec t{static_cast<time_t>(ns / 1'000'000'000),
-                     static_cast<long>(ns % 1'000'000'000)};
-    nanosleep(&t, nullptr);
-}
-
 std::uint64_t queued() {
     return ring.written.load(std::memory_order_relaxed) - ring.read.load(std::memory_order_acquire);
 }
@@ -78,8 +121,6 @@ bool waitUntilQueuedAtMost(std::uint64_t limit) {
             lastRead = r;
             lastProgress = now;
         } else if (now - lastProgress > stallNs) {
-            stalled = true;
-            std::fprintf(stderr, "sound: the device stopped taking samples; silent from now on\n");
             return false;
         }
     }
@@ -88,75 +129,174 @@ bool waitUntilQueuedAtMost(std::uint64_t limit) {
 
 // What a student hears lags the key by about this much: it goes to the log.
 void logDevice() {
-    const DeviceStreamInfo& i = streamInfo;
-    std::fprintf(stderr,
-                 "sound: %s, device \"%s\", %d Hz, %lu frames a buffer, output latency %.1f ms, "
-                 "%s\n",
-                 soundSystemName(i.system), i.device.c_str(), sampleRate, i.framesPerBuffer,
-                 i.outputLatencyMs,
-                 i.realTime ? "audio threads real-time"
-                            : "audio threads not real-time (no permission for it)");
+    const DeviceStreamInfo& i = device.info;
+    char line[512];
+    std::snprintf(
+        line, sizeof line,
+        "sound through %s, device \"%s\", %d Hz, %lu frames a buffer, output latency %.1f ms, "
+        "%s",
+        device.backend->name, i.device.c_str(), sampleRate, i.framesPerBuffer, i.outputLatencyMs,
+        i.realTime ? "audio threads real-time"
+                   : "audio threads not real-time (no permission for it)");
+    logLine(line);
 }
 
-bool openStream(DeviceRoute route) {
-    if (route == DeviceRoute::pipeWireFirst && openPipeWireStream(fillBuffer, streamInfo))
+bool openStream(const DeviceBackend& backend) {
+    device.info = DeviceStreamInfo{};
+    if (!backend.open(fillBuffer, device.info)) return false;
+    device.backend = &backend;
+    device.streamRunning = true;
+    return true;
+}
+
+bool openFirstOf(DeviceRoute route) {
+    for (const DeviceBackend* backend : backendsFor(route)) {
+        if (!openStream(*backend)) continue;
+        logDevice();
         return true;
-    return openPortAudioStream(fillBuffer, streamInfo);
+    }
+    return false;
 }
 
-void closeStream() {
-    if (streamInfo.system == SoundSystem::pipeWire) {
-        closePipeWireStream();
-    } else {
-        closePortAudioStream();
+void resetDevice() {
+    sideTone.hz.store(0);
+    sideTone.renderer = ToneRenderer{};
+    ring.read.store(ring.written.load());
+    device.backend = nullptr;
+    device.closing.store(false);
+    device.earlierUnderflows = 0;
+}
+
+void finishOpening() {
+    if (device.opener.joinable() && device.state.load() != DeviceState::opening &&
+        device.state.load() != DeviceState::lost)
+        device.opener.join();
+}
+
+// In the opener thread: the stalled stream is closed (PortAudio's may hang there; the program
+// goes on meanwhile), then opened again every second until it plays or the device closes.
+void reopen() {
+    const AudioThreadSignalMask mask;
+    device.earlierUnderflows += device.backend->underflows();
+    device.closingStalled.store(true);
+    device.backend->close();
+    device.closingStalled.store(false);
+    ring.read.store(ring.written.load());
+    while (!device.closing.load()) {
+        if (openStream(*device.backend)) {
+            logLine(std::string("the sound through ") + device.backend->name + " plays again");
+            logDevice();
+            device.state.store(DeviceState::playing);
+            return;
+        }
+        for (std::int64_t waited = 0; waited < retryNs && !device.closing.load();
+             waited += waitStepNs * 10)
+            sleepNs(waitStepNs * 10);
     }
+}
+
+void loseStream() {
+    logLine(std::string("the sound through ") + device.backend->name +
+            " took no samples for a quarter of a second; the stream is opened again, silent "
+            "until it plays");
+    if (device.opener.joinable()) device.opener.join();
+    device.state.store(DeviceState::lost);
+    device.opener = std::thread(reopen);
+}
+
+void startStream() {
+    if (device.streamRunning) return;
+    device.backend->setPlaying(true);
+    device.streamRunning = true;
+}
+
+bool playing() {
+    finishOpening();
+    return device.state.load(std::memory_order_acquire) == DeviceState::playing;
 }
 
 }  // namespace
 
 bool openAudioDevice(DeviceRoute route) {
-    sideTone.hz.store(0);
-    sideTone.renderer = ToneRenderer{};
-    streamInfo = DeviceStreamInfo{};
-    stalled = false;
-    deviceOpen = openStream(route);
-    if (deviceOpen) logDevice();
-    return deviceOpen;
+    resetDevice();
+    const bool open = openFirstOf(route);
+    device.state.store(open ? DeviceState::playing : DeviceState::closed);
+    return open;
+}
+
+void startOpeningAudioDevice(DeviceRoute route) {
+    resetDevice();
+    device.state.store(DeviceState::opening);
+    device.opener = std::thread([route] {
+        const AudioThreadSignalMask mask;
+        device.state.store(openFirstOf(route) ? DeviceState::playing : DeviceState::closed);
+    });
+}
+
+bool audioDeviceOpening() {
+    return device.state.load() == DeviceState::opening;
+}
+
+bool waitForAudioDevice() {
+    if (device.state.load() == DeviceState::opening) device.opener.join();
+    return playing();
+}
+
+bool audioDeviceAbsent() {
+    finishOpening();
+    return device.state.load() == DeviceState::closed;
 }
 
 bool writeAudioDevice(std::span<const std::int16_t> samples) {
-    if (!deviceOpen || stalled) return false;
+    if (!playing()) return false;
+    startStream();
     ring.starved.store(false, std::memory_order_relaxed);
     for (std::size_t done = 0; done < samples.size();) {
         // Room for one more piece; the lead keeps the ring far from full.
         const std::size_t n = std::min<std::size_t>(samples.size() - done, ringSamples / 2);
-        if (!waitUntilQueuedAtMost(ringSamples - n)) return false;
+        if (!waitUntilQueuedAtMost(ringSamples - n)) break;
         const std::uint64_t w = ring.written.load(std::memory_order_relaxed);
         for (std::size_t i = 0; i < n; ++i) ring.samples[(w + i) % ringSamples] = samples[done + i];
         ring.written.store(w + n, std::memory_order_release);
         done += n;
     }
-    return waitUntilQueuedAtMost(leadSamples);
+    device.lastWriteNs = monotonicClockNs();
+    if (waitUntilQueuedAtMost(leadSamples)) return true;
+    loseStream();
+    return false;
 }
 
 void setAudioDeviceSideTone(int hz) {
     sideTone.hz.store(hz, std::memory_order_relaxed);
+    if (hz != 0 && playing()) startStream();
+}
+
+void quietAudioDevice() {
+    if (!playing() || !device.streamRunning || queued() != 0 || sideTone.hz.load() != 0) return;
+    const double quietMs = (monotonicClockNs() - device.lastWriteNs) / 1e6;
+    if (quietMs < device.info.outputLatencyMs + quietMarginMs) return;
+    device.backend->setPlaying(false);
+    device.streamRunning = false;
+}
+
+bool audioDeviceRunning() {
+    return playing() && device.streamRunning;
 }
 
 double audioDeviceOutputLatencyMs() {
-    return deviceOpen ? streamInfo.outputLatencyMs : 0;
+    return playing() ? device.info.outputLatencyMs : 0;
 }
 
 bool audioDeviceRealTime() {
-    return deviceOpen && streamInfo.realTime;
+    return playing() && device.info.realTime;
 }
 
 std::string audioDeviceSoundSystem() {
-    return deviceOpen ? soundSystemName(streamInfo.system) : "";
+    return playing() ? device.backend->name : "";
 }
 
 long audioDeviceUnderflows() {
-    return deviceOpen && streamInfo.system == SoundSystem::portAudio ? portAudioUnderflows() : 0;
+    return playing() ? device.earlierUnderflows + device.backend->underflows() : 0;
 }
 
 bool audioDeviceStarved() {
@@ -164,13 +304,28 @@ bool audioDeviceStarved() {
 }
 
 void closeAudioDevice() {
-    if (!deviceOpen) return;
-    // A stalled stream may hang in Pa_StopStream: it is left to the end of the process.
-    if (stalled || !waitUntilQueuedAtMost(0)) return;
-    sleepNs(static_cast<std::int64_t>((audioDeviceOutputLatencyMs() + 10) * 1e6));
-    if (audioDeviceUnderflows() > 0)
-        std::fprintf(stderr, "sound: the device ran short of samples %ld times\n",
-                     audioDeviceUnderflows());
-    closeStream();
-    deviceOpen = false;
+    device.closing.store(true);
+    if (device.state.load() == DeviceState::opening) device.opener.join();
+    finishOpening();
+    if (device.state.load() == DeviceState::lost) {
+        // A stalled stream may hang in its close: it is left to the end of the process.
+        if (device.closingStalled.load()) {
+            device.opener.detach();
+        } else {
+            device.opener.join();
+        }
+        if (device.state.load() != DeviceState::playing) {
+            device.state.store(DeviceState::closed);
+            return;
+        }
+    }
+    if (device.state.load() != DeviceState::playing) return;
+    if (waitUntilQueuedAtMost(0)) {
+        sleepNs(static_cast<std::int64_t>((device.info.outputLatencyMs + 10) * 1e6));
+        if (audioDeviceUnderflows() > 0)
+            logLine("the sound device ran short of samples " +
+                    std::to_string(audioDeviceUnderflows()) + " times");
+        device.backend->close();
+    }
+    device.state.store(DeviceState::closed);
 }

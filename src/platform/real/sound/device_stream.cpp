@@ -13,11 +13,12 @@ AudioThreadSignalMask::~AudioThreadSignalMask() {
     pthread_sigmask(SIG_SETMASK, &saved, nullptr);
 }
 
-const char* soundSystemName(SoundSystem system) {
-    return system == SoundSystem::pipeWire ? "PipeWire" : "PortAudio";
-}
-
 bool runsRealTime() {
     const int policy = sched_getscheduler(0) & ~SCHED_RESET_ON_FORK;
     return policy == SCHED_FIFO || policy == SCHED_RR;
+}
+
+bool raiseThreadToRealTime() {
+    const sched_param realTime{audioThreadPriority};
+    return runsRealTime() || pthread_setschedparam(pthread_self(), SCHED_RR, &realTime) == 0;
 }

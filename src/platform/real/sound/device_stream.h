@@ -1,5 +1,6 @@
-// What the sound device's two streams share: the function that fills each buffer the device
-// asks for, what a stream tells once it plays, and the signal mask of the threads it starts.
+// What the sound device's streams share: the function that fills each buffer the device asks
+// for, what a stream tells once it plays, the signal mask of the threads it starts and the
+// real-time priority its buffer thread asks for.
 #pragma once
 
 #include <signal.h>
@@ -10,11 +11,7 @@
 
 using FillDeviceBuffer = void (*)(std::span<std::int16_t> out);
 
-enum class SoundSystem { pipeWire, portAudio };
-const char* soundSystemName(SoundSystem system);  // "PipeWire", "PortAudio"
-
 struct DeviceStreamInfo {
-    SoundSystem system = SoundSystem::portAudio;
     std::string device;  // as the sound system names it
     unsigned long framesPerBuffer = 0;
     double outputLatencyMs = 0;  // as the sound system reports it
@@ -31,4 +28,8 @@ struct AudioThreadSignalMask {
     AudioThreadSignalMask& operator=(const AudioThreadSignalMask&) = delete;
 };
 
-bool runsRealTime();  // the calling thread
+// Real-time priority for the audio threads, below the sound server's (PulseAudio: 5).
+constexpr int audioThreadPriority = 4;
+
+bool runsRealTime();           // the calling thread
+bool raiseThreadToRealTime();  // the calling thread, where the system allows it

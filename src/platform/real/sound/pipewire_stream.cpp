@@ -1,7 +1,5 @@
 #include "platform/real/sound/pipewire_stream.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -72,9 +70,8 @@ pw_properties* streamProperties() {
 }
 
 bool waitForFirstBuffer() {
-    const timespec step{0, waitStepNs};
     for (const std::int64_t end = monotonicClockNs() + firstBufferTimeoutNs;
-         !s.playing.load(std::memory_order_acquire); nanosleep(&step, nullptr))
+         !s.playing.load(std::memory_order_acquire); sleepNs(waitStepNs))
         if (s.failed.load() || monotonicClockNs() > end) return false;
     return true;
 }
@@ -93,13 +90,18 @@ bool openPipeWireStream(FillDeviceBuffer fill, DeviceStreamInfo& info) {
         closePipeWireStream();
         return false;
     }
-    info.system = SoundSystem::pipeWire;
     info.device = "the default sink";
     info.framesPerBuffer = s.firstFrames.load();
     info.outputLatencyMs =
         pipeWireStreamDelayMs(s.connection) + 1000.0 * info.framesPerBuffer / sampleRate;
     info.realTime = s.realTime.load();
     return true;
+}
+
+void setPipeWireStreamPlaying(bool playing) {
+    pw_thread_loop_lock(s.connection.loop);
+    pw_stream_set_active(s.connection.stream, playing);
+    pw_thread_loop_unlock(s.connection.loop);
 }
 
 void closePipeWireStream() {

@@ -9,4 +9,6 @@
 // Connects a playback stream to the default sink and waits until PipeWire asks for the first
 // buffer; false (and nothing left open) when no server answers or the stream does not play.
 bool openPipeWireStream(FillDeviceBuffer fill, DeviceStreamInfo& info);
+// Inactive, the stream is left out of the graph's cycle: nothing is asked for, nothing wakes.
+void setPipeWireStreamPlaying(bool playing);
 void closePipeWireStream();

@@ -16,8 +16,6 @@ namespace {
 // smaller buffers ran short of samples far more often on a busy machine.
 constexpr unsigned long framesPerBuffer = 128;
 constexpr double suggestedLatencySeconds = 0.005;
-// Real-time priority for the audio threads, below the sound server's (PulseAudio: 5).
-constexpr int audioThreadPriority = 4;
 
 PaStream* stream = nullptr;
 FillDeviceBuffer fillBuffer = nullptr;
@@ -82,12 +80,20 @@ bool openPortAudioStream(FillDeviceBuffer fill, DeviceStreamInfo& info) {
     }
     const PaDeviceInfo* device = Pa_GetDeviceInfo(Pa_GetDefaultOutputDevice());
     const PaStreamInfo* streamInfo = Pa_GetStreamInfo(stream);
-    info.system = SoundSystem::portAudio;
     info.device = device != nullptr ? device->name : "?";
     info.framesPerBuffer = framesPerBuffer;
     info.outputLatencyMs = streamInfo != nullptr ? streamInfo->outputLatency * 1000 : 0;
     info.realTime = priority.raised;
     return true;
+}
+
+void setPortAudioStreamPlaying(bool playing) {
+    if (stream == nullptr) return;
+    if (playing) {
+        Pa_StartStream(stream);
+    } else {
+        Pa_StopStream(stream);
+    }
 }
 
 long portAudioUnderflows() {

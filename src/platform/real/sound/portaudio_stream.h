@@ -6,5 +6,6 @@
 
 // Opens and starts the stream; `fill` is called for every buffer. False when there is no device.
 bool openPortAudioStream(FillDeviceBuffer fill, DeviceStreamInfo& info);
-long portAudioUnderflows();  // buffers the device reported it ran short of
+void setPortAudioStreamPlaying(bool playing);  // stopped, the device asks for nothing
+long portAudioUnderflows();                    // buffers the device reported it ran short of
 void closePortAudioStream();

@@ -34,13 +34,13 @@ bool placesCursor(const char* type, bool& known) {
 
 std::optional<std::string> terminalProblem() {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
-        return "zam-morse needs a terminal (standard input and output).";
+        return "the program needs a terminal (standard input and output).";
     const char* type = std::getenv("TERM");
     if (type == nullptr || *type == '\0')
-        return std::string("zam-morse: the terminal type is not set (TERM is empty). ") + whatToDo;
+        return std::string("the terminal type is not set (TERM is empty). ") + whatToDo;
     bool known = false;
     if (!placesCursor(type, known))
-        return "zam-morse: the terminal type " + quoted(type) +
+        return "the terminal type " + quoted(type) +
                (known ? " cannot place the cursor. " : " is unknown here. ") + whatToDo;
     return std::nullopt;
 }

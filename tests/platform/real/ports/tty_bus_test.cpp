@@ -85,9 +85,9 @@ TtyLineOps fakeOps() {
         std::lock_guard l(fake->lock);
         fake->written.push_back(c);
     };
-    ops.log = [](const std::string& line) {
+    ops.log = [](std::string_view line) {
         std::lock_guard l(fake->lock);
-        fake->logged.push_back(line);
+        fake->logged.emplace_back(line);
     };
     return ops;
 }
@@ -419,7 +419,7 @@ class PtyBusTest : public ::testing::Test {
         slavePath = ptsname(master);
         handled.clear();
         TtyLineOps ops = realTtyLineOps();
-        ops.log = [this](const std::string& line) { logged.push_back(line); };
+        ops.log = [this](std::string_view line) { logged.emplace_back(line); };
         ttyBusUseLineOps(ops);
         ttyBusConfigure({slavePath, "/nonexistent/ttyZAM", "", ""});
     }

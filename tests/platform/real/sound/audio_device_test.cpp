@@ -4,18 +4,26 @@
 
 #include <stdlib.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
+#include "platform/real/sound/tone_renderer.h"
 #include "support/private_sound_server.h"
 #include "support/scratch_dir.h"
 
 namespace {
 
+using std::chrono::milliseconds;
+
 constexpr int toneThreshold = 330;  // 2 % of full scale
-constexpr auto toneLength = std::chrono::milliseconds(300);
+constexpr int toneSamplesWanted = 48 * 150;
+// A busy machine may take long to start a stream: the side tone stays on until this much of it
+// has reached the sink, or this long.
+constexpr auto longestToneWait = milliseconds(10000);
 
 std::string scratchDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "zam-dev-XXXXXX").string();
@@ -30,39 +38,110 @@ int loudSamplesRecorded(ServerRecording& r) {
     return loud;
 }
 
+// 10 ms of the tone's state, as the program writes it.
+bool writePiece(ToneRenderer& r) {
+    std::array<std::int16_t, 10 * samplesPerMs> piece;
+    renderTone(r, piece);
+    return writeAudioDevice(piece);
+}
+
+bool eventually(const std::function<bool()>& condition, milliseconds within) {
+    for (auto end = std::chrono::steady_clock::now() + within;
+         std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(milliseconds(10)))
+        if (condition()) return true;
+    return false;
+}
+
+// A private server in a scratch folder, gone with the fixture.
+class SoundServerTest : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        closeAudioDevice();
+        server_.reset();
+        if (!dir_.empty()) removeScratchDir(dir_);
+    }
+    bool startServer(SoundServerKind kind) {
+        server_.reset();
+        if (!dir_.empty()) removeScratchDir(dir_);
+        dir_ = scratchDir();
+        server_ = std::make_unique<PrivateSoundServer>(kind);
+        return server_->start(dir_);
+    }
+    std::string dir_;
+    std::unique_ptr<PrivateSoundServer> server_;
+};
+
 // The device the program chooses on each sound server, and the side tone reaching its sink.
-TEST(SoundDevice, PlaysTheSideToneThroughTheServersOwnProtocol) {
+TEST_F(SoundServerTest, PlaysTheSideToneThroughTheServersOwnProtocol) {
     const struct {
         SoundServerKind server;
         DeviceRoute route;
         const char* api;
     } cases[] = {
-        {SoundServerKind::pipeWire, DeviceRoute::pipeWireFirst, "PipeWire"},
+        {SoundServerKind::pipeWire, DeviceRoute::serversOwnFirst, "PipeWire"},
         {SoundServerKind::pipeWire, DeviceRoute::portAudio, "PortAudio"},
-        {SoundServerKind::pulseAudio, DeviceRoute::pipeWireFirst, "PortAudio"},
+        {SoundServerKind::pulseAudio, DeviceRoute::serversOwnFirst, "PulseAudio"},
+        {SoundServerKind::pulseAudio, DeviceRoute::portAudio, "PortAudio"},
     };
     for (const auto& c : cases) {
         const std::string name = soundServerName(c.server) + " playing through " + c.api;
-        const std::string dir = scratchDir();
-        ASSERT_FALSE(dir.empty());
-        {
-            PrivateSoundServer server(c.server);
-            if (!server.start(dir)) {
-                removeScratchDir(dir);
-                GTEST_SKIP() << server.why();
-            }
-            ASSERT_TRUE(openAudioDevice(c.route)) << name;
-            EXPECT_EQ(audioDeviceSoundSystem(), c.api) << name;
-            setAudioDeviceSideTone(800);
-            std::this_thread::sleep_for(toneLength);
-            setAudioDeviceSideTone(0);
-            closeAudioDevice();
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the recorder's last
-            // At least half the tone's samples reached the sink (a sine is loud most of the time).
-            EXPECT_GT(loudSamplesRecorded(server.recording()), 48 * 300 / 2) << name;
-            EXPECT_EQ(audioDeviceSoundSystem(), "") << name;
-        }
-        removeScratchDir(dir);
+        if (!startServer(c.server)) GTEST_SKIP() << name << ": " << server_->why();
+        ASSERT_TRUE(openAudioDevice(c.route)) << name;
+        EXPECT_EQ(audioDeviceSoundSystem(), c.api) << name;
+        setAudioDeviceSideTone(800);
+        EXPECT_TRUE(eventually(
+            [&] { return loudSamplesRecorded(server_->recording()) >= toneSamplesWanted; },
+            longestToneWait))
+            << name;
+        setAudioDeviceSideTone(0);
+        closeAudioDevice();
+        EXPECT_EQ(audioDeviceSoundSystem(), "") << name;
+    }
+}
+
+// A server that hangs, and one that is restarted, cost the sound only while they are away.
+TEST_F(SoundServerTest, AStalledOrRestartedServerIsWaitedOutAndTheStreamOpenedAgain) {
+    if (!startServer(SoundServerKind::pulseAudio)) GTEST_SKIP() << server_->why();
+    ASSERT_TRUE(openAudioDevice(DeviceRoute::serversOwnFirst));
+    ToneRenderer silence;
+    EXPECT_TRUE(writePiece(silence));
+
+    server_->setServerStopped(true);
+    EXPECT_TRUE(eventually([&] { return !writePiece(silence); }, milliseconds(2000)));
+    server_->setServerStopped(false);
+    EXPECT_TRUE(eventually([&] { return writePiece(silence); }, milliseconds(5000)))
+        << "playing again after the server went on";
+
+    ASSERT_TRUE(server_->restartServer(dir_)) << server_->why();
+    EXPECT_TRUE(eventually([&] { return !writePiece(silence); }, milliseconds(2000)));
+    EXPECT_TRUE(eventually([&] { return writePiece(silence); }, milliseconds(5000)))
+        << "playing on the new server";
+    EXPECT_EQ(audioDeviceSoundSystem(), "PulseAudio");
+}
+
+// A quiet stream stops; a tone written then starts it again and is heard whole.
+TEST_F(SoundServerTest, AQuietStreamStopsAndATonePlaysItWhole) {
+    for (SoundServerKind kind : {SoundServerKind::pipeWire, SoundServerKind::pulseAudio}) {
+        const std::string name = soundServerName(kind);
+        if (!startServer(kind)) GTEST_SKIP() << server_->why();
+        ASSERT_TRUE(openAudioDevice(DeviceRoute::serversOwnFirst)) << name;
+        ToneRenderer tone;
+        EXPECT_TRUE(writePiece(tone));
+        EXPECT_TRUE(eventually(
+            [] {
+                quietAudioDevice();
+                return !audioDeviceRunning();
+            },
+            milliseconds(1000)))
+            << name;
+        setRendererTone(tone, 800);
+        for (int i = 0; i < 20; ++i) writePiece(tone);
+        setRendererTone(tone, 0);
+        for (int i = 0; i < 10; ++i) writePiece(tone);
+        EXPECT_TRUE(audioDeviceRunning()) << name;
+        closeAudioDevice();
+        std::this_thread::sleep_for(milliseconds(100));
+        EXPECT_GT(loudSamplesRecorded(server_->recording()), 48 * 200 * 9 / 10) << name;
     }
 }
 

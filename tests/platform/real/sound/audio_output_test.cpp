@@ -103,6 +103,28 @@ TEST_F(WavSinkTest, PacedFileRecordsTheSilenceOfAWait) {
     EXPECT_GE(firstOfSecond - lastOfFirst, 170u * samplesPerMs);
 }
 
+// A stall of the program in the middle of a tone: the recording catches up with the clock by
+// silence, and the tone used to drop to 0 in one sample (a hard click) before it.
+TEST_F(WavSinkTest, ACatchUpAfterAStallEndsTheToneWithItsEdge) {
+    openAudio("wav:" + path_);
+    audioSetTone(800);
+    audioDelay(20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));  // the stall
+    audioDelay(20);
+    closeAudio();
+    const auto s = samples();
+    std::size_t silenceStart = 0;
+    for (std::size_t i = 0, zeros = 0; i < s.size() && silenceStart == 0; ++i) {
+        zeros = s[i] == 0 ? zeros + 1 : 0;
+        if (zeros == 10 * samplesPerMs) silenceStart = i + 1 - zeros;
+    }
+    ASSERT_GT(silenceStart, 20u * samplesPerMs);
+    int last = 0;  // the largest sample of the quarter period before the silence
+    for (std::size_t i = silenceStart - 15; i < silenceStart; ++i)
+        last = std::max(last, std::abs(static_cast<int>(s[i])));
+    EXPECT_LT(last, toneAmplitude / 20);
+}
+
 // Only the sound device makes the side tone apart; a file has it on its timeline.
 TEST_F(WavSinkTest, TheSideToneIsOnTheFilesTimeline) {
     std::vector<std::int16_t> recorded[2];
@@ -136,8 +158,7 @@ TEST_F(WavSinkTest, AFileThatCannotBeCreatedIsToldAndLeavesTheNullSink) {
         {fifo, "it is not a regular file"},  // would wait for a reader
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(openAudio("wav:" + c.path),
-                  "zam-morse: cannot record to " + c.path + ": " + c.reason + ".");
+        EXPECT_EQ(openAudio("wav:" + c.path), "cannot record to " + c.path + ": " + c.reason + ".");
         EXPECT_EQ(audioSinkKind(), SinkKind::none);
         audioSetTone(800);
         audioDelay(5);
@@ -164,10 +185,9 @@ TEST_F(WavSinkTest, AWriteThatFailsStopsTheRecordingAndSaysSoOnce) {
         const std::string logged = testing::internal::GetCapturedStderr();
         const std::string& problem = audioRecordingProblem();
         closeAudio();
-        if (problem.find("zam-morse: the recording to " + path_ + " stopped after 0.") != 0)
-            _exit(11);
+        if (problem.find("the recording to " + path_ + " stopped after 0.") != 0) _exit(11);
         if (problem.find("File too large") == std::string::npos) _exit(12);
-        if (logged != problem + "\n") _exit(13);
+        if (logged != "zam-morse: " + problem + "\n") _exit(13);
         _exit(audioRecordingProblem() == problem ? 0 : 14);  // kept for the user after closing
     }
     int status = 0;

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "progress/character_record.h"
+
 constexpr char alignmentGap = 0;  // no character on this side of the pair
 
 enum class PairMark { right, wrong, missed, extra };
@@ -43,6 +45,9 @@ CopyGrade gradeCopy(const std::vector<AlignedPair>& alignment);
 double characterErrorRate(const CopyGrade& grade);
 // "Q taken for Y 2x", the confusions of the copy in order, as CP437 text.
 std::string confusionText(const Confusion& confusion);
+
+// What each character sent was taken for, for the character record: a missed one for nothing.
+ExerciseCharacters copyCharacters(const std::vector<AlignedPair>& alignment);
 
 // A copy as it is graded: capitals, every run of spaces one space, none at either end.
 std::string normalizedCopy(std::string_view text);

@@ -1,4 +1,4 @@
-#include "practice/copy_grading.h"
+#include "sending/copy_grading.h"
 
 #include <algorithm>
 #include <limits>
@@ -104,6 +104,15 @@ double characterErrorRate(const CopyGrade& grade) {
 std::string confusionText(const Confusion& c) {
     return std::string(1, c.sent) + " taken for " + std::string(1, c.typed) + " " +
            std::to_string(c.count) + "x";
+}
+
+ExerciseCharacters copyCharacters(const std::vector<AlignedPair>& alignment) {
+    ExerciseCharacters tallies;
+    for (const AlignedPair& p : alignment) {
+        if (p.sent == alignmentGap || p.sent == ' ') continue;
+        addGradedCharacter(tallies, p.sent, p.typed == alignmentGap ? noAnswer : p.typed);
+    }
+    return tallies;
 }
 
 std::string normalizedCopy(std::string_view text) {

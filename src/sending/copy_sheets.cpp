@@ -1,7 +1,8 @@
-#include "practice/copy_sheets.h"
+#include "sending/copy_sheets.h"
 
 #include <cstdint>
 
+#include "band/band_conditions.h"
 #include "base/program_state.h"
 #include "base/screen_frame.h"
 #include "morse/keying.h"
@@ -10,8 +11,8 @@
 #include "platform/models/cp437.h"
 #include "platform/sound.h"
 #include "platform/text_console.h"
-#include "practice/group_generator.h"
-#include "practice/text_sender.h"
+#include "sending/group_generator.h"
+#include "sending/text_sender.h"
 
 namespace {
 
@@ -48,16 +49,10 @@ void drawRuler(int column, std::string_view numbers, std::string_view marks) {
 
 }  // namespace
 
-void groupCopySheet() {
+void announceGeneratedText(void (*make)()) {
     const std::int32_t t0 = hundredthsNow();
-    clearTextBuffer();
-    if (charPool.empty()) return;
     writeAt(readyColumn, readyRow, readyText);
-    generateGroups();
-    sendColumn = groupTextColumn;
-    sendRow = rowAboveText;
-    sentChars = 0;
-    hiddenText = false;
+    make();
 
     // The message stays up four seconds in all, the generation included. A generation that
     // crosses midnight is measured across it, not as a day's wait.
@@ -70,8 +65,23 @@ void groupCopySheet() {
     discardWaitingKeys();
     clearMouseClicks();
     lastKey = ' ';
+}
+
+void drawTextRuler() {
+    drawRuler(textRulerColumn, textRulerNumbers, textRulerMarks);
+}
+
+void groupCopySheet() {
+    clearTextBuffer();
+    if (charPool.empty()) return;
+    announceGeneratedText(generateGroups);
+    sendColumn = groupTextColumn;
+    sendRow = rowAboveText;
+    sentChars = 0;
+    hiddenText = false;
     clearWindow();
     drawRuler(groupRulerColumn, groupRulerNumbers, groupRulerMarks);
+    beginBand();
     sendPreamble();
     sendText();
 }
@@ -85,6 +95,7 @@ void textCopySheet() {
     sentChars = 0;
     writeAt(readyColumn, readyRow, readyText);
     delayMs(announcementMs);
+    beginBand();
     sendPreamble();
 
     // The last key pressed meanwhile stays in lastKey: an Esc, or a click, makes the sender
@@ -92,6 +103,6 @@ void textCopySheet() {
     while (keyAvailable()) lastKey = readKey();
     mouseClickAsEsc();
     clearWindow();
-    drawRuler(textRulerColumn, textRulerNumbers, textRulerMarks);
+    drawTextRuler();
     sendText();
 }

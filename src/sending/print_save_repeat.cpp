@@ -1,4 +1,4 @@
-#include "practice/print_save_repeat.h"
+#include "sending/print_save_repeat.h"
 
 #include <algorithm>
 #include <array>
@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "band/band_conditions.h"
 #include "base/program_state.h"
 #include "base/screen_frame.h"
 #include "base/title_box.h"
@@ -17,7 +18,7 @@
 #include "platform/printer.h"
 #include "platform/sound.h"
 #include "platform/text_console.h"
-#include "practice/text_sender.h"
+#include "sending/text_sender.h"
 #include "storage/disk_error.h"
 
 namespace {
@@ -205,6 +206,8 @@ void printText() {
         deleteLine();
         deleteLine();
         writeLine("Press any key - \"R\" for repeat!");
+        // A key typed during the wait was not meant for a prompt it never saw.
+        discardWaitingKeys();
         if (!isLetterKey(readKeyPress(), 'R')) return;
     }
 }
@@ -238,6 +241,7 @@ void repeatText() {
     sentChars = 0;
     drawBox(readyBox());
     delayMs(readyPauseMs);
+    beginBand();
     sendPreamble();
     blankSheetRows();
     sendText();

@@ -1,4 +1,4 @@
-#include "practice/print_save_repeat.h"
+#include "sending/print_save_repeat.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,9 +13,9 @@
 #include "platform/keyboard.h"
 #include "platform/printer.h"
 #include "platform/text_console.h"
-#include "practice/text_sender.h"
-#include "sending_support.h"
+#include "sending/text_sender.h"
 #include "support/program_fixture.h"
+#include "support/sending_support.h"
 
 class AfterTextTest : public ProgramTest {
   protected:
@@ -37,7 +37,7 @@ TEST_F(AfterTextTest, PrinterStatusBytesAndTheirMessages) {
         const char* message;  // row 21 from column 6; none: printed
     } cases[] = {
         {144, nullptr},
-        {0x90 | printerAcknowledge, nullptr},
+        {printerReadyStatus | printerAcknowledge, nullptr},
         {48, "Printer-error Code No.:48 - Printercabel is disconnect!"},
         {56, "Printer-error Code No.:56 - Paper out!"},
         {0, "Printer-error Code No.:0 - Printer isn't ONLINE!"},
@@ -50,7 +50,7 @@ TEST_F(AfterTextTest, PrinterStatusBytesAndTheirMessages) {
     for (const auto& c : cases) {
         m.printJobs.clear();
         m.printerStatusByte = c.status;
-        m.typeKeys("x");
+        m.typeKeys("x", m.nowMs() + 1);  // after the prompt
         printText();
         if (c.message == nullptr) {
             ASSERT_EQ(m.printJobs.size(), 1u) << c.status;
@@ -69,7 +69,7 @@ TEST_F(AfterTextTest, RepeatAfterAPrinterErrorPrintsOnceThePrinterIsReady) {
     textBuffer[1] = "ABC";
     m.printerStatusByte = 0;
     m.onTimeAdvanced = [&](std::int64_t now) {
-        if (now == 1000) m.printerStatusByte = 0x90;
+        if (now == 1000) m.printerStatusByte = printerReadyStatus;
     };
     m.typeKeys("r", 1000);
     m.typeKeys("x");
@@ -93,10 +93,25 @@ TEST_F(AfterTextTest, PleaseWaitIsShownBeforeThePrinterIsAsked) {
     EXPECT_EQ(row21, "Please wait !!!");
 }
 
+// An "R" typed ahead used to retry silently, a space to pass the error unread.
+TEST_F(AfterTextTest, AKeyTypedDuringThePrintWaitDoesNotAnswerThePrinterError) {
+    textBuffer[1] = "ABC";
+    m.printerStatusByte = 0;
+    int queries = 0;
+    m.onPrinterQuery = [&] {
+        if (++queries > 1) return;
+        m.typeKeys("r", m.nowMs());
+        m.typeKeys("x", m.nowMs() + 1);  // read at the prompt
+    };
+    printText();
+    EXPECT_EQ(queries, 1);
+    EXPECT_FALSE(m.keysPending());
+}
+
 TEST_F(AfterTextTest, AJobThePrinterRefusesIsNoSuccess) {
     textBuffer[1] = "ABC";
     m.printSucceeds = false;
-    m.typeKeys("x");
+    m.typeKeys("x", 1);
     printText();
     EXPECT_EQ(workText(21, 6), "Printer-error Code No.:24 - Printer isn't ONLINE!");
 }

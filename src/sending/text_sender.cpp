@@ -1,8 +1,9 @@
-#include "practice/text_sender.h"
+#include "sending/text_sender.h"
 
 #include <cstdint>
 #include <string>
 
+#include "band/band_conditions.h"
 #include "base/function_keys.h"
 #include "base/program_state.h"
 #include "base/screen_frame.h"
@@ -15,13 +16,11 @@
 #include "platform/nearest.h"
 #include "platform/random.h"
 #include "platform/text_console.h"
-#include "practice/print_save_repeat.h"
 #include "progress/history.h"
+#include "sending/print_save_repeat.h"
 
 namespace {
 
-constexpr int firstSendableCode = 30;
-constexpr int lastSendableCode = 154;
 constexpr int spaceCode = ' ';
 
 // The ramp spreads its steps so that the top speed is reached about ten characters before
@@ -87,7 +86,7 @@ void advanceRamp(SenderState& s) {
     ++s.stepCounter;
     if (s.stepCounter != s.stepInterval || s.stepsDone == settings.speedStep) return;
     ++s.stepsDone;
-    settings.dotUnit = dotUnitFor(settings.speedCpm + s.stepsDone);
+    setDotUnitFor(settings.speedCpm + s.stepsDone);
     s.stepCounter = 0;
 }
 
@@ -233,6 +232,7 @@ int closeSending(const SenderState& s) {
     if (typingReceiver != nullptr) return closeTypedCopySending(s, elapsed);
     recordSentText(sentChars, static_cast<int>(elapsed));
     if (!qsoSending) sendEndSignal();
+    endBand();
     discardWaitingKeys();
     lastKey = 'y';
     restoreSpeed(s);
@@ -250,14 +250,9 @@ int closeSending(const SenderState& s) {
 
 }  // namespace
 
-int sendableCode(unsigned char character) {
-    int c = character >= firstSendableCode && character <= lastSendableCode ? character : spaceCode;
-    c = upperCase(c);
-    return hasMorseCode(c) ? c : spaceCode;
-}
-
 void sendText() {
     SenderState s;
+    beginBand();
     setUpRamp(s);
     s.startSeconds = secondsNow();
     sendLines(s);
