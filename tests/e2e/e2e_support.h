@@ -10,7 +10,7 @@
 struct TerminalOptions {
     int columns = 80;
     int rows = 25;
-    std::string audio = "wav";             // "wav" (paced, to wavPath), "wav-fast", "none"
+    std::string audio = "wav";  // "wav" (paced, to wavPath), "wav-fast", "device", "none"
     std::vector<std::string> environment;  // extra NAME=value pairs
     bool unprivileged = false;             // as root, run the program as nobody (so modes hold)
     std::string launcher;  // a command the program runs under, e.g. "prlimit --fsize=N"
