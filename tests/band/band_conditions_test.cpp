@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "band/second_station.h"
-#include "practice/copy_sheets.h"
-#include "practice/sending_support.h"
 #include "qso/qso_generator.h"
+#include "sending/copy_sheets.h"
+#include "support/sending_support.h"
 
 namespace {
 
