@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/exercise_settings.h"
 #include "keyer/decoder.h"
 #include "keyer/keyer_screen.h"
 #include "platform/files.h"
@@ -53,6 +54,7 @@ class HistoryTest : public PracticeTest {
     void startFresh() override {
         PracticeTest::startFresh();
         settings.groupCharCount = 10;
+        exerciseSettings.fistReport = 0;  // a keyer run ends at the keyer menu
         std::remove(historyFileName);
     }
     std::vector<std::string> historyLines() const {
