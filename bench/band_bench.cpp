@@ -22,7 +22,7 @@
 #include "morse/keying.h"
 #include "platform/random.h"
 #include "platform/sound.h"
-#include "practice/text_sender.h"
+#include "sending/text_sender.h"
 
 #if ZAM_BENCH_REAL_SINK
 #include "platform/real/sound/band_conditions.h"
