@@ -18,9 +18,9 @@
 #include "platform/random.h"
 #include "platform/sound.h"
 #include "platform/text_console.h"
-#include "practice/copy_sheets.h"
 #include "practice/typed_copy.h"
 #include "progress/history.h"
+#include "sending/copy_sheets.h"
 #include "texts/text_menu.h"
 
 namespace {
