@@ -111,7 +111,15 @@ class DrippingServer {
     std::thread thread_;
 };
 
-// From the start to the option box after a short group text, with the print server given.
+// A silent run whose print server listens at the socket.
+TerminalOptions printServerOptions(const std::string& socketPath) {
+    TerminalOptions options;
+    options.audio = "none";
+    options.environment = {"CUPS_SERVER=" + socketPath};
+    return options;
+}
+
+// From the start to the option box after a short group text.
 bool reachPrintOptions(Terminal& t) {
     StoredSettings stored;
     stored.speedCpm = 300;
@@ -222,10 +230,7 @@ TEST(OddFiles, APrintServerThatNeverAnswersGivesThePrinterErrorWithinSeconds) {
     const std::string socketPath = privateSocketPath("cups.sock");
     SilentServer server(socketPath);
     ASSERT_TRUE(server.listening());
-    TerminalOptions options;
-    options.audio = "none";
-    options.environment = {"CUPS_SERVER=" + socketPath};
-    Terminal run(options);
+    Terminal run(printServerOptions(socketPath));
     ASSERT_TRUE(reachPrintOptions(run)) << run.screenText();
     for (int attempt = 0; attempt < 2; ++attempt) {
         const auto asked = std::chrono::steady_clock::now();
@@ -328,10 +333,7 @@ TEST(OddFiles, APrintServerThatDripsItsAnswerGivesThePrinterErrorAndYieldsToSign
         const std::string socketPath = privateSocketPath("drip.sock");
         DrippingServer server(socketPath, c.piece);
         ASSERT_TRUE(server.listening());
-        TerminalOptions options;
-        options.audio = "none";
-        options.environment = {"CUPS_SERVER=" + socketPath};
-        Terminal run(options);
+        Terminal run(printServerOptions(socketPath));
         ASSERT_TRUE(reachPrintOptions(run)) << run.screenText();
         const std::string settingsBefore = readFile(run.path("vidarivo.par"));
         const auto asked = std::chrono::steady_clock::now();
