@@ -15,8 +15,8 @@
 namespace {
 
 const char* const usage =
-    "Usage: zam-morse [-h | --help | -V | --version |\n"
-    "                  --progress [--since YYYY-MM-DD] [--characters] [--tsv]]";
+    "Usage: zam-morse [-h | --help | -V | --version |"
+    " --progress [--since YYYY-MM-DD] [--characters] [--tsv]]";
 
 int printHelp(int, char**) {
     std::printf(
