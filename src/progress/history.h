@@ -6,6 +6,7 @@
 // rendered flat out (a WAV file made as fast as possible) writes no lines.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -69,6 +70,8 @@ struct HistoryEntry {
 extern const std::string_view historyHeader;         // the first line, with its line end
 std::string historyLine(const HistoryEntry& entry);  // with its line end
 bool isHistoryHeader(std::string_view line);
+// Splits a tab-separated line into exactly fields.size() fields; false for more or fewer.
+bool splitHistoryFields(std::string_view line, std::span<std::string_view> fields);
 // False for a damaged line (wrong fields, a date or number that is none).
 bool parseHistoryLine(std::string_view line, HistoryEntry& entry);
 std::string historyTimeText(const CalendarTime& time);
