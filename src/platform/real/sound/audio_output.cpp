@@ -203,7 +203,10 @@ std::string openAudio(const std::string& setting) {
     out.wavPath = choice.path;
     out.startNs = monotonicClockNs();
     if (out.kind == SinkKind::device) startOpeningAudioDevice(choice.route);
+    if (out.kind == SinkKind::none) logLine("sound: none (audio = none): silent, its timing kept");
     if (out.kind != SinkKind::wavPaced && out.kind != SinkKind::wavFast) return {};
+    logLine("sound: no sound card, recorded to " + choice.path +
+            (out.kind == SinkKind::wavPaced ? " in real time" : " as fast as it is made"));
     bool notRegular = false;
     if (openWav(out.wav, choice.path, &notRegular)) return {};
     out.kind = SinkKind::none;
