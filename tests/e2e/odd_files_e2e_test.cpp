@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "e2e/e2e_assertions.h"
 #include "e2e/e2e_support.h"
 
 namespace {
@@ -68,7 +69,7 @@ bool toldAfterTheEnd(const Terminal& t, const std::string& line) {
 }
 
 void leaveFromMainMenu(Terminal& t) {
-    ASSERT_TRUE(t.waitFor(mainMenuShown)) << t.screenText();
+    ASSERT_TRUE(shows(t, mainMenuShown));
     t.key("x");
     EXPECT_EQ(t.waitForExit(), 0);
 }
@@ -82,11 +83,10 @@ TEST(OddFiles, AFifoNamedVidarivoParIsReportedAndTheStandardSettingsApply) {
     Terminal t(options);
     ASSERT_EQ(mkfifo(t.path("vidarivo.par").c_str(), 0644), 0);
     t.start();
-    ASSERT_TRUE(t.waitFor("Dos ERROR Nr.: 5  -  Zugriff verweigert", 10s)) << t.screenText();
+    ASSERT_TRUE(shows(t, "Dos ERROR Nr.: 5  -  Zugriff verweigert", 10s));
     t.key("Enter");
-    ASSERT_TRUE(t.waitFor(mainMenuShown)) << t.screenText();
-    EXPECT_TRUE(t.waitFor(" speed: 60+ 0 ║ tone: 800 ║ space: 3 ║ chars: 180 ║ Zif: off"))
-        << t.screenText();
+    ASSERT_TRUE(shows(t, mainMenuShown));
+    EXPECT_TRUE(shows(t, " speed: 60+ 0 ║ tone: 800 ║ space: 3 ║ chars: 180 ║ Zif: off"));
     leaveFromMainMenu(t);
     // The save at the end put a regular file in its place.
     struct stat info {};
@@ -123,12 +123,12 @@ TEST(OddFiles, AnEmptyAccessCodeKeepsTheMasterViewShutAndSaysSoInTheLog) {
     TerminalOptions options;
     options.audio = "none";
     Terminal t(options);
-    writeFile(t.path("none.conf"), "access_code =   # none given\n");
+    writeWholeFile(t.path("none.conf"), "access_code =   # none given\n");
     writeParameterFile(t.path("vidarivo.par"), StoredSettings{});
     t.start();
-    ASSERT_TRUE(t.waitFor(mainMenuShown)) << t.screenText();
+    ASSERT_TRUE(shows(t, mainMenuShown));
     leaveFromMainMenu(t);
-    const std::string log = readFile(t.path("state/zam-morse/zam-morse.log"));
+    const std::string log = readWholeFile(t.path("state/zam-morse/zam-morse.log"));
     const std::string line =
         "zam-morse: the access code is empty or cannot be typed; the master view is disabled.\n";
     EXPECT_NE(log.find(line), std::string::npos) << log;
@@ -150,27 +150,25 @@ TEST(OddFiles, APrintServerThatNeverAnswersGivesThePrinterErrorWithinSeconds) {
     stored.groupCharCount = 5;
     writeParameterFile(run.path("vidarivo.par"), stored);
     run.start();
-    ASSERT_TRUE(run.waitFor(mainMenuShown)) << run.screenText();
+    ASSERT_TRUE(shows(run, mainMenuShown));
     run.key("0");
-    ASSERT_TRUE(run.waitFor("1. Randomgroups with:")) << run.screenText();
+    ASSERT_TRUE(shows(run, "1. Randomgroups with:"));
     run.key("1");
-    ASSERT_TRUE(run.waitFor("Press any key or press \"O\" for other options", 60s))
-        << run.screenText();
+    ASSERT_TRUE(shows(run, "Press any key or press \"O\" for other options", 60s));
     run.key("o");
-    ASSERT_TRUE(run.waitFor("\"P\"  PRINT  TEXT")) << run.screenText();
+    ASSERT_TRUE(shows(run, "\"P\"  PRINT  TEXT"));
     for (int attempt = 0; attempt < 2; ++attempt) {
         const auto asked = std::chrono::steady_clock::now();
         run.key(attempt == 0 ? "p" : "r");
-        EXPECT_TRUE(run.waitFor("Please wait !!!", 2s)) << run.screenText();
-        ASSERT_TRUE(run.waitFor("Printer-error Code No.:48 - Printercabel is disconnect!", 30s))
-            << run.screenText();
+        EXPECT_TRUE(shows(run, "Please wait !!!", 2s));
+        ASSERT_TRUE(shows(run, "Printer-error Code No.:48 - Printercabel is disconnect!", 30s));
         const auto waited = std::chrono::steady_clock::now() - asked;
         EXPECT_LT(waited, 15s) << "the printer error came after "
                                << std::chrono::duration<double>(waited).count() << " s";
-        ASSERT_TRUE(run.waitFor("Press any key - \"R\" for repeat!")) << run.screenText();
+        ASSERT_TRUE(shows(run, "Press any key - \"R\" for repeat!"));
     }
     run.key("Enter");
-    ASSERT_TRUE(run.waitFor("\"P\"  PRINT  TEXT")) << run.screenText();
+    ASSERT_TRUE(shows(run, "\"P\"  PRINT  TEXT"));
     run.key("Enter");
     run.key("Escape");
     leaveFromMainMenu(run);
@@ -200,16 +198,16 @@ TEST(OddFiles, ARecordingThatRunsOutOfRoomIsToldAfterTheScreenIsLeft) {
     Terminal t(options);
     writeParameterFile(t.path("vidarivo.par"), StoredSettings{});
     t.start();
-    ASSERT_TRUE(t.waitFor(mainMenuShown)) << t.screenText();
+    ASSERT_TRUE(shows(t, mainMenuShown));
     sleepMs(3000);  // the paced recording writes the silence of the menu, too
     t.key("x");
     EXPECT_EQ(t.waitForExit(), 0);
     const std::string told = "zam-morse: the recording to " + t.wavPath() + " stopped after ";
     EXPECT_TRUE(toldAfterTheEnd(t, told)) << t.joinedLines();
     EXPECT_TRUE(toldAfterTheEnd(t, "s: File too large.")) << t.joinedLines();
-    const std::string log = readFile(t.path("state/zam-morse/zam-morse.log"));
+    const std::string log = readWholeFile(t.path("state/zam-morse/zam-morse.log"));
     EXPECT_NE(log.find(told), std::string::npos) << log;
-    EXPECT_LE(readFile(t.wavPath()).size(), 200000u);
+    EXPECT_LE(readWholeFile(t.wavPath()).size(), 200000u);
 }
 
 // A link at the log's path used to have its target emptied at every start (as root, a link to
@@ -218,8 +216,8 @@ TEST(OddFiles, ARecordingThatRunsOutOfRoomIsToldAfterTheScreenIsLeft) {
 TEST(OddFiles, LinksAtTheLogAndHistoryPathsLeaveTheirTargetsAlone) {
     const std::string logTarget = privateTemporaryPath("log-target");
     const std::string historyTarget = privateTemporaryPath("history-target");
-    writeFile(logTarget, "not a log\n");
-    writeFile(historyTarget, "not a history\n");
+    writeWholeFile(logTarget, "not a log\n");
+    writeWholeFile(historyTarget, "not a history\n");
     TerminalOptions options;
     options.audio = "none";
     Terminal t(options);
@@ -229,15 +227,15 @@ TEST(OddFiles, LinksAtTheLogAndHistoryPathsLeaveTheirTargetsAlone) {
     ASSERT_EQ(symlink(historyTarget.c_str(), t.path(".zam-morse-history.tsv").c_str()), 0);
     writeParameterFile(t.path("vidarivo.par"), StoredSettings{});
     t.start();
-    ASSERT_TRUE(t.waitFor(mainMenuShown)) << t.screenText();
+    ASSERT_TRUE(shows(t, mainMenuShown));
     ASSERT_TRUE(sendWithKeyboardFromMainMenu(t, "e")) << t.screenText();
     leaveFromMainMenu(t);
     EXPECT_TRUE(toldAfterTheEnd(t, "zam-morse: the log " + log +
                                        " is a symbolic link and is left alone; this run keeps "
                                        "no log."))
         << t.joinedLines();
-    EXPECT_EQ(readFile(logTarget), "not a log\n");
-    EXPECT_EQ(readFile(historyTarget), "not a history\n");
+    EXPECT_EQ(readWholeFile(logTarget), "not a log\n");
+    EXPECT_EQ(readWholeFile(historyTarget), "not a history\n");
     EXPECT_TRUE(std::filesystem::is_symlink(log));
     unlink(logTarget.c_str());
     unlink(historyTarget.c_str());
