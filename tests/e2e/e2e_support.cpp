@@ -118,7 +118,8 @@ Terminal::~Terminal() {
     if (started_) closeTerminal();
     if (std::getenv("ZAM_E2E_KEEP") == nullptr) {
         removeScratchDir(dir_);
-        std::remove(exitCodePath().c_str());
+        for (const std::string& beside : {exitCodePath(), ttyModesPath(false), ttyModesPath(true)})
+            std::remove(beside.c_str());
     }
 }
 
@@ -144,9 +145,11 @@ void Terminal::start() {
                                   ? "setpriv --reuid=65534 --regid=65534 --clear-groups "
                                   : "";
     const std::string launcher = options_.launcher.empty() ? "" : options_.launcher + " ";
-    const std::string program = "cd " + shellQuote(dir_) + " && env " + env + " " + runAs +
-                                launcher + shellQuote(ZAM_BINARY) + "; echo $? > " +
-                                shellQuote(exitCodePath());
+    // The terminal's line settings are kept before and after the program, the exit code last.
+    const std::string program =
+        "stty -a > " + shellQuote(ttyModesPath(false)) + "; cd " + shellQuote(dir_) + " && env " +
+        env + " " + runAs + launcher + shellQuote(ZAM_BINARY) + "; code=$?; stty -a > " +
+        shellQuote(ttyModesPath(true)) + "; echo $code > " + shellQuote(exitCodePath());
     tmux("-f " + shellQuote(dir_ + "/tmux.conf") + " new-session -d -s zam -x " +
          std::to_string(options_.columns) + " -y " + std::to_string(options_.rows) + " " +
          shellQuote("sh -c " + shellQuote(program)));
@@ -247,6 +250,10 @@ bool Terminal::waitFor(const std::string& text, std::chrono::milliseconds timeou
 bool Terminal::waitForGone(const std::string& text, std::chrono::milliseconds timeout) {
     return waitUntil([&] { return screenText().find(text) == std::string::npos; },
                      static_cast<int>(timeout.count()), screenPollMs);
+}
+
+std::string Terminal::ttyModes(bool afterTheProgram) const {
+    return readWholeFile(ttyModesPath(afterTheProgram));
 }
 
 int Terminal::waitForExit(std::chrono::milliseconds timeout) {

@@ -119,6 +119,10 @@ TEST(PaddlesEndToEnd, TheMousePaddlesKeyCqParisInModeAAndModeB) {
         ASSERT_TRUE(shows(t, "CQ PARIS", std::chrono::seconds(5)));
         EXPECT_EQ(t.screen()[1].substr(0, 8), "CQ PARIS");
         t.key("x");
+        // The keyer's even elements make a fist report of exact lengths.
+        ASSERT_TRUE(shows(t, "FIST REPORT"));
+        EXPECT_TRUE(shows(t, "Dash: 3.0"));
+        t.key("x");
         ASSERT_TRUE(shows(t, "DECODE THE KEYER"));
     }
 
