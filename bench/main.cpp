@@ -29,7 +29,7 @@ constexpr Benchmark benchmarks[] = {
     {"keying", benchKeying},       {"pacing", benchPacing},       {"decoder", benchDecoder},
     {"program", benchProgram},     {"generator", benchGenerator}, {"texts", benchTextFiles},
     {"fist", benchFist},           {"progress", benchProgress},   {"sidetone", benchSideTone},
-    {"weak", benchWeakCharacters},
+    {"weak", benchWeakCharacters}, {"beside", benchBesideCwcp},
 };
 
 std::string cpuModel() {
