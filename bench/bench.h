@@ -124,3 +124,4 @@ void benchFist(const BenchOptions& options);
 void benchProgress(const BenchOptions& options);
 void benchSideTone(const BenchOptions& options);
 void benchWeakCharacters(const BenchOptions& options);
+void benchPaddles(const BenchOptions& options);

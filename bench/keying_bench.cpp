@@ -13,7 +13,7 @@
 #include "base/settings.h"
 #include "bench.h"
 #include "platform/sound.h"
-#include "practice/text_sender.h"
+#include "sending/text_sender.h"
 
 namespace {
 

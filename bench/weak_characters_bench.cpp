@@ -11,8 +11,8 @@
 #include "base/program_state.h"
 #include "base/settings.h"
 #include "bench.h"
-#include "practice/group_generator.h"
 #include "progress/character_record.h"
+#include "sending/group_generator.h"
 
 namespace {
 

@@ -22,9 +22,9 @@
 #include "platform/random.h"
 #include "platform/sound.h"
 #include "platform/text_console.h"
-#include "practice/weak_characters.h"
 #include "progress/character_record.h"
 #include "progress/history.h"
+#include "sending/weak_characters.h"
 
 namespace {
 

@@ -139,6 +139,7 @@ void Terminal::start() {
     std::string audio = "none";
     if (options_.audio == "wav") audio = "wav:" + wavPath();
     if (options_.audio == "wav-fast") audio = "wav-fast:" + wavPath();
+    if (options_.audio == "device") audio = "device";
     std::string env = "TERM=xterm-256color LANG=C.UTF-8 ZAM_MORSE_AUDIO=" + shellQuote(audio) +
                       " ZAM_MORSE_CONFIG=" + shellQuote(dir_ + "/none.conf") +
                       " ZAM_MORSE_COM1=/nonexistent/com1 ZAM_MORSE_COM2=/nonexistent/com2"

@@ -10,7 +10,7 @@
 struct TerminalOptions {
     int columns = 80;
     int rows = 25;
-    std::string audio = "wav";             // "wav" (paced, to wavPath), "wav-fast", "none"
+    std::string audio = "wav";  // "wav" (paced, to wavPath), "wav-fast", "device", "none"
     std::vector<std::string> environment;  // extra NAME=value pairs
     bool unprivileged = false;             // as root, run the program as nobody (so modes hold)
     std::string launcher;  // a command the program runs under, e.g. "prlimit --fsize=N"
@@ -29,7 +29,7 @@ class Terminal {
     void keys(const std::vector<std::string>& names);
     void key(const std::string& name) { keys({name}); }
     void type(const std::string& literal);  // characters as typed
-    // SGR mouse reports: press and release of a button (0 left, 1 middle) at a cell.
+    // SGR mouse reports: press and release of a button (0 left, 1 middle, 2 right) at a cell.
     void mousePress(int column, int row, int button = 0);
     void mouseRelease(int column, int row, int button = 0);
     // A quick left click: press and release in one write, as terminals send it.

@@ -15,6 +15,21 @@ TEST(Robustness, NoSoundDeviceRunsSilentlyWithoutMessages) {
         EXPECT_EQ(screen.find(chatter), std::string::npos) << chatter;
     t.key("x");
     EXPECT_EQ(t.waitForExit(), 0);
+    // The log opens with the program's own words on the sound, before any library's, and says
+    // how it ended: which sound system plays, or that none does and why.
+    const std::string log = readFile(t.path("state/zam-morse/zam-morse.log"));
+    EXPECT_EQ(log.rfind("zam-morse: sound: the sound card, through PipeWire, then PulseAudio, "
+                        "then PortAudio\n",
+                        0),
+              0u)
+        << log;
+    const bool none = log.find(
+                          "zam-morse: no sound: none of PipeWire, PulseAudio, PortAudio "
+                          "plays (reasons above)") != std::string::npos;
+    EXPECT_TRUE(none || log.find(" plays, device \"") != std::string::npos) << log;
+    if (none) {
+        EXPECT_NE(log.find("zam-morse: sound: PipeWire does not play: "), std::string::npos) << log;
+    }
 }
 
 TEST(Robustness, SecondStartReadsTheSavedSettings) {

@@ -19,11 +19,11 @@ const std::string full = "█", half = "▄";
 FistRecord heavyFist(int letters) {
     FistRecord r;
     for (int i = 0; i < letters; ++i) {
-        r.marks.push_back({60, MarkKind::dot});
-        r.gaps.push_back({60, GapKind::element});
-        r.marks.push_back({240, MarkKind::dash});
+        r.marks.push_back({60, KeyElement::dot});
+        r.gaps.push_back({60, KeySpace::element});
+        r.marks.push_back({240, KeyElement::dash});
         const bool wordEnds = i % 5 == 4;
-        r.gaps.push_back({wordEnds ? 420 : 120, wordEnds ? GapKind::word : GapKind::letter});
+        r.gaps.push_back({wordEnds ? 420 : 120, wordEnds ? KeySpace::word : KeySpace::letter});
     }
     r.characters = letters;
     r.keyingMs = 30'000;

@@ -10,7 +10,7 @@
 #include "platform/keyboard.h"
 #include "progress/character_record.h"
 #include "progress/history.h"
-#include "sending_support.h"
+#include "support/sending_support.h"
 
 namespace {
 

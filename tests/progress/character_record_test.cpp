@@ -5,8 +5,8 @@
 #include <fstream>
 #include <string>
 
-#include "practice/weak_characters.h"
 #include "progress/character_view.h"
+#include "sending/weak_characters.h"
 #include "support/program_fixture.h"
 
 using CharacterRecordTest = ProgramTest;

@@ -10,17 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "base/exercise_settings.h"
 #include "keyer/decoder.h"
 #include "keyer/keyer_screen.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "practice/lessons.h"
 #include "practice/practice_menu.h"
-#include "practice/sending_support.h"
 #include "setup/calibration.h"
 #include "shell/exit_report.h"
 #include "storage/parameter_file.h"
 #include "support/emulated_uart.h"
+#include "support/sending_support.h"
 #include "support/unprivileged.h"
 #include "texts/code_file.h"
 #include "texts/text_files_test.h"
@@ -53,6 +54,7 @@ class HistoryTest : public PracticeTest {
     void startFresh() override {
         PracticeTest::startFresh();
         settings.groupCharCount = 10;
+        exerciseSettings.fistReport = 0;  // a keyer run ends at the keyer menu
         std::remove(historyFileName);
     }
     std::vector<std::string> historyLines() const { return linesOf(fileBytes(historyFileName)); }

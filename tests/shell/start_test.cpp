@@ -7,6 +7,7 @@
 #include "base/program_state.h"
 #include "base/settings.h"
 #include "shell/main_menu.h"
+#include "shell/program_reset.h"
 #include "storage/parameter_file.h"
 #include "support/program_fixture.h"
 

@@ -9,8 +9,8 @@
 #include "platform/files.h"
 #include "platform/installation.h"
 #include "platform/keyboard.h"
-#include "practice/sending_support.h"
 #include "support/program_fixture.h"
+#include "support/sending_support.h"
 #include "text_files_test.h"
 #include "texts/code_file.h"
 

@@ -211,11 +211,12 @@ std::unique_ptr<Machine> createRealMachine(const InstallationSettings& installat
     if (const std::string problem = audioSettingProblem(installation.audio); !problem.empty())
         std::fprintf(stderr, "%s\n", problem.c_str());
     redirectErrorsToLog();
-    if (!usableAccessCode(installation.accessCode))
-        logLine("the access code is empty or cannot be typed; the master view is disabled.");
-    // A recording that was asked for and cannot be made would leave the user with nothing.
+    // The sound comes first in the log. A recording that was asked for and cannot be made
+    // would leave the user with nothing.
     if (const std::string problem = openAudio(installation.audio); !problem.empty())
         return refuseStart(problem);
+    if (!usableAccessCode(installation.accessCode))
+        logLine("the access code is empty or cannot be typed; the master view is disabled.");
     if (!openTerminal()) {
         closeAudio();
         return refuseStart("zam-morse could not start the terminal's full screen.");

@@ -20,10 +20,10 @@
 namespace {
 
 constexpr int chunkSamples = 10 * samplesPerMs;  // rendered and written in 10 ms pieces
-// How far the program may run ahead of the clock. The decoder's side tone sounds this much
-// after the key moves (plus half an edge), so it stays well inside 15 ms; screen work between
-// two characters takes far less, so the paced sinks never fall behind.
-constexpr std::int64_t leadNs = 10'000'000;
+// The decoder's side tone sounds the lead after the key moves (plus half an edge), so it stays
+// well inside 15 ms; screen work between two characters takes far less, so the paced sinks
+// never fall behind.
+constexpr std::int64_t leadNs = pacedSinkLeadMs * 1'000'000LL;
 constexpr std::int64_t nsPerSecond = 1'000'000'000;
 
 struct AudioOutput {
@@ -203,7 +203,10 @@ std::string openAudio(const std::string& setting) {
     out.wavPath = choice.path;
     out.startNs = monotonicClockNs();
     if (out.kind == SinkKind::device) startOpeningAudioDevice(choice.route);
+    if (out.kind == SinkKind::none) logLine("sound: none (audio = none): silent, its timing kept");
     if (out.kind != SinkKind::wavPaced && out.kind != SinkKind::wavFast) return {};
+    logLine("sound: no sound card, recorded to " + choice.path +
+            (out.kind == SinkKind::wavPaced ? " in real time" : " as fast as it is made"));
     bool notRegular = false;
     if (openWav(out.wav, choice.path, &notRegular)) return {};
     out.kind = SinkKind::none;

@@ -16,6 +16,9 @@
 #include "platform/real/sound/audio_device.h"
 #include "platform/sound.h"
 
+// How far the program may run ahead of the clock on the clock-paced sinks.
+inline constexpr int pacedSinkLeadMs = 10;
+
 enum class SinkKind { device, wavPaced, wavFast, none };
 
 struct SinkChoice {

@@ -103,6 +103,10 @@ void addFallbackKeys() {
 void setUpMouse() {
     mousemask(ALL_MOUSE_EVENTS, nullptr);
     mouseinterval(0);  // press and release stay two events: the held button is a Morse key
+    // Curses merges reports that arrive in one read and then loses the second of two
+    // releases (both paddles let go at once left the dash paddle held): the reports come
+    // through as they are and are read here (escape_sequence), whichever encoding they use.
+    keyok(KEY_MOUSE, FALSE);
 }
 
 bool screenLargeEnough() {

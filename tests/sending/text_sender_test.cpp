@@ -1,4 +1,4 @@
-#include "practice/text_sender.h"
+#include "sending/text_sender.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "morse/morse_table.h"
 #include "platform/keyboard.h"
 #include "platform/nearest.h"
-#include "sending_support.h"
+#include "support/sending_support.h"
 
 class TextSenderTest : public PracticeTest {
   protected:

@@ -1,4 +1,4 @@
-#include "practice/copy_sheets.h"
+#include "sending/copy_sheets.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "platform/keyboard.h"
 #include "platform/models/cp437.h"
-#include "sending_support.h"
+#include "support/sending_support.h"
 
 namespace {
 const char* const groupNumbers =

@@ -1,4 +1,4 @@
-#include "practice/group_generator.h"
+#include "sending/group_generator.h"
 
 #include <optional>
 #include <string>
@@ -10,7 +10,7 @@
 #include "morse/morse_table.h"
 #include "platform/keyboard.h"
 #include "platform/random.h"
-#include "practice/weak_characters.h"
+#include "sending/weak_characters.h"
 
 namespace {
 

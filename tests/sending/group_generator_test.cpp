@@ -1,4 +1,4 @@
-#include "practice/group_generator.h"
+#include "sending/group_generator.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "base/exercise_settings.h"
 #include "platform/keyboard.h"
-#include "sending_support.h"
+#include "support/sending_support.h"
 
 class GroupGeneratorTest : public PracticeTest {
   protected:

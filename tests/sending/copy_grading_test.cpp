@@ -1,4 +1,4 @@
-#include "practice/copy_grading.h"
+#include "sending/copy_grading.h"
 
 #include <gtest/gtest.h>
 

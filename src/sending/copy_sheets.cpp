@@ -1,4 +1,4 @@
-#include "practice/copy_sheets.h"
+#include "sending/copy_sheets.h"
 
 #include <cstdint>
 
@@ -11,8 +11,8 @@
 #include "platform/models/cp437.h"
 #include "platform/sound.h"
 #include "platform/text_console.h"
-#include "practice/group_generator.h"
-#include "practice/text_sender.h"
+#include "sending/group_generator.h"
+#include "sending/text_sender.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "practice/weak_characters.h"
+#include "sending/weak_characters.h"
 
 #include <algorithm>
 #include <array>

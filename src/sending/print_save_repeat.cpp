@@ -1,4 +1,4 @@
-#include "practice/print_save_repeat.h"
+#include "sending/print_save_repeat.h"
 
 #include <algorithm>
 #include <array>
@@ -18,7 +18,7 @@
 #include "platform/printer.h"
 #include "platform/sound.h"
 #include "platform/text_console.h"
-#include "practice/text_sender.h"
+#include "sending/text_sender.h"
 #include "storage/disk_error.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "practice/print_save_repeat.h"
+#include "sending/print_save_repeat.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,9 +13,9 @@
 #include "platform/keyboard.h"
 #include "platform/printer.h"
 #include "platform/text_console.h"
-#include "practice/text_sender.h"
-#include "sending_support.h"
+#include "sending/text_sender.h"
 #include "support/program_fixture.h"
+#include "support/sending_support.h"
 
 class AfterTextTest : public ProgramTest {
   protected:

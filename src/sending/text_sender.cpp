@@ -1,4 +1,4 @@
-#include "practice/text_sender.h"
+#include "sending/text_sender.h"
 
 #include <cstdint>
 #include <string>
@@ -16,13 +16,11 @@
 #include "platform/nearest.h"
 #include "platform/random.h"
 #include "platform/text_console.h"
-#include "practice/print_save_repeat.h"
 #include "progress/history.h"
+#include "sending/print_save_repeat.h"
 
 namespace {
 
-constexpr int firstSendableCode = 30;
-constexpr int lastSendableCode = 154;
 constexpr int spaceCode = ' ';
 
 // The ramp spreads its steps so that the top speed is reached about ten characters before
@@ -251,12 +249,6 @@ int closeSending(const SenderState& s) {
 }
 
 }  // namespace
-
-int sendableCode(unsigned char character) {
-    int c = character >= firstSendableCode && character <= lastSendableCode ? character : spaceCode;
-    c = upperCase(c);
-    return hasMorseCode(c) ? c : spaceCode;
-}
 
 void sendText() {
     SenderState s;

@@ -5,10 +5,6 @@
 
 #include "platform/keyboard.h"
 
-// The code the sender keys for a character: a-z as A-Z, and a character outside 30..154 or
-// without a Morse code as the space (32).
-int sendableCode(unsigned char character);
-
 void sendText();
 
 // A typed copy: the text buffer is keyed as sendText keys it, but nothing of it is shown and
