@@ -57,7 +57,9 @@ class HistoryTest : public PracticeTest {
         exerciseSettings.fistReport = 0;  // a keyer run ends at the keyer menu
         std::remove(historyFileName);
     }
-    std::vector<std::string> historyLines() const { return linesOf(fileBytes(historyFileName)); }
+    std::vector<std::string> historyLines() const {
+        return linesOf(readWholeFile(historyFileName));
+    }
 
     // A decoding run of the keyed text ('*': a press too long for a dash), ended by a key.
     void keyerRun(std::string_view keyed, std::int64_t endAfterMs) {
@@ -136,13 +138,22 @@ TEST_F(HistoryTest, EachExerciseWritesItsLineWithTheSecondsOfTheExitReport) {
          {"keyboard sending\t\t\t\t5\t0\t\t"}},
         {"a text file",
          [&] {
-             writeFile("Übung 1.txt", "Test\tone\r\n");
+             writeWholeFile("Übung 1.txt", "Test\tone\r\n");
              m.typeKeys("1\r", 1);
              m.typeKeys("x", afterSendingMs);
              m.pressKey(keyEsc, 2 * afterSendingMs);
              run(runTextMenu);
          },
          {"text file\tÜbung 1.txt\t84\t17\t7\t5\t\t"}},
+        {"a text file whose name holds a tab and a line feed: still one line of nine fields",
+         [&] {
+             writeWholeFile("tab\there\nnew line.txt", "Test\tone\r\n");
+             m.typeKeys("1\r", 1);
+             m.typeKeys("x", afterSendingMs);
+             m.pressKey(keyEsc, 2 * afterSendingMs);
+             run(runTextMenu);
+         },
+         {"text file\ttab here new line.txt\t84\t17\t7\t5\t\t"}},
         {"a coded text",
          [&] {
              CodeFile code;
@@ -163,7 +174,7 @@ TEST_F(HistoryTest, EachExerciseWritesItsLineWithTheSecondsOfTheExitReport) {
              code.lines[1] = "HELLO WORLD";
              code.lines[2] = "CQ DE DL1ABC";
              writeCodeFile("lesson.COD", code);
-             writeFile("a_copy.txt", "HELLO WORLT\r\nCQ DE DL1ABX\r\n");
+             writeWholeFile("a_copy.txt", "HELLO WORLT\r\nCQ DE DL1ABX\r\n");
              m.pressKey(keyEnter);
              m.pressKey(keyEnter);
              m.typeKeys("x");
@@ -231,7 +242,7 @@ TEST_F(HistoryTest, AnUnwritableHistoryLosesOnlyItsLines) {
         SCOPED_TRACE(fault.what);
         startFresh();
         if (fault.historyBefore != nullptr) {
-            writeFile(historyFileName, fault.historyBefore);
+            writeWholeFile(historyFileName, fault.historyBefore);
             ASSERT_EQ(chmod(historyFileName, 0666), 0);
         }
         ASSERT_EQ(chmod(".", fault.folderMode), 0);
@@ -264,7 +275,7 @@ TEST_F(HistoryTest, AnUnwritableHistoryLosesOnlyItsLines) {
         EXPECT_EQ(failedCheck, 0);
         EXPECT_EQ(fileExists(historyFileName), fault.historyBefore != nullptr);
         if (fault.historyBefore != nullptr) {
-            EXPECT_EQ(fileBytes(historyFileName), history);
+            EXPECT_EQ(readWholeFile(historyFileName), history);
         }
         EXPECT_EQ(fileExists(parameterFileName), fault.parametersSaved);
         std::remove(parameterFileName);
