@@ -22,6 +22,7 @@
 #include "e2e/e2e_support.h"
 #include "shell/start.h"
 #include "support/private_sound_server.h"
+#include "support/processes.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -465,7 +466,7 @@ std::string besideCwcp(double ours, double theirs, const char* unit, int decimal
 // frame, idle CPU and memory in the first menu, and --version.
 void benchBesideCwcp(const BenchOptions& options) {
     printSection("Beside cwcp (ours / cwcp): first frame, main menu idle, memory, --version");
-    if (!onPath("cwcp")) {
+    if (!toolInstalled("cwcp")) {
         printFigure("cwcp", "not installed", "(Debian's cwcp package)");
         return;
     }
