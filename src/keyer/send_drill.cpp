@@ -20,9 +20,9 @@
 #include "platform/random.h"
 #include "platform/sound.h"
 #include "platform/text_console.h"
-#include "practice/callsigns.h"
-#include "practice/word_lists.h"
 #include "progress/history.h"
+#include "sending/callsigns.h"
+#include "sending/word_lists.h"
 
 namespace {
 
