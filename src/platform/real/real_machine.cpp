@@ -119,10 +119,17 @@ class RealMachine final : public Machine {
     // The terminal draws its own pointer.
     void setMousePointerVisible(bool) override {}
 
-    int printerStatus() override { return cupsPrinterStatus(printer_); }
+    // A termination signal cuts the print server's wait short; it is honoured at once.
+    int printerStatus() override {
+        const int status = cupsPrinterStatus(printer_);
+        honourExitSignals();
+        return status;
+    }
 
     bool printLines(const std::vector<std::string>& cp437Lines) override {
-        return cupsPrintLines(printer_, cp437Lines);
+        const bool printed = cupsPrintLines(printer_, cp437Lines);
+        honourExitSignals();
+        return printed;
     }
 
     std::uint8_t portIn(std::uint16_t port) override {
