@@ -216,7 +216,7 @@ std::unique_ptr<Machine> createRealMachine(const InstallationSettings& installat
     installExitGuards();
     // Said where the user sees it, before the log takes standard error.
     if (const std::string problem = audioSettingProblem(installation.audio); !problem.empty())
-        std::fprintf(stderr, "%s\n", problem.c_str());
+        logLine(problem);
     redirectErrorsToLog();
     // The sound comes first in the log. A recording that was asked for and cannot be made
     // would leave the user with nothing.
