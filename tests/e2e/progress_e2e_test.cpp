@@ -47,8 +47,7 @@ TEST(ProgressE2e, AnExerciseIsKeptAndShownByTheProgressCommand) {
 
     const CommandResult view = runProgramCommand(t.dir(), "--progress");
     EXPECT_EQ(view.status, 0);
-    EXPECT_NE(view.output.find("Practice minutes per day   · none"),
-              std::string::npos)
+    EXPECT_NE(view.output.find("Practice minutes per day   · none"), std::string::npos)
         << view.output;
     EXPECT_NE(view.output.find(", 1 exercise, "), std::string::npos) << view.output;
     EXPECT_EQ(view.output.find('\x1b'), std::string::npos) << "no colours into a pipe";
