@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "band/band_conditions.h"
 #include "base/exercise_settings.h"
 #include "base/menu.h"
 #include "base/program_state.h"
@@ -159,6 +160,7 @@ void recordRun(const GradedRun& run, std::string_view detail) {
 void copyByTyping(std::string_view detail) {
     typedCopy.clear();
     drawTypingScreen();
+    beginBand();
     sendPreamble();
     const TypedCopySending sending = sendForTypedCopy(takeTypedKey);
     if (lastKey != keyEsc) finishTypedCopy();

@@ -118,6 +118,10 @@ TEST(PaddlesEndToEnd, TheMousePaddlesKeyCqParisInModeAAndModeB) {
         ASSERT_TRUE(t.waitFor("CQ PARIS", std::chrono::seconds(5))) << t.screenText();
         EXPECT_EQ(t.screen()[1].substr(0, 8), "CQ PARIS");
         t.key("x");
+        // The keyer's even elements make a fist report of exact lengths.
+        ASSERT_TRUE(t.waitFor("FIST REPORT")) << t.screenText();
+        EXPECT_TRUE(t.waitFor("Dash: 3.0")) << t.screenText();
+        t.key("x");
         ASSERT_TRUE(t.waitFor("DECODE THE KEYER")) << t.screenText();
     }
 

@@ -34,7 +34,7 @@ TEST(AudioSetting, ASettingThatNamesNoSinkIsSaidWithTheChoices) {
     for (const char* setting : {"NONE", " none", "wav", "wav:", "wav-fast:", "", "speaker"}) {
         EXPECT_FALSE(parseAudioSetting(setting)) << setting;
         EXPECT_EQ(audioSettingProblem(setting),
-                  std::string("zam-morse: unknown audio setting \"") + setting +
+                  std::string("unknown audio setting \"") + setting +
                       "\" (the choices: device, portaudio, none, wav:PATH, wav-fast:PATH); "
                       "using device.");
     }
