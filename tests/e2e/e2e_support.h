@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/whole_file.h"
+
 struct TerminalOptions {
     int columns = 80;
     int rows = 25;
@@ -120,8 +122,6 @@ struct CommandResult {
 };
 CommandResult runProgramCommand(const std::string& dir, const std::string& arguments);
 
-std::string readFile(const std::string& path);
-void writeFile(const std::string& path, const std::string& content);
 void sleepMs(int ms);
 // Polls until the condition holds; false when it still does not after the timeout.
 bool waitUntil(const std::function<bool()>& condition,

@@ -18,21 +18,20 @@
 #include <vector>
 
 #include "platform/real/sound/tone_renderer.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
 class WavSinkTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zam-sink-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        dir_ = makeScratchDir("zam-sink");
+        ASSERT_FALSE(dir_.empty());
         path_ = dir_ + "/out.wav";
     }
     void TearDown() override {
         closeAudio();
-        std::remove(path_.c_str());
-        rmdir(dir_.c_str());
+        removeScratchDir(dir_);
     }
     std::vector<std::int16_t> samples() const {
         std::ifstream in(path_, std::ios::binary);
