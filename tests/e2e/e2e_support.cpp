@@ -69,6 +69,15 @@ void sleepMs(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        sleepMs(50);
+    }
+    return true;
+}
+
 bool reachMainMenu(Terminal& t) {
     if (!t.waitFor("Dos ERROR Nr.: 2  -  File not found")) return false;
     t.key("Enter");
