@@ -42,6 +42,7 @@ class BenchMachine : public TestMachine {
     void setTone(int hz) override;
     void setSideTone(int hz) override;
     void delay(int ms) override;
+    void delayExact(double ms) override;
     void startBand(const BandConditions& band) override;
     void stopBand() override;
     MouseState mouseState() override;
@@ -80,10 +81,11 @@ struct QuietStderr {
 
 // One tone and the silence after it, in milliseconds, as the text sender keys a text.
 struct NominalElement {
-    int toneMs = 0;
-    int gapMs = 0;  // silence up to the next tone (the last element's is what follows it)
+    double toneMs = 0;
+    double gapMs = 0;  // silence up to the next tone (the last element's is what follows it)
 };
-// The elements of one line of text at the current settings (dot unit, weights, letter space).
+// The elements of one line of text at the current settings (the exact dot unit, weights,
+// letter space).
 std::vector<NominalElement> nominalKeying(const std::string& line);
 
 // How closely the marks of a recording follow the nominal keying, in samples.
@@ -115,8 +117,12 @@ void benchKeying(const BenchOptions& options);
 void benchPacing(const BenchOptions& options);
 void benchDecoder(const BenchOptions& options);
 void benchProgram(const BenchOptions& options);
+void benchBesideCwcp(const BenchOptions& options);
 void benchGenerator(const BenchOptions& options);
 void benchTextFiles(const BenchOptions& options);
 void benchFist(const BenchOptions& options);
 void benchProgress(const BenchOptions& options);
 void benchSideTone(const BenchOptions& options);
+void benchBand(const BenchOptions& options);
+void benchWeakCharacters(const BenchOptions& options);
+void benchPaddles(const BenchOptions& options);

@@ -63,6 +63,13 @@ void BenchMachine::delay(int ms) {
 #endif
 }
 
+void BenchMachine::delayExact(double ms) {
+    TestMachine::delay(delayCarry_.take(ms));
+#if ZAM_BENCH_REAL_SINK
+    if (toSink) audioDelayExact(ms);
+#endif
+}
+
 void BenchMachine::startBand(const BandConditions& band) {
     TestMachine::startBand(band);
 #if ZAM_BENCH_REAL_SINK
@@ -182,11 +189,12 @@ QuietStderr::~QuietStderr() {
 // is followed by one unit, every keyed character by letterSpace - 1 more, the first space of
 // a run by 2 * (letterSpace - 1), further spaces by nothing.
 std::vector<NominalElement> nominalKeying(const std::string& line) {
-    const int unit = settings.dotUnit;
-    const int dotMs = nearest(unit / 100.0 * settings.dotWeight);
-    const int dashMs = nearest((3.0 * unit) / 100.0 * settings.dashWeight);
-    const int letterRest = (settings.letterSpace - 1) * unit;
-    const int wordRest = 2 * (settings.letterSpace - 1) * unit;
+    // From the speed itself, not from the program's own unit.
+    const double unit = double(settings.timingFactor) / settings.speedCpm;
+    const double dotMs = unit / 100.0 * settings.dotWeight;
+    const double dashMs = (3.0 * unit) / 100.0 * settings.dashWeight;
+    const double letterRest = (settings.letterSpace - 1) * unit;
+    const double wordRest = 2 * (settings.letterSpace - 1) * unit;
     std::vector<NominalElement> elements;
     bool lastWasSpace = false;
     for (char raw : line) {

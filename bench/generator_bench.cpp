@@ -6,7 +6,7 @@
 #include "base/program_state.h"
 #include "base/settings.h"
 #include "bench.h"
-#include "practice/group_generator.h"
+#include "sending/group_generator.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "base/settings.h"
 #include "bench.h"
 #include "platform/sound.h"
-#include "practice/text_sender.h"
+#include "sending/text_sender.h"
 
 namespace {
 
@@ -47,10 +47,11 @@ CaseResult measureWav(const std::string& path, const std::vector<NominalElement>
 
 // One line keyed by sendText into the unpaced WAV sink, with silence either side.
 CaseResult keyOwnText(const BenchOptions& options, const std::string& text, int cpm, int space,
-                      int dashWeight) {
+                      int dashWeight, int timingFactor = 6000) {
     BenchMachine m;
     resetProgram(m);
     settings.speedCpm = static_cast<std::int16_t>(cpm);
+    settings.timingFactor = static_cast<std::int16_t>(timingFactor);
     settings.letterSpace = static_cast<std::int16_t>(space);
     settings.dashWeight = static_cast<std::int16_t>(dashWeight);
     settings.speedStep = 0;
@@ -107,7 +108,8 @@ CaseResult keyPeerText(const BenchOptions& options, const std::string& text, int
     if (std::system(command.c_str()) != 0) return r;
     BenchMachine m;  // for the Morse table and the settings of the nominal keying
     resetProgram(m);
-    settings.dotUnit = static_cast<std::int16_t>(1200 / wpm);
+    settings.speedCpm = static_cast<std::int16_t>(5 * wpm);  // ebook2cw: PARIS, 50 units a word
+    settings.timingFactor = 6000;
     settings.letterSpace = 3;
     settings.dashWeight = 100;
     r = measureWav(base + ".wav", nominalKeying(text));
@@ -118,6 +120,38 @@ CaseResult keyPeerText(const BenchOptions& options, const std::string& text, int
 
 double worstOf(const KeyingAccuracy& a) {
     return std::max(a.worstTone, a.worstGap);
+}
+
+// Every speed the function keys step through (5 cpm apart), each also with a calibrated
+// timing factor: ten times PARIS, its whole length against 500 exact units.
+void benchSpeedSteps(const BenchOptions& options) {
+    printSection("Keying drift over PARIS x 10 at every speed step (WAV sink, 48 kHz)");
+    std::string paris;
+    for (int i = 0; i < 10; ++i) paris += "PARIS ";
+    constexpr int timingFactors[] = {6000, 5900};
+    const int step = options.shortRun ? 145 : 5;
+    double worstDrift = 0, worstElement = 0;
+    std::string worstCase = "-";
+    int cases = 0, unmatched = 0;
+    for (int factor : timingFactors) {
+        for (int cpm = 10; cpm <= 300; cpm += step) {
+            const CaseResult r = keyOwnText(options, paris, cpm, 3, 100, factor);
+            ++cases;
+            if (!r.accuracy.matched) {
+                ++unmatched;
+                continue;
+            }
+            worstElement = std::max(worstElement, worstOf(r.accuracy));
+            if (std::abs(r.accuracy.totalError) < std::abs(worstDrift)) continue;
+            worstDrift = r.accuracy.totalError;
+            worstCase = std::to_string(cpm) + " cpm, timing factor " + std::to_string(factor);
+        }
+    }
+    printFigure("speeds measured", std::to_string(cases),
+                unmatched == 0 ? "" : std::to_string(unmatched) + " keyed other marks");
+    printFigure("largest drift over PARIS x 10", fixed(worstDrift, 2) + " samples",
+                "at " + worstCase + "  (target: at most 1)");
+    printFigure("largest tone or gap error", fixed(worstElement, 2) + " samples");
 }
 
 }  // namespace
@@ -152,6 +186,7 @@ void benchKeying(const BenchOptions& options) {
     printFigure("largest tone or gap error, all cases", fixed(worst, 2) + " samples",
                 allMatched ? "" : "(some cases keyed other marks than nominal)");
     printFigure("largest whole-text drift, all cases", fixed(worstDrift, 2) + " samples");
+    benchSpeedSteps(options);
 
     printSection("Keying accuracy beside a peer (ebook2cw, same text, same measurement)");
     if (!peerAvailable()) {

@@ -6,7 +6,7 @@
 #include "base/program_state.h"
 #include "base/settings.h"
 #include "bench.h"
-#include "practice/text_sender.h"
+#include "sending/text_sender.h"
 
 namespace {
 

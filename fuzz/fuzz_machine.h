@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/machine.h"
+#include "platform/printer.h"
 #include "support/virtual_clock.h"
 
 struct FuzzStop {};
@@ -42,7 +43,7 @@ class FuzzMachine : public Machine {
     int mousePressCount() override { return 0; }
     MouseState mouseState() override { return {}; }
     void setMousePointerVisible(bool) override {}
-    int printerStatus() override { return 0x30; }
+    int printerStatus() override { return printerMissingStatus; }
     bool printLines(const std::vector<std::string>&) override { return false; }
     std::uint8_t portIn(std::uint16_t port) override;
     void portOut(std::uint16_t, std::uint8_t) override {}

@@ -6,6 +6,7 @@
 
 #include "base/program_state.h"
 #include "fuzz_machine.h"
+#include "shell/program_reset.h"
 #include "shell/start.h"
 #include "storage/parameter_file.h"
 

@@ -6,7 +6,6 @@
 #include "base/settings.h"
 #include "morse/morse_table.h"
 #include "platform/random.h"
-#include "practice/text_sender.h"
 #include "qso/qso_generator.h"
 #include "qso/qso_station.h"
 

@@ -1,32 +1,7 @@
 #include "base/program_state.h"
 
-#include "band/band_conditions.h"
-#include "base/exercise_settings.h"
-#include "base/settings.h"
-#include "keyer/serial_port.h"
-#include "progress/fist_history.h"
-#include "progress/history.h"
-#include "qso/qso_generator.h"
-#include "qso/qso_station.h"
-#include "storage/exercise_settings_file.h"
-
 ProgramState programState;
 
 void clearTextBuffer() {
     for (auto& line : textBuffer) line.clear();
-}
-
-void resetProgramState() {
-    programState = {};
-    settings = {};
-    lessonTable = {};
-    exerciseSettings = {};
-    resetExerciseSettingsFile();
-    clearBandEnvironment();
-    studentCall = BoundedString<6>{};
-    qsoStation = {};
-    topicUsed = {};
-    resetSerialPort();
-    resetHistory();
-    resetFistHistory();
 }

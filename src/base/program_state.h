@@ -37,7 +37,7 @@ struct ProgramState {
     PoolString charPool;
     PoolString primaryChars;
     std::int16_t primaryStrength = 0;
-    PoolString lastChoice;  // the practice menu's last letters of your choice
+    PoolString lastChoice;           // the practice menu's last letters of your choice
     std::int16_t currentLesson = 1;  // the lesson last opened in this run
     // The QSO exchange between the keyer decoder and the partner station.
     PoolString receivedText;
@@ -69,6 +69,3 @@ inline std::int16_t& qsoStage = programState.qsoStage;
 inline bool& studentCallKnown = programState.studentCallKnown;
 inline bool& qsoPartnerReady = programState.qsoPartnerReady;
 inline bool& keyerStop = programState.keyerStop;
-
-// Puts every program-wide variable back to its value before start-up.
-void resetProgramState();

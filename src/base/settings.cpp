@@ -7,6 +7,7 @@
 #include "platform/sound.h"
 
 Settings settings;
+double exactDotUnitMs = 0;
 LessonTable lessonTable;
 
 namespace {
@@ -53,12 +54,21 @@ void applyStandardSettings() {
 }
 
 void recomputeDotUnit() {
-    settings.dotUnit = dotUnitFor(settings.speedCpm);
+    setDotUnitFor(settings.speedCpm);
 }
 
-std::int16_t dotUnitFor(int speedCpm) {
+double exactDotUnitFor(int speedCpm) {
     // A speed of 0 or less (a damaged parameter file) follows the slowest speed the editors
     // allow instead of dividing by it.
     const int speed = speedCpm > 0 ? speedCpm : minSpeedCpm;
-    return static_cast<std::int16_t>(nearest(double(settings.timingFactor) / speed));
+    return double(settings.timingFactor) / speed;
+}
+
+std::int16_t dotUnitFor(int speedCpm) {
+    return static_cast<std::int16_t>(nearest(exactDotUnitFor(speedCpm)));
+}
+
+void setDotUnitFor(int speedCpm) {
+    exactDotUnitMs = exactDotUnitFor(speedCpm);
+    settings.dotUnit = dotUnitFor(speedCpm);
 }

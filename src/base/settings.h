@@ -15,10 +15,10 @@ constexpr std::int16_t currentFormatVersion = 360;
 struct Settings {
     std::int16_t formatVersion = currentFormatVersion;  // parameter-file layout, 360 in memory
     std::int16_t speedCpm = 75;                         // characters per minute, 10..300
-    std::int16_t dotUnit = 0;                           // derived: one dot unit in ms
+    std::int16_t dotUnit = 0;                           // derived: one dot unit in whole ms
     std::int16_t toneHz = 800;                          // 100..1500
     std::int16_t letterSpace = 3;                       // dot units between letters
-    std::int16_t keyerPort = 0;         // 1..4 COM1..COM4, 5 LPT1, 6 LPT2; 0 not set
+    std::int16_t keyerPort = 0;                         // its values: platform/ports.h
     std::int16_t practiceSeconds = 0;   // effective practice time of this run; wraps
     std::int16_t groupCharCount = 180;  // characters of a random-group run, 5..900
     std::int16_t timingFactor = 6000;   // calibration of the millisecond wait, 100..20000
@@ -50,6 +50,9 @@ struct Settings {
 };
 
 extern Settings settings;
+// The dot unit the keying holds to, unrounded: timingFactor / speed ms (at 290 cpm 20.69 ms,
+// where the whole-ms unit says 21). Derived with settings.dotUnit, never stored.
+extern double exactDotUnitMs;
 
 // Entries 1..9 are the lessons; entry 0 is the lesson editor's working copy.
 using LessonString = BoundedString<6>;
@@ -70,5 +73,7 @@ constexpr int maxTextColor = 15, maxBackColor = 7;  // from 0, the PC text palet
 void applyStartDefaults();
 void loadDefaultLessons();
 void applyStandardSettings();
-void recomputeDotUnit();                // dotUnit for speedCpm
-std::int16_t dotUnitFor(int speedCpm);  // the dot unit at a momentary speed
+void recomputeDotUnit();                // the dot unit for speedCpm
+void setDotUnitFor(int speedCpm);       // the dot unit at a momentary speed
+std::int16_t dotUnitFor(int speedCpm);  // whole ms
+double exactDotUnitFor(int speedCpm);

@@ -34,7 +34,7 @@ bool printerKeyPort() {
 
 int keyerComPort() {
     const int port = settings.keyerPort;
-    return port >= 1 && port <= comPortCount ? port : comPortForDamagedSetting;
+    return port >= 1 && port <= lastComKeyerPort ? port : comPortForDamagedSetting;
 }
 
 KeyLines sampleKeyLines(bool paddles) {

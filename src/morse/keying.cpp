@@ -2,26 +2,29 @@
 
 #include "base/settings.h"
 #include "morse/morse_table.h"
-#include "platform/nearest.h"
 #include "platform/sound.h"
 
 namespace {
 
-void keyElement(int toneMs) {
+void keyElement(double toneMs) {
     sound(settings.toneHz);
-    delayMs(toneMs);
+    delayExactMs(toneMs);
     sound(silentToneHz);
-    delayMs(settings.dotUnit);
+    delayExactMs(exactDotUnitMs);
 }
 
 }  // namespace
 
-int dotToneMs() {
-    return nearest(settings.dotUnit / 100.0 * settings.dotWeight);
+void delayUnits(int units) {
+    delayExactMs(units * exactDotUnitMs);
 }
 
-int dashToneMs() {
-    return nearest((3.0 * settings.dotUnit) / 100.0 * settings.dashWeight);
+double dotToneMs() {
+    return exactDotUnitMs / 100.0 * settings.dotWeight;
+}
+
+double dashToneMs() {
+    return (3.0 * exactDotUnitMs) / 100.0 * settings.dashWeight;
 }
 
 void keyDot() {
@@ -43,11 +46,11 @@ void keyCode(std::string_view entry) {
 }
 
 void letterGap() {
-    delayMs((settings.letterSpace - 1) * settings.dotUnit);
+    delayUnits(settings.letterSpace - 1);
 }
 
 void wordGap() {
-    delayMs(2 * (settings.letterSpace - 1) * settings.dotUnit);
+    delayUnits(2 * (settings.letterSpace - 1));
 }
 
 void sendPreamble() {
@@ -62,7 +65,7 @@ void sendPreamble() {
 }
 
 void sendEndSignal() {
-    delayMs(3 * settings.dotUnit);
+    delayUnits(3);
     keyDot();
     keyDash();
     keyDot();

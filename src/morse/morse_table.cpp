@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/keyboard.h"
+
 MorseTable morseTable;
 
 namespace {
@@ -46,4 +48,11 @@ int decodePattern(std::string_view pattern) {
         if (morseTable[code] == pattern) return code;
     }
     return undecodedCharacter;
+}
+
+int sendableCode(unsigned char character) {
+    constexpr int firstSendableCode = 30, lastSendableCode = 154, spaceCode = ' ';
+    int c = character >= firstSendableCode && character <= lastSendableCode ? character : spaceCode;
+    c = upperCase(c);
+    return hasMorseCode(c) ? c : spaceCode;
 }

@@ -60,3 +60,7 @@ std::string readLine(std::size_t maxLength) {
 int upperCase(int key) {
     return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
 }
+
+std::int64_t keyArrivalMicroseconds() {
+    return machine().keyArrivalUs();
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 constexpr int keyEnter = 13;
@@ -35,3 +36,6 @@ void disableCtrlBreak();
 std::string readLine(std::size_t maxLength = 255);
 
 int upperCase(int key);  // a..z to A..Z, every other code unchanged
+
+// When the key readKey() returns next came in, on the monotonic clock (now when none waits).
+std::int64_t keyArrivalMicroseconds();

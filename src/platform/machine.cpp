@@ -1,5 +1,6 @@
 #include "platform/machine.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/clock.h"
@@ -15,6 +16,13 @@ Machine& machine() {
 
 void setMachine(Machine* m) {
     currentMachine = m;
+}
+
+int MillisecondCarry::take(double ms) {
+    const double wanted = ms + carry;
+    const auto whole = static_cast<int>(std::lround(wanted));
+    carry = wanted - whole;
+    return whole;
 }
 
 CalendarTime Machine::localTime() {

@@ -1,9 +1,12 @@
 // The seam between the program and the machine it runs on.
 //
 // The program never calls this interface directly: it uses the free functions of the other
-// platform headers (console, keyboard, sound, clock, mouse, files, printer, ports), which
-// forward here. Two machines fill it in: the real one (platform/real/) and the test machine
+// platform headers (console, keyboard, sound, clock, mouse, printer, ports), which forward
+// here. Two machines fill it in: the real one (platform/real/) and the test machine
 // (tests/support/). This is the only class hierarchy of the project.
+//
+// Files are not part of it: the file layer (files.h, line_file.h) goes to POSIX directly on
+// every machine, and the tests give each case a scratch folder of its own.
 #pragma once
 
 #include <cstdint>
@@ -33,9 +36,12 @@ constexpr int mouseLeftButton = 1;
 constexpr int mouseRightButton = 2;
 constexpr int mouseMiddleButton = 4;
 
+// The PC mouse driver's text-mode positions: column c reports mouseUnitsPerCell * (c - 1).
+constexpr int mouseUnitsPerCell = 8;
+
 struct MouseState {
     int buttons = 0;  // mouse*Button bits
-    int x = 0;        // 8 units per character cell: column c reports 8 * (c - 1)
+    int x = 0;        // in mouseUnitsPerCell units
     int y = 0;
 };
 
@@ -45,6 +51,13 @@ using InterruptHandler = void (*)();
 // Registers of a software-interrupt call (the resident serial driver's interface).
 struct CpuRegisters {
     std::uint16_t ax = 0, bx = 0, cx = 0, dx = 0;
+};
+
+// Fractional delays on a timeline of whole milliseconds: each takes the whole milliseconds
+// that bring the sum so far to its nearest, so the timeline never drifts from the sum.
+struct MillisecondCarry {
+    double carry = 0;  // asked minus taken, within half a millisecond
+    int take(double ms);
 };
 
 class Machine {
@@ -57,6 +70,9 @@ class Machine {
     // Keyboard: one byte at a time; an extended key is 0 followed by its PC scan code.
     virtual bool keyAvailable() = 0;
     virtual int readKey() = 0;  // blocks until a key arrives
+    // When the key that readKey() returns next came in, on the monotonicUs() clock; now when
+    // none is waiting.
+    virtual std::int64_t keyArrivalUs() { return monotonicUs(); }
     virtual void disableCtrlBreak() {}
 
     // Tone and time. setTone(0) switches the tone off. delay() blocks for ms of the
@@ -66,6 +82,9 @@ class Machine {
     // a machine without a faster path sets it as any other tone.
     virtual void setSideTone(int hz) { setTone(hz); }
     virtual void delay(int ms) = 0;
+    // A delay of a fraction of a millisecond too, carried over so that a run of them never
+    // drifts from their sum: a machine with whole milliseconds rounds what was asked so far.
+    virtual void delayExact(double ms) { delay(delayCarry_.take(ms)); }
     // Band conditions mixed into the sound from now on, and their end; a machine without
     // sound of its own has nothing to mix.
     virtual void startBand(const BandConditions& /*band*/) {}
@@ -74,6 +93,9 @@ class Machine {
     // A clock that only goes forward, in microseconds from an arbitrary start: the paddle
     // keyer times its elements by it.
     virtual std::int64_t monotonicUs() = 0;
+    // When what the machine renders next will sound, on the monotonicUs() clock: a sound path
+    // that holds samples ahead of the speaker puts it that far ahead of now.
+    virtual std::int64_t soundPositionUs() { return monotonicUs(); }
     // The date with the time of day, for the practice history: the system's calendar unless a
     // machine keeps a clock of its own.
     virtual CalendarTime localTime();
@@ -86,7 +108,7 @@ class Machine {
     virtual MouseState mouseState() = 0;
     virtual void setMousePointerVisible(bool visible) = 0;
 
-    // Printer: PC BIOS status byte (0x90 ready) and one print job of CP437 lines.
+    // Printer: PC BIOS status byte (platform/printer.h) and one print job of CP437 lines.
     virtual int printerStatus() = 0;
     virtual bool printLines(const std::vector<std::string>& cp437Lines) = 0;
 
@@ -106,6 +128,9 @@ class Machine {
 
     // Ends the program. Does not return.
     [[noreturn]] virtual void exitProgram(int code) = 0;
+
+  protected:
+    MillisecondCarry delayCarry_;
 };
 
 // The machine the program runs on; set once by main() or by a test.

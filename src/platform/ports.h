@@ -7,6 +7,11 @@
 
 #include "platform/machine.h"
 
+// What the keyerPort setting's values mean; 0 is not set.
+constexpr int lastComKeyerPort = 4;  // 1..4: COM1..COM4, the key on DTR -> DSR
+constexpr int lpt1KeyerPort = 5;     // the key on LPT1's acknowledge line
+constexpr int lpt2KeyerPort = 6;     // the key on LPT2's acknowledge line
+
 std::uint8_t portIn(std::uint16_t port);
 void portOut(std::uint16_t port, std::uint8_t value);
 InterruptHandler interruptVector(int number);

@@ -19,6 +19,15 @@ void delayMs(int ms) {
     machine().present(screen());
     if (ms > 0) machine().delay(ms);
 }
+void delayExactMs(double ms) {
+    machine().present(screen());
+    if (ms > 0) machine().delayExact(ms);
+}
+
+std::int64_t soundPositionMicroseconds() {
+    return machine().soundPositionUs();
+}
+
 void startBand(const BandConditions& band) {
     machine().startBand(band);
 }

@@ -11,8 +11,12 @@ void noSound();  // every tone, the side tone too
 // ahead of what the program's timeline still holds to play.
 void sideTone(int hz);
 void delayMs(int ms);
+// A wait of a fraction of a millisecond too: a run of them keeps to their sum, to the sample.
+void delayExactMs(double ms);
 // Whether delays take the time they name; not when the sound is rendered flat out.
 bool soundInRealTime();
+// When the next sound rendered will be heard, on the monotonic clock.
+std::int64_t soundPositionMicroseconds();
 
 // Band conditions: what a receiver hears besides the wanted signal. The machine mixes them
 // into every sample it renders from startBand() to stopBand(); the tone's timing and the hand

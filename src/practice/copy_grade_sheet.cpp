@@ -10,8 +10,8 @@
 #include "morse/sending_speed.h"
 #include "platform/keyboard.h"
 #include "platform/text_console.h"
-#include "practice/copy_sheets.h"
-#include "practice/print_save_repeat.h"
+#include "sending/copy_sheets.h"
+#include "sending/print_save_repeat.h"
 
 namespace {
 

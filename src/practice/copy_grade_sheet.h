@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "practice/copy_grading.h"
+#include "sending/copy_grading.h"
 
 struct GradedRun {
     std::vector<AlignedPair> alignment;

@@ -13,10 +13,10 @@
 #include "platform/models/cp437.h"
 #include "platform/sound.h"
 #include "platform/text_console.h"
-#include "practice/copy_sheets.h"
 #include "practice/practice_menu.h"
-#include "practice/text_sender.h"
 #include "progress/history.h"
+#include "sending/copy_sheets.h"
+#include "sending/text_sender.h"
 
 namespace {
 

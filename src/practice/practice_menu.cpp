@@ -1,5 +1,6 @@
 #include "practice/practice_menu.h"
 
+#include <deque>
 #include <string>
 
 #include "base/function_keys.h"
@@ -17,9 +18,9 @@
 #include "platform/random.h"
 #include "platform/sound.h"
 #include "platform/text_console.h"
-#include "practice/copy_sheets.h"
 #include "practice/typed_copy.h"
 #include "progress/history.h"
+#include "sending/copy_sheets.h"
 #include "texts/text_menu.h"
 
 namespace {
@@ -174,13 +175,54 @@ bool isWordBreak(int key) {
     return key == keyEsc || key == keySpace || key == keyEnter;
 }
 
-// A function key changes speed, tone or space and is sent as a space where the cursor was.
-int readKeyboardKey() {
-    const int key = upperCase(readKey());
-    if (key != keyExtended) return key < 155 ? key : keySpace;
-    const int scanCode = readKey();
+// Keys typed faster than they are keyed (a paste) wait here. At most a line of them is kept,
+// what comes beyond it is dropped, and an Esc among them ends the sending after the character
+// being keyed, however much waits before it.
+constexpr std::size_t typedAheadKept = 80;
+constexpr int droppedNoteColumn = 37;  // after the prompt in row 7
+
+struct TypedAhead {
+    std::deque<KeyPress> keys;
+    long dropped = 0;
+    bool escape = false;
+};
+
+void takeWaitingKeys(TypedAhead& ahead) {
+    while (keyAvailable()) {
+        const KeyPress key = readKeyPress();
+        if (ahead.escape) continue;  // the rest of a paste the user stopped
+        if (!key.extended && key.code == keyEsc) {
+            ahead.escape = true;
+            ahead.keys.clear();
+        } else if (ahead.keys.size() < typedAheadKept) {
+            ahead.keys.push_back(key);
+        } else {
+            ++ahead.dropped;
+        }
+    }
+}
+
+void showDroppedKeys(const TypedAhead& ahead) {
+    if (ahead.dropped == 0) return;
     const int x = whereX(), y = whereY();
-    applyFunctionKey(scanCode, FunctionKeyScope::speedToneSpace);
+    writeAt(droppedNoteColumn, 7,
+            "(" + std::to_string(ahead.dropped) + " keys typed ahead dropped)");
+    gotoXY(x, y);
+}
+
+KeyPress nextTypedKey(TypedAhead& ahead) {
+    if (ahead.escape) return {keyEsc, false};
+    if (ahead.keys.empty()) return readKeyPress();
+    const KeyPress key = ahead.keys.front();
+    ahead.keys.pop_front();
+    return key;
+}
+
+// A function key changes speed, tone or space and is sent as a space where the cursor was.
+int keyboardKey(KeyPress press) {
+    if (!press.extended) return press.code < 155 ? upperCase(press.code) : keySpace;
+    const int x = whereX(), y = whereY();
+    applyFunctionKey(press.code, FunctionKeyScope::speedToneSpace);
     gotoXY(x, y);
     return keySpace;
 }
@@ -192,8 +234,9 @@ void sendWithKeyboard() {
     gotoXY(1, 9);
     int key = 0;
     int keyed = 0;
+    TypedAhead ahead;
     do {
-        key = readKeyboardKey();
+        key = keyboardKey(nextTypedKey(ahead));
         writeText(std::string(1, static_cast<char>(key)));
         if (!hasMorseCode(key) && !isWordBreak(key)) continue;
         if (isWordBreak(key)) {
@@ -203,6 +246,8 @@ void sendWithKeyboard() {
             ++keyed;
         }
         letterGap();
+        takeWaitingKeys(ahead);
+        showDroppedKeys(ahead);
     } while (!endsKeyboardSending(key));
     recordKeyboardSending(keyed);
     clearWindow();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "band/band_conditions.h"
 #include "base/exercise_settings.h"
 #include "base/menu.h"
 #include "base/program_state.h"
@@ -13,16 +14,16 @@
 #include "platform/keyboard.h"
 #include "platform/sound.h"
 #include "platform/text_console.h"
-#include "practice/callsigns.h"
 #include "practice/character_drill.h"
 #include "practice/copy_grade_sheet.h"
-#include "practice/copy_sheets.h"
-#include "practice/group_generator.h"
 #include "practice/practice_menu.h"
-#include "practice/text_sender.h"
-#include "practice/word_lists.h"
 #include "progress/character_record.h"
 #include "progress/history.h"
+#include "sending/callsigns.h"
+#include "sending/copy_sheets.h"
+#include "sending/group_generator.h"
+#include "sending/text_sender.h"
+#include "sending/word_lists.h"
 #include "texts/file_chooser.h"
 #include "texts/text_loader.h"
 
@@ -152,18 +153,14 @@ void recordRun(const GradedRun& run, std::string_view detail) {
     const CopyGrade& g = run.grade;
     recordGradedExercise(ExerciseKind::typedCopy, detail, sendingSpeed(g.sent, run.seconds), g.sent,
                          run.seconds, g.wrong + g.missed + g.extra, missedCharacters(run));
-    ExerciseCharacters tallies;
-    for (const AlignedPair& p : run.alignment) {
-        if (p.sent == alignmentGap || p.sent == ' ') continue;
-        addGradedCharacter(tallies, p.sent, p.typed == alignmentGap ? noAnswer : p.typed);
-    }
-    recordCharacters(ExerciseKind::typedCopy, tallies);
+    recordCharacters(ExerciseKind::typedCopy, copyCharacters(run.alignment));
 }
 
 // The text buffer holds the material: it is sent unseen, copied, graded.
 void copyByTyping(std::string_view detail) {
     typedCopy.clear();
     drawTypingScreen();
+    beginBand();
     sendPreamble();
     const TypedCopySending sending = sendForTypedCopy(takeTypedKey);
     if (lastKey != keyEsc) finishTypedCopy();

@@ -10,26 +10,9 @@
 #include <string_view>
 
 #include "morse/sending_speed.h"
-#include "platform/machine.h"
+#include "progress/history_line.h"
 
 inline constexpr const char* historyFileName = ".zam-morse-history.tsv";
-
-enum class ExerciseKind {
-    none,
-    lesson,
-    randomGroups,
-    lettersOfChoice,
-    keyboardSending,
-    textFile,
-    codedText,
-    verifiedCopy,
-    keyerRun,
-    keyerTiming,
-    qsoContact,
-    parisTest,
-    typedCopy,
-    characterDrill,
-};
 
 // The exercise the menus have started; the sendings that follow are its lines (a repeat
 // after the text too). The detail is CP437 program text (a lesson and its choice, the
@@ -51,31 +34,3 @@ void recordGradedExercise(ExerciseKind kind, std::string_view cp437Detail, Sendi
                           int characters, int seconds, int errors, std::string_view missedCp437);
 
 void resetHistory();  // no exercise begun, nothing failed yet in this run
-
-// One line of the history, as it is written and read back. Numbers not known are -1 and
-// written as empty fields; detail and missed are UTF-8.
-struct HistoryEntry {
-    CalendarTime time;
-    ExerciseKind kind = ExerciseKind::none;
-    std::string detail;
-    int cpm = -1;
-    int wpm = -1;
-    int characters = -1;
-    int seconds = 0;
-    int errors = -1;
-    std::string missed;  // the characters the copy missed or confused, in order
-};
-
-extern const std::string_view historyHeader;         // the first line, with its line end
-std::string historyLine(const HistoryEntry& entry);  // with its line end
-bool isHistoryHeader(std::string_view line);
-// False for a damaged line (wrong fields, a date or number that is none).
-bool parseHistoryLine(std::string_view line, HistoryEntry& entry);
-std::string historyTimeText(const CalendarTime& time);
-// The time column: 2026-12-23T15:04:05+01:00 (the zone as +hh:mm, -hh:mm, Z or none).
-bool parseHistoryTime(std::string_view text, CalendarTime& time);
-// Lessons, groups and texts: the exercises whose speed is a copy speed.
-bool isCopyExercise(ExerciseKind kind);
-// The words of the exercise column, and back.
-std::string_view historyKindName(ExerciseKind kind);
-bool parseHistoryKind(std::string_view field, ExerciseKind& kind);

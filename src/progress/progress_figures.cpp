@@ -58,14 +58,11 @@ void countMissed(ProgressFigures& f, std::string_view missed) {
     }
 }
 
-void addEntry(ProgressFigures& f, const HistoryEntry& e, int today) {
+void addEntry(ProgressFigures& f, const HistoryEntry& e) {
     const int day = dayNumber(e.time);
     addTo(f.weeks[mondayOf(day)], e);
     addTo(f.total, e);
-    if (e.seconds > 0) f.daysPractised.insert(day);
-    const int chartIndex = day - (today - chartDays + 1);
-    if (chartIndex >= 0 && chartIndex < chartDays)
-        f.daySeconds[chartIndex] += std::max(0, e.seconds);
+    if (e.seconds > 0) f.daySeconds[day] += e.seconds;
     f.firstDay = std::min(f.firstDay, day);
     f.lastDay = std::max(f.lastDay, day);
     countMissed(f, e.missed);
@@ -106,7 +103,7 @@ std::string weekText(int monday) {
     return text;
 }
 
-LineFileRead readProgressFigures(int today, int since, ProgressFigures& f) {
+LineFileRead readProgressFigures(int since, ProgressFigures& f) {
     HistoryEntry entry;
     return forEachLine(historyFileName, longestLine, [&](std::string_view line, bool cut) {
         if (line.empty() || isHistoryHeader(line)) return;
@@ -114,6 +111,6 @@ LineFileRead readProgressFigures(int today, int since, ProgressFigures& f) {
             ++f.damaged;
             return;
         }
-        if (dayNumber(entry.time) >= since) addEntry(f, entry, today);
+        if (dayNumber(entry.time) >= since) addEntry(f, entry);
     });
 }

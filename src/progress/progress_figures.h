@@ -1,19 +1,15 @@
 // The figures of the progress view, gathered from the practice history while it streams
-// past: the days of the chart, the weeks, the characters missed, the totals. Their memory grows
+// past: the days, the weeks, the characters missed, the totals. Their memory grows
 // with the weeks and days practised (at most those of the years the history accepts), never
 // with the number of lines.
 #pragma once
 
-#include <array>
 #include <climits>
 #include <map>
-#include <set>
 #include <string>
 
 #include "platform/line_file.h"
 #include "platform/machine.h"
-
-constexpr int chartDays = 28;  // the four weeks up to today
 
 // Days are counted from 1970-01-01.
 int dayNumber(const CalendarTime& date);
@@ -40,8 +36,7 @@ struct WeekFigures {
 struct ProgressFigures {
     std::map<int, WeekFigures> weeks;  // by the day number of the Monday
     WeekFigures total;
-    std::array<long long, chartDays> daySeconds{};  // the chart's days, the oldest first
-    std::set<int> daysPractised;
+    std::map<int, long long> daySeconds;  // the seconds of each day practised, by day number
     std::map<std::string, long long, std::less<>> missed;  // by UTF-8 character
     int firstDay = INT_MAX;
     int lastDay = INT_MIN;
@@ -49,4 +44,4 @@ struct ProgressFigures {
 };
 
 // Reads the history of the current folder; lines dated before the since day are left out.
-LineFileRead readProgressFigures(int today, int since, ProgressFigures& figures);
+LineFileRead readProgressFigures(int since, ProgressFigures& figures);

@@ -13,29 +13,40 @@
 #include "platform/log.h"
 #include "platform/nearest.h"
 #include "platform/standard_streams.h"
+#include "progress/character_view.h"
 #include "progress/history.h"
 #include "progress/progress_figures.h"
+#include "progress/sending_view.h"
 
 namespace {
 
-constexpr int chartWidth = 50;  // cells of the longest bar
-constexpr int eighthsPerCell = 8;
-constexpr long long smallestChartScaleSeconds = 30 * 60;  // a short day is no full bar
+// The whole view fits an 80 x 25 terminal with the shell's prompt below it.
+constexpr int viewRows = 24;
+constexpr int weekTableRows = 5;  // its heading, its column row and three weeks
+constexpr int sendingWeeksShown = 4;
+constexpr std::size_t lineWidth = 78;
 constexpr std::size_t weeksShown = 8;
 constexpr std::size_t missedShown = 10;
-constexpr int lineWidth = 78;
+
+// The calendar: one column a week, one row a weekday, one cell a day shaded by its minutes in
+// four steps up to the longest day (at least half an hour, so that a short day is no dark
+// cell). Two characters a cell while the weeks fit, else one.
+constexpr std::size_t weekdayLabelWidth = 4;  // " Mo "
+constexpr std::size_t calendarCells = 80 - weekdayLabelWidth;
+constexpr long long smallestScaleMinutes = 30;
+constexpr std::array<std::string_view, 4> shades = {"░", "▒", "▓", "█"};
+constexpr std::string_view unpractisedDay = "·";
 
 // ANSI colours, used only when standard output is a terminal.
 constexpr const char* headingColour = "\x1b[1m";
-constexpr const char* barColour = "\x1b[32m";
+constexpr const char* shadeColour = "\x1b[32m";
 constexpr const char* missedColour = "\x1b[1;33m";
 constexpr const char* warningColour = "\x1b[31m";
 constexpr const char* noColour = "\x1b[0m";
 
-// The eighths of a block, from one eighth to seven.
-constexpr std::array<std::string_view, 7> partialBlocks = {"▏", "▎", "▍", "▌", "▋", "▊", "▉"};
-constexpr std::string_view fullBlock = "█";
 constexpr std::array<std::string_view, 7> weekdayNames = {"Mo", "Tu", "We", "Th", "Fr", "Sa", "Su"};
+constexpr std::array<std::string_view, 12> monthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 const char* const noHistory =
     "No practice history in this folder yet: finish an exercise and it begins.";
@@ -84,39 +95,131 @@ struct Painter {
     std::string heading(std::string_view text) const { return paint(text, headingColour) + "\n"; }
 };
 
-// A bar in eighths of a cell; a little practice still shows as one eighth.
-long long barEighths(long long seconds, long long scaleSeconds) {
-    const long long eighths = nearest(double(seconds) * chartWidth * eighthsPerCell / scaleSeconds);
-    return seconds > 0 ? std::max(eighths, 1LL) : 0;
+// The columns a line of UTF-8 text without escapes takes.
+std::size_t columnsOf(std::string_view text) {
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
-std::string bar(long long eighths) {
-    std::string text;
-    for (long long i = 0; i < eighths / eighthsPerCell; ++i) text += fullBlock;
-    if (eighths % eighthsPerCell != 0) text += partialBlocks[eighths % eighthsPerCell - 1];
-    return text;
+int lineCount(const std::string& text) {
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
 
-// A day: its bar and its minutes, or nothing after the axis when there was no practice.
-std::string dayRow(int day, long long seconds, long long scaleSeconds, const Painter& p) {
-    std::string row = "  " +
-                      std::string(weekdayNames[static_cast<std::size_t>(isoWeekday(day) - 1)]) +
-                      " " + dateText(day) + " │";
-    if (seconds <= 0) return row + "\n";
-    const long long eighths = barEighths(seconds, scaleSeconds);
-    const long long cells = (eighths + eighthsPerCell - 1) / eighthsPerCell;
-    return row + p.paint(bar(eighths), barColour) +
-           std::string(static_cast<std::size_t>(chartWidth - cells), ' ') +
-           padLeft(minutesOf(seconds), 5) + "\n";
+// The days the calendar shows: from the first day (of the history or of --since) to today, at
+// most as many weeks as its columns hold.
+struct CalendarSpan {
+    int firstDay;
+    int today;
+    int firstMonday;
+    int weeks;
+    std::size_t cellWidth;
+};
+
+CalendarSpan calendarSpan(int firstDay, int today) {
+    CalendarSpan span{std::min(firstDay, today), today, 0, 0, 2};
+    const int lastMonday = mondayOf(today);
+    span.firstMonday = mondayOf(span.firstDay);
+    span.weeks = (lastMonday - span.firstMonday) / 7 + 1;
+    if (static_cast<std::size_t>(span.weeks) * span.cellWidth > calendarCells) span.cellWidth = 1;
+    const int mostWeeks = static_cast<int>(calendarCells / span.cellWidth);
+    if (span.weeks > mostWeeks) {
+        span.weeks = mostWeeks;
+        span.firstMonday = lastMonday - 7 * (mostWeeks - 1);
+        span.firstDay = span.firstMonday;
+    }
+    return span;
 }
 
-std::string dayChart(const ProgressFigures& f, int today, const Painter& p) {
-    const long long longest = *std::max_element(f.daySeconds.begin(), f.daySeconds.end());
-    const long long scale = std::max(longest, smallestChartScaleSeconds);
-    std::string text = p.heading("Practice minutes per day, the last four weeks");
-    for (int i = 0; i < chartDays; ++i)
-        text +=
-            dayRow(today - chartDays + 1 + i, f.daySeconds[static_cast<std::size_t>(i)], scale, p);
+long long secondsOn(const ProgressFigures& f, int day) {
+    const auto found = f.daySeconds.find(day);
+    return found != f.daySeconds.end() ? found->second : 0;
+}
+
+// The minutes of a shade's step: a quarter of the longest day, in whole minutes.
+long long calendarStep(const ProgressFigures& f, const CalendarSpan& span) {
+    long long longest = 0;
+    for (auto d = f.daySeconds.lower_bound(span.firstDay);
+         d != f.daySeconds.end() && d->first <= span.today; ++d)
+        longest = std::max(longest, static_cast<long long>(nearest(d->second / 60.0)));
+    const long long steps = static_cast<long long>(shades.size());
+    return (std::max(longest, smallestScaleMinutes) + steps - 1) / steps;
+}
+
+// A day by its minutes as the view counts them; a little practice is still the first shade.
+std::string_view shadeOf(long long seconds, long long step) {
+    const long long minutes = static_cast<long long>(nearest(seconds / 60.0));
+    const long long shade =
+        std::clamp((minutes + step - 1) / step, 1LL, static_cast<long long>(shades.size()));
+    return shades[static_cast<std::size_t>(shade - 1)];
+}
+
+// The minutes each shade stands for: "· none  ░ 1-8  ▒ 9-16 ...".
+std::string shadeScale(long long step, const Painter& p) {
+    std::string text = std::string(unpractisedDay) + " none";
+    for (std::size_t i = 0; i < shades.size(); ++i) {
+        const long long from = step * static_cast<long long>(i) + 1;
+        text += "  " + p.paint(shades[i], shadeColour) + " " + std::to_string(from) + "-" +
+                std::to_string(step * static_cast<long long>(i + 1));
+    }
+    return text + " min";
+}
+
+std::string monthRow(const CalendarSpan& span) {
+    std::string row(weekdayLabelWidth, ' ');
+    std::size_t freeFrom = 0;  // the first column after the last label and its space
+    for (int w = 0; w < span.weeks; ++w) {
+        const int monday = span.firstMonday + 7 * w;
+        const int shownFrom = std::max(monday, span.firstDay);
+        int labelDay = w == 0 ? shownFrom : 0;
+        for (int d = monday; d < monday + 7 && labelDay == 0; ++d)
+            if (dateText(d).substr(8) == "01") labelDay = d;
+        const std::size_t column = weekdayLabelWidth + static_cast<std::size_t>(w) * span.cellWidth;
+        if (labelDay == 0 || column < freeFrom) continue;
+        const std::string_view name =
+            monthNames[static_cast<std::size_t>(std::stoi(dateText(labelDay).substr(5, 2)) - 1)];
+        if (column + name.size() > 80) break;
+        row.resize(column, ' ');
+        row += name;
+        freeFrom = row.size() + 1;
+    }
+    return row + "\n";
+}
+
+std::string weekdayRow(const ProgressFigures& f, const CalendarSpan& span, int weekday,
+                       long long step, const Painter& p) {
+    std::string row = " " + std::string(weekdayNames[static_cast<std::size_t>(weekday)]) + " ";
+    const std::string blank(span.cellWidth, ' ');
+    for (int w = 0; w < span.weeks; ++w) {
+        const int day = span.firstMonday + 7 * w + weekday;
+        if (day < span.firstDay || day > span.today) {
+            row += blank;
+            continue;
+        }
+        const long long seconds = secondsOn(f, day);
+        std::string cell;
+        if (seconds <= 0) {
+            cell = std::string(unpractisedDay);
+        } else {
+            const std::string_view shade = shadeOf(seconds, step);
+            for (std::size_t i = 0; i < span.cellWidth; ++i) cell += shade;
+            cell = p.paint(cell, shadeColour);
+        }
+        row += cell + (seconds <= 0 ? std::string(span.cellWidth - 1, ' ') : "");
+    }
+    while (!row.empty() && row.back() == ' ') row.pop_back();
+    return row + "\n";
+}
+
+std::string calendar(const ProgressFigures& f, int firstDay, int today, const Painter& p) {
+    const CalendarSpan span = calendarSpan(firstDay, today);
+    const long long step = calendarStep(f, span);
+    const std::string_view heading = "Practice minutes per day";
+    // The scale beside the heading where both fit on the line, else on a line of its own.
+    const bool besideHeading =
+        heading.size() + 3 + columnsOf(shadeScale(step, Painter{false})) <= lineWidth;
+    std::string text = p.paint(heading, headingColour) + (besideHeading ? "   " : "\n  ") +
+                       shadeScale(step, p) + "\n" + monthRow(span);
+    for (int weekday = 0; weekday < 7; ++weekday) text += weekdayRow(f, span, weekday, step, p);
     return text;
 }
 
@@ -127,11 +230,14 @@ std::string weekRow(const std::string& week, const std::string& from, const std:
            padLeft(cpm, 10) + padLeft(wpm, 5) + padLeft(keying, 12) + padLeft(errors, 13) + "\n";
 }
 
-std::string weekTable(const ProgressFigures& f, const Painter& p) {
+// The last weeks practised, as many as the rows left to the table allow (at least one).
+std::string weekTable(const ProgressFigures& f, int rows, const Painter& p) {
     std::string text = p.heading("Speed and errors per week, the last weeks practised");
     text += weekRow("week", "from", "minutes", "copy cpm", "WPM", "keying cpm", "copy errors");
+    const std::size_t shown =
+        std::min(weeksShown, static_cast<std::size_t>(std::max(rows - lineCount(text), 1)));
     auto first = f.weeks.begin();
-    if (f.weeks.size() > weeksShown) std::advance(first, f.weeks.size() - weeksShown);
+    if (f.weeks.size() > shown) std::advance(first, f.weeks.size() - shown);
     for (auto w = first; w != f.weeks.end(); ++w) {
         const WeekFigures& figures = w->second;
         const std::string errors = errorPercent(figures);
@@ -166,7 +272,7 @@ std::string missedList(const ProgressFigures& f, const Painter& p) {
 }
 
 std::string hoursAndMinutes(long long seconds) {
-    const long long minutes = nearest(seconds / 60.0);
+    const long long minutes = static_cast<long long>(nearest(seconds / 60.0));
     char text[32];
     std::snprintf(text, sizeof text, "%lld h %02lld min", minutes / 60, minutes % 60);
     return text;
@@ -176,7 +282,7 @@ std::string totals(const ProgressFigures& f, const Painter& p) {
     const WeekFigures& t = f.total;
     std::string text = p.heading("Totals");
     text += "  practice  " + hoursAndMinutes(t.seconds) + " on " +
-            plural(static_cast<long long>(f.daysPractised.size()), "day", "days") + ", " +
+            plural(static_cast<long long>(f.daySeconds.size()), "day", "days") + ", " +
             plural(t.exercises, "exercise", "exercises") + ", " + dateText(f.firstDay) + " to " +
             dateText(f.lastDay) + "\n";
     if (t.copy.seconds > 0)
@@ -198,6 +304,12 @@ std::string totals(const ProgressFigures& f, const Painter& p) {
     return text;
 }
 
+FistRuns fistRuns(const ProgressRequest& request) {
+    FistRuns runs;
+    readFistRuns(request.sinceSet ? dayNumber(request.since) : INT_MIN, runs);
+    return runs;
+}
+
 std::string textView(const ProgressRequest& request, const ProgressFigures& f) {
     const Painter p{request.colour};
     if (f.total.exercises == 0) {
@@ -209,8 +321,17 @@ std::string textView(const ProgressRequest& request, const ProgressFigures& f) {
                    plural(f.damaged, "damaged line", "damaged lines") + " skipped.\n";
         return std::string(noHistory) + "\n";
     }
-    return dayChart(f, dayNumber(request.today), p) + "\n" + weekTable(f, p) + "\n" +
-           missedList(f, p) + "\n" + totals(f, p);
+    // The sections in their order; the weekly table takes the rows the others leave.
+    const int firstDay = request.sinceSet ? dayNumber(request.since) : f.firstDay;
+    const std::string days = calendar(f, firstDay, dayNumber(request.today), p);
+    const std::string missed = missedList(f, p);
+    const std::string sums = totals(f, p);
+    const int weekRows = viewRows - lineCount(days) - lineCount(missed) - lineCount(sums);
+    // The sending figures take what the weekly table leaves beyond its heading and a few weeks.
+    const int sendingRows = weekRows - weekTableRows;
+    const std::string sending =
+        sendingSection(fistRuns(request), std::min(sendingWeeksShown, sendingRows - 2), p.colour);
+    return days + weekTable(f, weekRows - lineCount(sending), p) + sending + missed + sums;
 }
 
 std::string tsvView(const ProgressFigures& f) {
@@ -233,19 +354,63 @@ bool parseDate(std::string_view text, CalendarTime& date) {
     return text.size() == dateLength && parseHistoryTime(std::string(text) + "T00:00:00", date);
 }
 
-const char* const usage = "Usage: zam-morse --progress [--since YYYY-MM-DD] [--tsv]";
+const char* const usage =
+    "Usage: zam-morse --progress [--since YYYY-MM-DD] [--characters | --fist] [--tsv]";
+
+ProgressView characterView(const ProgressRequest& request) {
+    CharacterRecord record;
+    const LineFileRead read = readCharacterRecord(record);
+    if (read == LineFileRead::failed)
+        return {
+            std::string("The character record ") + characterRecordFileName + " cannot be read.\n",
+            true};
+    if (request.tsv) return {characterTsv(record), false};
+    const std::string section = characterSection(record, request.colour);
+    if (section.empty())
+        return {
+            "No graded copy in this folder yet: a typed copy, the character drill or a verified "
+            "text begins the record.\n",
+            false};
+    return {section, false};
+}
+ProgressView fistView(const ProgressRequest& request) {
+    FistRuns runs;
+    const LineFileRead read =
+        readFistRuns(request.sinceSet ? dayNumber(request.since) : INT_MIN, runs);
+    if (read == LineFileRead::failed)
+        return {std::string("The fist history ") + fistHistoryFileName + " cannot be read.\n",
+                true};
+    if (request.tsv) return {fistTsv(runs), false};
+    const std::string section = sendingSection(runs, viewRows - 2, request.colour);
+    if (section.empty())
+        return {
+            "No fist report in this folder yet: a keyer run of 20 elements or more makes the "
+            "first.\n",
+            false};
+    return {section, false};
+}
+
 constexpr int usageError = 2;
 
 }  // namespace
 
 ProgressView progressView(const ProgressRequest& request) {
+    if (request.characters) return characterView(request);
+    if (request.fist) return fistView(request);
     ProgressFigures figures;
-    const LineFileRead read = readProgressFigures(
-        dayNumber(request.today), request.sinceSet ? dayNumber(request.since) : INT_MIN, figures);
+    const LineFileRead read =
+        readProgressFigures(request.sinceSet ? dayNumber(request.since) : INT_MIN, figures);
     if (read == LineFileRead::failed)
         return {std::string("The practice history ") + historyFileName + " cannot be read.\n",
                 true};
-    return {request.tsv ? tsvView(figures) : textView(request, figures), false};
+    if (request.tsv) return {tsvView(figures), false};
+    std::string text = textView(request, figures);
+    CharacterRecord record;
+    if (figures.total.exercises > 0 && readCharacterRecord(record) == LineFileRead::read) {
+        const std::string section = characterSection(record, request.colour);
+        if (!section.empty()) text += "\n" + section;
+    }
+    return {text, false};
 }
 
 int progressCommand(int argc, const char* const* argv) {
@@ -253,6 +418,10 @@ int progressCommand(int argc, const char* const* argv) {
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--tsv") == 0) {
             request.tsv = true;
+        } else if (std::strcmp(argv[i], "--characters") == 0) {
+            request.characters = true;
+        } else if (std::strcmp(argv[i], "--fist") == 0) {
+            request.fist = true;
         } else if (std::strcmp(argv[i], "--since") == 0) {
             if (i + 1 == argc) {
                 logLine("--since wants a date as YYYY-MM-DD");

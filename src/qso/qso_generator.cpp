@@ -8,8 +8,8 @@
 #include "base/program_state.h"
 #include "platform/random.h"
 #include "platform/text_console.h"
-#include "practice/text_sender.h"
 #include "qso/qso_station.h"
+#include "sending/text_sender.h"
 
 BoundedString<6> studentCall;
 

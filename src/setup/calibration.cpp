@@ -14,8 +14,8 @@
 #include "platform/nearest.h"
 #include "platform/sound.h"
 #include "platform/text_console.h"
-#include "practice/copy_sheets.h"
 #include "progress/history.h"
+#include "sending/copy_sheets.h"
 #include "setup/setup_screen.h"
 
 namespace {

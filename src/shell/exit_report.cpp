@@ -57,7 +57,7 @@ void keySeventyThree() {
     keyDot();
     keyDot();
     keyDot();
-    delayMs(3 * settings.dotUnit);
+    delayUnits(3);
     keyDot();
     keyDot();
     keyDot();

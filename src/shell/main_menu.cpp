@@ -141,7 +141,8 @@ const MenuRow* waitForKeyOrClick() {
     while (!keyAvailable()) {
         const MouseState mouse = mouseState();
         if (!(mouse.buttons & mouseLeftButton)) continue;
-        const MenuRow* row = menuRowFor(mainRows, {keyForScreenRow(mouse.y / 8 + 1)});
+        const MenuRow* row =
+            menuRowFor(mainRows, {keyForScreenRow(mouse.y / mouseUnitsPerCell + 1)});
         if (row != nullptr) return row;
     }
     return nullptr;

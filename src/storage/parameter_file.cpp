@@ -171,6 +171,8 @@ void readNumberedLayout(WordFile& file, std::int16_t layout, PendingFlags& flags
 }  // namespace
 
 void loadParameters() {
+    // What a save killed in an earlier run left behind goes at the start.
+    removeLeftReplacements(parameterFileName);
     WordFile file;
     openWordFile(file, parameterFileName);
     PendingFlags flags;

@@ -10,6 +10,7 @@
 #include "platform/keyboard.h"
 #include "platform/text_console.h"
 #include "progress/history.h"
+#include "sending/copy_grading.h"
 #include "storage/disk_error.h"
 #include "texts/code_file.h"
 #include "texts/coded_text.h"
@@ -134,7 +135,12 @@ void verifyCopy() {
     if (!loadCopy()) return;
     const std::string codeText = joinedLines(code.lines);
     std::string missed;
-    const int errors = countCopyErrors(codeText, joinedLines(textBuffer), &missed);
+    const std::string copyText = joinedLines(textBuffer);
+    const int errors = countCopyErrors(codeText, copyText, &missed);
     recordVerifiedCopy(codeName, static_cast<int>(codeText.size()), errors, missed);
+    // What each character was taken for comes from the copy aligned by edit distance, not from
+    // the count above: a copy shifted by one place would charge every later character.
+    recordCharacters(ExerciseKind::verifiedCopy,
+                     copyCharacters(alignCopy(normalizedCopy(codeText), normalizedCopy(copyText))));
     runVerdict(errors);
 }

@@ -3,8 +3,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "support/scratch_dir.h"
-
 #include <array>
 #include <cctype>
 #include <csignal>
@@ -16,7 +14,12 @@
 #include <thread>
 #include <utility>
 
+#include "support/processes.h"
+#include "support/scratch_dir.h"
+
 namespace {
+
+constexpr int screenPollMs = 50;
 
 std::string shellQuote(const std::string& s) {
     std::string q = "'";
@@ -62,20 +65,17 @@ bool nobodyCanEnter(const std::string& dir) {
                    .c_str()) == 0;
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeFile(const std::string& path, const std::string& content) {
-    std::ofstream out(path, std::ios::binary);
-    out << content;
-}
-
 void sleepMs(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        sleepMs(50);
+    }
+    return true;
 }
 
 bool reachMainMenu(Terminal& t) {
@@ -90,6 +90,18 @@ bool startAtMainMenu(Terminal& t, const StoredSettings& stored) {
     return t.waitFor(mainMenuShown, std::chrono::seconds(30));
 }
 
+bool sendWithKeyboardFromMainMenu(Terminal& t, const std::string& typed) {
+    t.key("0");
+    if (!t.waitFor("5. Send with keyboard")) return false;
+    t.key("5");
+    if (!t.waitFor("Now press any key (Exit whith Esc):")) return false;
+    t.type(typed);
+    t.key("Enter");
+    if (!t.waitFor("5. Send with keyboard")) return false;
+    t.key("Escape");
+    return t.waitFor(mainMenuShown);
+}
+
 bool reachKeyerMenu(Terminal& t) {
     if (!reachMainMenu(t)) return false;
     const std::pair<const char*, const char*> steps[] = {{"0", "4. Send with keyer"},
@@ -102,20 +114,21 @@ bool reachKeyerMenu(Terminal& t) {
 }
 
 Terminal::Terminal(TerminalOptions options) : options_(std::move(options)) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zam-e2e-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data()) ? pattern : "/nonexistent";
+    dir_ = makeScratchDir("zam-e2e");
+    if (dir_.empty()) dir_ = "/nonexistent";
     std::signal(SIGPIPE, SIG_IGN);  // a control client that went away is no reason to die
     socket_ = privateSocketPath(dir_);
-    writeFile(dir_ + "/tmux.conf",
-              "set -g remain-on-exit on\nset -s escape-time 0\nset -g status off\n"
-              "set -g default-terminal tmux-256color\n");
+    writeWholeFile(dir_ + "/tmux.conf",
+                   "set -g remain-on-exit on\nset -s escape-time 0\nset -g status off\n"
+                   "set -g default-terminal tmux-256color\n");
 }
 
 Terminal::~Terminal() {
     if (started_) closeTerminal();
     if (std::getenv("ZAM_E2E_KEEP") == nullptr) {
         removeScratchDir(dir_);
-        std::remove(exitCodePath().c_str());
+        for (const std::string& beside : {exitCodePath(), ttyModesPath(false), ttyModesPath(true)})
+            std::remove(beside.c_str());
     }
 }
 
@@ -127,6 +140,7 @@ void Terminal::start() {
     std::string audio = "none";
     if (options_.audio == "wav") audio = "wav:" + wavPath();
     if (options_.audio == "wav-fast") audio = "wav-fast:" + wavPath();
+    if (options_.audio == "device") audio = "device";
     std::string env = "TERM=xterm-256color LANG=C.UTF-8 ZAM_MORSE_AUDIO=" + shellQuote(audio) +
                       " ZAM_MORSE_CONFIG=" + shellQuote(dir_ + "/none.conf") +
                       " ZAM_MORSE_COM1=/nonexistent/com1 ZAM_MORSE_COM2=/nonexistent/com2"
@@ -140,9 +154,11 @@ void Terminal::start() {
                                   ? "setpriv --reuid=65534 --regid=65534 --clear-groups "
                                   : "";
     const std::string launcher = options_.launcher.empty() ? "" : options_.launcher + " ";
-    const std::string program = "cd " + shellQuote(dir_) + " && env " + env + " " + runAs +
-                                launcher + shellQuote(ZAM_BINARY) + "; echo $? > " +
-                                shellQuote(exitCodePath());
+    // The terminal's line settings are kept before and after the program, the exit code last.
+    const std::string program =
+        "stty -a > " + shellQuote(ttyModesPath(false)) + "; cd " + shellQuote(dir_) + " && env " +
+        env + " " + runAs + launcher + shellQuote(ZAM_BINARY) + "; code=$?; stty -a > " +
+        shellQuote(ttyModesPath(true)) + "; echo $code > " + shellQuote(exitCodePath());
     tmux("-f " + shellQuote(dir_ + "/tmux.conf") + " new-session -d -s zam -x " +
          std::to_string(options_.columns) + " -y " + std::to_string(options_.rows) + " " +
          shellQuote("sh -c " + shellQuote(program)));
@@ -236,27 +252,23 @@ std::string Terminal::screenWithEscapes() const {
 }
 
 bool Terminal::waitFor(const std::string& text, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (screenText().find(text) != std::string::npos) return true;
-        sleepMs(50);
-    }
-    return false;
+    return waitUntil([&] { return screenText().find(text) != std::string::npos; },
+                     static_cast<int>(timeout.count()), screenPollMs);
 }
 
 bool Terminal::waitForGone(const std::string& text, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (screenText().find(text) == std::string::npos) return true;
-        sleepMs(50);
-    }
-    return false;
+    return waitUntil([&] { return screenText().find(text) == std::string::npos; },
+                     static_cast<int>(timeout.count()), screenPollMs);
+}
+
+std::string Terminal::ttyModes(bool afterTheProgram) const {
+    return readWholeFile(ttyModesPath(afterTheProgram));
 }
 
 int Terminal::waitForExit(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {
-        const std::string code = readFile(exitCodePath());
+        const std::string code = readWholeFile(exitCodePath());
         if (!code.empty()) return std::atoi(code.c_str());
         sleepMs(50);
     }
@@ -400,7 +412,7 @@ void writeParameterFile(const std::string& path, const StoredSettings& s) {
         bytes.push_back(static_cast<char>(w & 0xFF));
         bytes.push_back(static_cast<char>((w >> 8) & 0xFF));
     }
-    writeFile(path, bytes);
+    writeWholeFile(path, bytes);
 }
 
 CommandResult runProgramCommand(const std::string& dir, const std::string& arguments) {
@@ -411,7 +423,7 @@ CommandResult runProgramCommand(const std::string& dir, const std::string& argum
     close(errorsFile);
     CommandResult result = runWithStatus("cd " + shellQuote(dir) + " && " + shellQuote(ZAM_BINARY) +
                                          " " + arguments + " 2>" + shellQuote(errorsPath));
-    result.errors = readFile(errorsPath);
+    result.errors = readWholeFile(errorsPath);
     std::remove(errorsPath.c_str());
     return result;
 }

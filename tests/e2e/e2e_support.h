@@ -4,13 +4,16 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "support/whole_file.h"
 
 struct TerminalOptions {
     int columns = 80;
     int rows = 25;
-    std::string audio = "wav";             // "wav" (paced, to wavPath), "wav-fast", "none"
+    std::string audio = "wav";  // "wav" (paced, to wavPath), "wav-fast", "device", "none"
     std::vector<std::string> environment;  // extra NAME=value pairs
     bool unprivileged = false;             // as root, run the program as nobody (so modes hold)
     std::string launcher;  // a command the program runs under, e.g. "prlimit --fsize=N"
@@ -29,7 +32,7 @@ class Terminal {
     void keys(const std::vector<std::string>& names);
     void key(const std::string& name) { keys({name}); }
     void type(const std::string& literal);  // characters as typed
-    // SGR mouse reports: press and release of a button (0 left, 1 middle) at a cell.
+    // SGR mouse reports: press and release of a button (0 left, 1 middle, 2 right) at a cell.
     void mousePress(int column, int row, int button = 0);
     void mouseRelease(int column, int row, int button = 0);
     // A quick left click: press and release in one write, as terminals send it.
@@ -50,6 +53,8 @@ class Terminal {
                      std::chrono::milliseconds timeout = std::chrono::seconds(20));
     // Waits for the program to end; its exit code, or -1 after the timeout.
     int waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    // The terminal's line settings (stty -a) before the program started, or after it ended.
+    std::string ttyModes(bool afterTheProgram) const;
 
     // The terminal goes away under the program: its tmux server is ended.
     void closeTerminal();
@@ -66,6 +71,9 @@ class Terminal {
     void control(const std::string& command);              // a tmux command, no waiting
     // Beside the working directory, which a test may make read-only for the shell too.
     std::string exitCodePath() const { return dir_ + ".exit-code"; }
+    std::string ttyModesPath(bool after) const {
+        return dir_ + (after ? ".tty-after" : ".tty-before");
+    }
     void endControl();
     TerminalOptions options_;
     std::string dir_;
@@ -114,9 +122,10 @@ struct CommandResult {
 };
 CommandResult runProgramCommand(const std::string& dir, const std::string& arguments);
 
-std::string readFile(const std::string& path);
-void writeFile(const std::string& path, const std::string& content);
 void sleepMs(int ms);
+// Polls until the condition holds; false when it still does not after the timeout.
+bool waitUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds timeout = std::chrono::seconds(20));
 // The main menu's last line, shown whenever the main menu is.
 inline constexpr const char* mainMenuShown = "eXit   (exit programm)";
 // From a fresh start without a parameter file past the missing-file report to the main menu;
@@ -125,6 +134,9 @@ bool reachMainMenu(Terminal& t);
 // Writes the parameter file, starts the program and waits for the main menu; false when it did
 // not come.
 bool startAtMainMenu(Terminal& t, const StoredSettings& stored = {});
+// From the main menu: keyboard sending of the typed text, ended by Enter, back to the main menu
+// with Esc; false when a step did not come.
+bool sendWithKeyboardFromMainMenu(Terminal& t, const std::string& typed);
 // From a fresh start without a parameter file to the "DECODE THE KEYER" menu; false when a step
 // did not come.
 bool reachKeyerMenu(Terminal& t);

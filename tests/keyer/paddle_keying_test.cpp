@@ -10,6 +10,7 @@
 #include "keyer/keyer_screen.h"
 #include "morse/keying.h"
 #include "platform/models/pc_serial_registers.h"
+#include "platform/ports.h"
 #include "support/emulated_uart.h"
 #include "support/program_fixture.h"
 

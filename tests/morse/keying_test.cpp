@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
 #include <vector>
 
 #include "base/settings.h"
@@ -49,11 +50,33 @@ TEST_F(KeyingTest, WorkedTimingTable) {
     }
 }
 
+// Ten times PARIS (500 units) at speeds whose unit is no whole millisecond lasts the exact
+// sum, 500 * 6000 / cpm ms, to within the test clock's millisecond (a whole-ms unit of 21 ms
+// at 290 cpm would add 155 ms).
+TEST_F(KeyingTest, TenParisLastTheExactUnitsSum) {
+    const struct {
+        int speed;
+        double ms;
+    } table[] = {{290, 10344.83}, {175, 17142.86}, {110, 27272.73}, {13, 230769.23}, {300, 10000}};
+    for (const auto& row : table) {
+        setSpeed(row.speed);
+        const std::int64_t t0 = m.nowMs();
+        for (int word = 0; word < 10; ++word) {
+            for (char c : std::string_view("PARIS")) {
+                keyCode(lookupCode(static_cast<unsigned char>(c)));
+                letterGap();
+            }
+            wordGap();
+        }
+        EXPECT_NEAR(m.nowMs() - t0, row.ms, 1.0) << "speed " << row.speed;
+    }
+}
+
 TEST_F(KeyingTest, DashWeight) {
     setSpeed(60);
     for (auto [weight, ms] : {std::pair{150, 450}, std::pair{50, 150}, std::pair{100, 300}}) {
         settings.dashWeight = static_cast<std::int16_t>(weight);
-        EXPECT_EQ(dashToneMs(), ms) << weight;
+        EXPECT_DOUBLE_EQ(dashToneMs(), ms) << weight;
     }
     settings.dashWeight = 150;
     m.clearTones();

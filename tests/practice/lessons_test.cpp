@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/keyboard.h"
-#include "sending_support.h"
+#include "support/sending_support.h"
 
 namespace {
 // The menu throws one waiting key away on entry: scripts start after it. Steps of a dialogue

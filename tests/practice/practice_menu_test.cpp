@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/keyboard.h"
-#include "sending_support.h"
+#include "support/sending_support.h"
 
 namespace {
 const char* const menuBox[] = {
@@ -236,4 +236,38 @@ TEST_F(PracticeMenuTest, SendWithKeyboard) {
     EXPECT_EQ(settings.practiceSeconds, 0);
     // Enter ended the mode after a word gap and a letter gap; the menu is back.
     EXPECT_EQ(captured[1][9], at(22, "1. Randomgroups with:"));
+}
+
+// A paste used to be keyed whole before an Esc behind it was seen: 500 characters took five
+// minutes. Esc ends the sending after the character being keyed; beyond a line of keys typed
+// ahead the rest is dropped, and the screen says how many.
+TEST_F(PracticeMenuTest, APasteIntoKeyboardSendingKeepsALineAndEscStopsItAtOnce) {
+    const struct {
+        const char* what;
+        std::string paste;
+        int keyed;
+        const char* prompt;  // row 7 while the sending waits for a key, if it does
+    } cases[] = {
+        {"a paste with Esc behind it", std::string(500, 'e') + "\x1b", 1, nullptr},
+        {"a paste longer than a line", std::string(500, 'e') + "\r", 81,
+         "Now press any key (Exit whith Esc): (420 keys typed ahead dropped)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        startFresh();
+        m.typeKeys("5", 500);
+        m.typeKeys(c.paste, 1000);
+        m.pressKey(keyEsc, step(1));  // ends what the paste did not
+        m.pressKey(keyEsc, step(2));  // leaves the menu
+        captureAt({step(1) - 1});
+        run(runPracticeMenu);
+        ASSERT_EQ(captured.size(), 1u);
+        int dots = 0;
+        for (const ToneSegment& t : m.toneSegments())
+            if (audible(t)) ++dots;
+        EXPECT_EQ(dots, c.keyed);
+        if (c.prompt != nullptr) {
+            EXPECT_EQ(captured[0][8], c.prompt);
+        }
+    }
 }

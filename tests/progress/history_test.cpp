@@ -10,17 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "base/exercise_settings.h"
 #include "keyer/decoder.h"
 #include "keyer/keyer_screen.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "practice/lessons.h"
 #include "practice/practice_menu.h"
-#include "practice/sending_support.h"
 #include "setup/calibration.h"
 #include "shell/exit_report.h"
 #include "storage/parameter_file.h"
 #include "support/emulated_uart.h"
+#include "support/sending_support.h"
 #include "support/unprivileged.h"
 #include "texts/code_file.h"
 #include "texts/text_files_test.h"
@@ -53,9 +54,12 @@ class HistoryTest : public PracticeTest {
     void startFresh() override {
         PracticeTest::startFresh();
         settings.groupCharCount = 10;
+        exerciseSettings.fistReport = 0;  // a keyer run ends at the keyer menu
         std::remove(historyFileName);
     }
-    std::vector<std::string> historyLines() const { return linesOf(fileBytes(historyFileName)); }
+    std::vector<std::string> historyLines() const {
+        return linesOf(readWholeFile(historyFileName));
+    }
 
     // A decoding run of the keyed text ('*': a press too long for a dash), ended by a key.
     void keyerRun(std::string_view keyed, std::int64_t endAfterMs) {
@@ -134,13 +138,22 @@ TEST_F(HistoryTest, EachExerciseWritesItsLineWithTheSecondsOfTheExitReport) {
          {"keyboard sending\t\t\t\t5\t0\t\t"}},
         {"a text file",
          [&] {
-             writeFile("Übung 1.txt", "Test\tone\r\n");
+             writeWholeFile("Übung 1.txt", "Test\tone\r\n");
              m.typeKeys("1\r", 1);
              m.typeKeys("x", afterSendingMs);
              m.pressKey(keyEsc, 2 * afterSendingMs);
              run(runTextMenu);
          },
          {"text file\tÜbung 1.txt\t84\t17\t7\t5\t\t"}},
+        {"a text file whose name holds a tab and a line feed: still one line of nine fields",
+         [&] {
+             writeWholeFile("tab\there\nnew line.txt", "Test\tone\r\n");
+             m.typeKeys("1\r", 1);
+             m.typeKeys("x", afterSendingMs);
+             m.pressKey(keyEsc, 2 * afterSendingMs);
+             run(runTextMenu);
+         },
+         {"text file\ttab here new line.txt\t84\t17\t7\t5\t\t"}},
         {"a coded text",
          [&] {
              CodeFile code;
@@ -161,7 +174,7 @@ TEST_F(HistoryTest, EachExerciseWritesItsLineWithTheSecondsOfTheExitReport) {
              code.lines[1] = "HELLO WORLD";
              code.lines[2] = "CQ DE DL1ABC";
              writeCodeFile("lesson.COD", code);
-             writeFile("a_copy.txt", "HELLO WORLT\r\nCQ DE DL1ABX\r\n");
+             writeWholeFile("a_copy.txt", "HELLO WORLT\r\nCQ DE DL1ABX\r\n");
              m.pressKey(keyEnter);
              m.pressKey(keyEnter);
              m.typeKeys("x");
@@ -229,7 +242,7 @@ TEST_F(HistoryTest, AnUnwritableHistoryLosesOnlyItsLines) {
         SCOPED_TRACE(fault.what);
         startFresh();
         if (fault.historyBefore != nullptr) {
-            writeFile(historyFileName, fault.historyBefore);
+            writeWholeFile(historyFileName, fault.historyBefore);
             ASSERT_EQ(chmod(historyFileName, 0666), 0);
         }
         ASSERT_EQ(chmod(".", fault.folderMode), 0);
@@ -262,7 +275,7 @@ TEST_F(HistoryTest, AnUnwritableHistoryLosesOnlyItsLines) {
         EXPECT_EQ(failedCheck, 0);
         EXPECT_EQ(fileExists(historyFileName), fault.historyBefore != nullptr);
         if (fault.historyBefore != nullptr) {
-            EXPECT_EQ(fileBytes(historyFileName), history);
+            EXPECT_EQ(readWholeFile(historyFileName), history);
         }
         EXPECT_EQ(fileExists(parameterFileName), fault.parametersSaved);
         std::remove(parameterFileName);
@@ -279,24 +292,4 @@ TEST_F(HistoryTest, ARunRenderedFlatOutLeavesNoLine) {
     run(runPracticeMenu);
     EXPECT_EQ(sentChars, 10);
     EXPECT_FALSE(fileExists(historyFileName));
-}
-
-// Names and missed characters may hold any byte; the line keeps to printable text, so that
-// neither a spreadsheet nor a terminal showing it meets a control character.
-TEST(HistoryLine, FieldsKeepToPrintableCharacters) {
-    HistoryEntry entry;
-    entry.time = {2026, 12, 22, 21, 5, 0};
-    entry.kind = ExerciseKind::verifiedCopy;
-    entry.detail =
-        "a\x07"
-        "b\x7f"
-        "c\xc2\x85"
-        "d\r.COD";
-    entry.characters = 4;
-    entry.errors = 2;
-    entry.missed =
-        "\x1b[2J\xc2\x9b"
-        "Ä";
-    const std::string line = historyLine(entry);
-    EXPECT_EQ(withoutTime(line), "verified copy\ta b c d .COD\t\t\t4\t0\t2\t [2J Ä\n");
 }

@@ -4,17 +4,19 @@
 
 #include <sys/stat.h>
 
-#include <fstream>
+#include <algorithm>
 #include <sstream>
 #include <string>
 
 #include "progress/history.h"
+#include "progress/progress_figures.h"
 #include "support/program_fixture.h"
+#include "support/whole_file.h"
 
 namespace {
 
 void writeHistory(const std::string& text) {
-    std::ofstream(historyFileName, std::ios::binary | std::ios::trunc) << text;
+    writeWholeFile(historyFileName, text);
 }
 
 const std::string header = std::string(historyHeader);
@@ -63,47 +65,26 @@ std::string withoutEscapes(const std::string& text) {
 
 class ProgressViewTest : public ProgramTest {};
 
+// Six weeks from the Monday before the first day; days before it and after today are blank.
+// The longest day is 15 minutes, under the smallest scale of 30, so each shade is 8 minutes.
 const char* const smallHistoryView =
-    "Practice minutes per day, the last four weeks\n"
-    "  Th 2026-11-26 │\n"
-    "  Fr 2026-11-27 │\n"
-    "  Sa 2026-11-28 │\n"
-    "  Su 2026-11-29 │\n"
-    "  Mo 2026-11-30 │\n"
-    "  Tu 2026-12-01 │█████████████▉                                        8\n"
-    "  We 2026-12-02 │\n"
-    "  Th 2026-12-03 │\n"
-    "  Fr 2026-12-04 │\n"
-    "  Sa 2026-12-05 │\n"
-    "  Su 2026-12-06 │\n"
-    "  Mo 2026-12-07 │\n"
-    "  Tu 2026-12-08 │\n"
-    "  We 2026-12-09 │\n"
-    "  Th 2026-12-10 │\n"
-    "  Fr 2026-12-11 │\n"
-    "  Sa 2026-12-12 │\n"
-    "  Su 2026-12-13 │\n"
-    "  Mo 2026-12-14 │█▍                                                    1\n"
-    "  Tu 2026-12-15 │█████████████████████████                            15\n"
-    "  We 2026-12-16 │\n"
-    "  Th 2026-12-17 │\n"
-    "  Fr 2026-12-18 │\n"
-    "  Sa 2026-12-19 │\n"
-    "  Su 2026-12-20 │\n"
-    "  Mo 2026-12-21 │\n"
-    "  Tu 2026-12-22 │█████████████▉                                        8\n"
-    "  We 2026-12-23 │███▍                                                  2\n"
-    "\n"
+    "Practice minutes per day   · none  ░ 1-8  ▒ 9-16  ▓ 17-24  █ 25-32 min\n"
+    "    Nov Dec\n"
+    " Mo   · · · ░░·\n"
+    " Tu   · ░░· ▒▒░░\n"
+    " We   · · · · ░░\n"
+    " Th   · · · ·\n"
+    " Fr ░░· · · ·\n"
+    " Sa · · · · ·\n"
+    " Su · · · · ·\n"
     "Speed and errors per week, the last weeks practised\n"
     "  week      from        minutes  copy cpm  WPM  keying cpm  copy errors\n"
     "  2026-W47  2026-11-16        6        50   10           -            -\n"
     "  2026-W49  2026-11-30        8        54   11           -            -\n"
     "  2026-W51  2026-12-14       16        60   12          48        3.0 %\n"
     "  2026-W52  2026-12-21       10        72   14           -        1.0 %\n"
-    "\n"
     "Characters missed most often in verified copies\n"
     "  Y 3   Q 2   H 1   Ä 1\n"
-    "\n"
     "Totals\n"
     "  practice  0 h 41 min on 6 days, 9 exercises, 2026-11-20 to 2026-12-23\n"
     "  copying   2250 characters at 60 cpm = 12 WPM\n"
@@ -118,8 +99,8 @@ TEST_F(ProgressViewTest, SmallHistoryAsPlainText) {
     EXPECT_EQ(view.text, smallHistoryView);
 }
 
-// On a terminal the same text, with the headings bold, the bars green, the missed characters
-// yellow and the damaged lines red.
+// On a terminal the same text, with the headings bold, the practised days green, the missed
+// characters yellow and the damaged lines red.
 TEST_F(ProgressViewTest, SmallHistoryInColour) {
     writeHistory(smallHistory);
     ProgressRequest request = requestFor(2026, 12, 23);
@@ -129,17 +110,81 @@ TEST_F(ProgressViewTest, SmallHistoryInColour) {
     std::istringstream lines(text);
     std::string line;
     std::getline(lines, line);
-    EXPECT_EQ(line, "\x1b[1mPractice minutes per day, the last four weeks\x1b[0m");
-    for (int i = 0; i < 6; ++i) std::getline(lines, line);
-    EXPECT_EQ(line,
-              "  Tu 2026-12-01 │\x1b[32m█████████████▉\x1b[0m"
-              "                                        8");
-    std::getline(lines, line);
-    EXPECT_EQ(line, "  We 2026-12-02 │");
+    EXPECT_EQ(
+        line.rfind("\x1b[1mPractice minutes per day\x1b[0m   · none  \x1b[32m░\x1b[0m 1-8", 0), 0u)
+        << line;
+    for (int i = 0; i < 3; ++i) std::getline(lines, line);
+    EXPECT_EQ(line, " Tu   · \x1b[32m░░\x1b[0m· \x1b[32m▒▒\x1b[0m\x1b[32m░░\x1b[0m");
     EXPECT_NE(text.find("  \x1b[1;33mY\x1b[0m 3   \x1b[1;33mQ\x1b[0m 2   \x1b[1;33mH\x1b[0m 1   "
                         "\x1b[1;33mÄ\x1b[0m 1\n"),
               std::string::npos);
     EXPECT_NE(text.find("\n  \x1b[31m1 damaged line skipped\x1b[0m\n"), std::string::npos);
+}
+
+// Whatever the history's length, the view fits an 80 x 25 terminal with the prompt below it:
+// the calendar keeps the last weeks its columns hold, the weekly table the rows left over.
+TEST_F(ProgressViewTest, AHistoryOfAnyLengthFitsTheTerminal) {
+    const struct {
+        const char* what;
+        int days;
+        int fewestWeeksListed;
+    } cases[] = {{"one day", 1, 1}, {"28 days", 28, 4}, {"three years", 3 * 365, 4}};
+    const int today = dayNumber({2026, 12, 23});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Every kind of total and a missed list of two rows: the view at its tallest.
+        std::string history = header + "a damaged line\n";
+        for (int day = today - c.days + 1; day <= today; ++day) {
+            const std::string date = dateText(day) + "T09:00:00+01:00\t";
+            history += date + "lesson\t1 new characters\t60\t12\t300\t" +
+                       std::to_string(60 * (day % 90)) + "\t\t\n" + date +
+                       "KA..AR timing\t\t48\t10\t40\t50\t2\t\n" + date +
+                       "verified copy\tx.COD\t\t\t20000\t0\t9\t1234567890\n";
+        }
+        writeHistory(history);
+        const std::string text = progressView(requestFor(2026, 12, 23)).text;
+        std::istringstream lines(text);
+        int rows = 0;
+        for (std::string line; std::getline(lines, line); ++rows)
+            EXPECT_LE(columns(line), 80u) << line;
+        EXPECT_LE(rows, 24) << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), rows);
+        std::size_t weekRows = 0;
+        for (std::size_t at = text.find("\n  20"); at != std::string::npos;
+             at = text.find("\n  20", at + 1))
+            ++weekRows;
+        EXPECT_GE(weekRows, static_cast<std::size_t>(c.fewestWeeksListed)) << text;
+        EXPECT_NE(text.find("  2026-W52  2026-12-21"), std::string::npos) << "the last week";
+    }
+}
+
+// --since leaves out what came before in every section: the calendar's days, the weekly table,
+// the characters missed and the totals.
+TEST_F(ProgressViewTest, SinceTrimsEverySection) {
+    writeHistory(smallHistory);
+    ProgressRequest request = requestFor(2026, 12, 23);
+    request.sinceSet = true;
+    request.since = {2026, 12, 16};
+    EXPECT_EQ(progressView(request).text,
+              "Practice minutes per day   · none  ░ 1-8  ▒ 9-16  ▓ 17-24  █ 25-32 min\n"
+              "    Dec\n"
+              " Mo   ·\n"
+              " Tu   ░░\n"
+              " We · ░░\n"
+              " Th ·\n"
+              " Fr ·\n"
+              " Sa ·\n"
+              " Su ·\n"
+              "Speed and errors per week, the last weeks practised\n"
+              "  week      from        minutes  copy cpm  WPM  keying cpm  copy errors\n"
+              "  2026-W52  2026-12-21       10        72   14           -        1.0 %\n"
+              "Characters missed most often in verified copies\n"
+              "  Y 1\n"
+              "Totals\n"
+              "  practice  0 h 10 min on 2 days, 4 exercises, 2026-12-22 to 2026-12-23\n"
+              "  copying   600 characters at 72 cpm = 14 WPM\n"
+              "  verified  1 copy, 2 errors in 200 characters (1.0 %)\n"
+              "  1 damaged line skipped\n");
 }
 
 TEST_F(ProgressViewTest, WeeklyTableTabSeparatedSinceADate) {
@@ -240,7 +285,7 @@ TEST_F(ProgressViewTest, LargeFiguresStayWithin80Columns) {
     int count = 0;
     for (std::string line; std::getline(lines, line); ++count)
         EXPECT_LE(columns(line), 80u) << line;
-    EXPECT_GT(count, 40);
+    EXPECT_GT(count, 15);
     EXPECT_NE(text.find("  A 30000   B 30000"), std::string::npos) << text;
     EXPECT_NE(text.find("\n  H 30000   I 30000   J 30000\n"), std::string::npos) << text;
 }

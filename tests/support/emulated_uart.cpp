@@ -1,8 +1,9 @@
 #include "support/emulated_uart.h"
 
-#include "morse/morse_table.h"
-
 #include <algorithm>
+
+#include "morse/morse_table.h"
+#include "platform/ports.h"
 
 void ScriptedKeyLine::press(std::int64_t fromMs, std::int64_t lengthMs) {
     const std::pair<std::int64_t, std::int64_t> period{fromMs, fromMs + lengthMs};

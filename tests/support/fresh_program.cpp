@@ -7,6 +7,7 @@
 #include "platform/machine.h"
 #include "platform/random.h"
 #include "platform/text_console.h"
+#include "shell/program_reset.h"
 
 namespace {
 constexpr unsigned repeatableSeed = 12345;

@@ -48,7 +48,7 @@ void TestMachine::scriptMouse(const ScriptedMouse& event) {
 }
 
 void TestMachine::mouseAt(std::int64_t atMs, int buttons, int column, int row) {
-    scriptMouse({atMs, buttons, 8 * (column - 1), 8 * (row - 1)});
+    scriptMouse({atMs, buttons, mouseUnitsPerCell * (column - 1), mouseUnitsPerCell * (row - 1)});
 }
 
 void TestMachine::clickAt(std::int64_t atMs, int column, int row) {
@@ -57,7 +57,7 @@ void TestMachine::clickAt(std::int64_t atMs, int column, int row) {
 }
 
 void TestMachine::quickClickAt(std::int64_t atMs, int column, int row) {
-    scriptMouse({atMs, 0, 8 * (column - 1), 8 * (row - 1), true});
+    scriptMouse({atMs, 0, mouseUnitsPerCell * (column - 1), mouseUnitsPerCell * (row - 1), true});
 }
 
 std::vector<ToneSegment> TestMachine::toneSegments() const {

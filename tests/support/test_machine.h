@@ -15,6 +15,7 @@
 
 #include "platform/machine.h"
 #include "platform/models/console_model.h"
+#include "platform/printer.h"
 #include "platform/sound.h"
 #include "support/virtual_clock.h"
 
@@ -88,7 +89,7 @@ class TestMachine : public Machine {
     // Virtual milliseconds that pass at every time-of-day query: a busy machine, on which the
     // work between two clock readings takes time.
     int timeOfDayQueryMs = 0;
-    int printerStatusByte = 0x90;
+    int printerStatusByte = printerReadyStatus;
     std::function<void()> onPrinterQuery;  // run as the printer is asked, before it answers
     std::uint64_t presentedChanges = 0;    // see present()
     std::vector<std::vector<std::string>> printJobs;
@@ -124,6 +125,11 @@ class TestMachine : public Machine {
     void stopBand() override;
     TimeOfDay timeOfDay() override;
     std::int64_t monotonicUs() override { return clock_.nowMs * 1000; }
+    // A scripted key comes in at its time, even while the program is busy keying.
+    std::int64_t keyArrivalUs() override {
+        return keys_.empty() || keys_.front().timeMs > clock_.nowMs ? monotonicUs()
+                                                                    : keys_.front().timeMs * 1000;
+    }
     CalendarTime localTime() override;
     bool timelineInRealTime() override { return realTime; }
     int mousePressCount() override;

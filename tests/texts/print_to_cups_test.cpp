@@ -21,7 +21,7 @@
 #include "base/program_state.h"
 #include "base/screen_frame.h"
 #include "platform/real/printer/cups_printer.h"
-#include "practice/print_save_repeat.h"
+#include "sending/print_save_repeat.h"
 #include "support/private_cups.h"
 #include "support/program_fixture.h"
 

@@ -86,7 +86,7 @@ TEST_F(TextLoaderTest, ReadsTheFirstFifteenLinesEachCutTo80Characters) {
         {"no tab expansion, no case change", "\tAb c\n", {"\tAb c"}},
     };
     for (const auto& c : cases) {
-        writeFile("text.txt", c.bytes);
+        writeWholeFile("text.txt", c.bytes);
         textBuffer[1] = "old";
         TextFile file;
         openTextFile(file, "text.txt");
@@ -98,7 +98,7 @@ TEST_F(TextLoaderTest, ReadsTheFirstFifteenLinesEachCutTo80Characters) {
 }
 
 TEST_F(TextLoaderTest, LoadsTheChosenFileIntoTheBuffer) {
-    writeFile("lesson.klr", "CQ CQ DE DL1ABC\r\nPSE K\r\n");
+    writeWholeFile("lesson.klr", "CQ CQ DE DL1ABC\r\nPSE K\r\n");
     m.typeKeys("\r");
     loadTextFile(dialogueFor("*.klr"));
     EXPECT_EQ(fileStatus, 0);
@@ -106,9 +106,9 @@ TEST_F(TextLoaderTest, LoadsTheChosenFileIntoTheBuffer) {
     EXPECT_EQ(bufferLines(), padded({"CQ CQ DE DL1ABC", "PSE K"}));
 }
 
-// A line of a gigabyte (mostly a hole in a sparse file) costs its first 80 characters of
+// A line of 128 MiB (mostly a hole in a sparse file) costs its first 80 characters of
 // memory, and the line after it still follows.
-TEST_F(TextLoaderTest, AGigabyteLineLoadsItsFirst80CharactersWithinBoundedMemory) {
+TEST_F(TextLoaderTest, AHugeLineLoadsItsFirst80CharactersWithinBoundedMemory) {
     const auto peakMemoryKb = [] {
         std::ifstream status("/proc/self/status");
         std::string word;
@@ -118,12 +118,14 @@ TEST_F(TextLoaderTest, AGigabyteLineLoadsItsFirst80CharactersWithinBoundedMemory
         }
         return kb;
     };
-    const off_t gigabyte = 1LL << 30;
+    // Twice the growth the load may show: a line held whole would exceed it.
+    constexpr long growthLimitKb = 64 * 1024;
+    const off_t lineLength = 2 * growthLimitKb * 1024;
     {
         const int fd = open("huge.txt", O_CREAT | O_WRONLY | O_TRUNC, 0644);
         ASSERT_GE(fd, 0);
         ASSERT_EQ(pwrite(fd, std::string(80, 'x').data(), 80, 0), 80);
-        ASSERT_EQ(pwrite(fd, "y\nnext\n", 7, gigabyte), 7);
+        ASSERT_EQ(pwrite(fd, "y\nnext\n", 7, lineLength), 7);
         close(fd);
     }
     const long before = peakMemoryKb();
@@ -131,7 +133,7 @@ TEST_F(TextLoaderTest, AGigabyteLineLoadsItsFirst80CharactersWithinBoundedMemory
     loadTextFile(dialogueFor("*.*"));
     EXPECT_EQ(fileStatus, 0);
     EXPECT_EQ(bufferLines(), padded({std::string(80, 'x'), "next"}));
-    EXPECT_LT(peakMemoryKb() - before, 64 * 1024);
+    EXPECT_LT(peakMemoryKb() - before, growthLimitKb);
 }
 
 // Bad files give the disk-error report and the repeat prompt; nothing half is kept.
@@ -161,13 +163,13 @@ TEST_F(TextLoaderTest, AFileThatCannotBeReadIsReportedWithTheRepeatPrompt) {
              symlink("/dev/zero", "text.txt");
          },
          5},
-        {"binary", [] { writeFile("text.txt", std::string("MZ\x90\0\x03\0\0\0", 8) + "\r\nmore"); },
-         30},
+        {"binary",
+         [] { writeWholeFile("text.txt", std::string("MZ\x90\0\x03\0\0\0", 8) + "\r\nmore"); }, 30},
     };
     for (const auto& c : cases) {
         rmdir("text.txt");
         unlink("text.txt");
-        writeFile("text.txt", "first\r\n");
+        writeWholeFile("text.txt", "first\r\n");
         clearTextBuffer();
         textBuffer[1] = "kept";
         const std::int64_t takeAt = m.nowMs() + 1000;
@@ -191,8 +193,8 @@ TEST_F(TextLoaderTest, AFileThatCannotBeReadIsReportedWithTheRepeatPrompt) {
 }
 
 TEST_F(TextLoaderTest, RepeatPromptChoosesAgain) {
-    writeFile("a.txt", "alpha\n");
-    writeFile("b.txt", "beta\n");
+    writeWholeFile("a.txt", "alpha\n");
+    writeWholeFile("b.txt", "beta\n");
     m.onTimeAdvanced = [](std::int64_t now) {
         if (now == 1000) unlink("a.txt");
     };
@@ -211,7 +213,7 @@ TEST_F(TextLoaderTest, RepeatPromptChoosesAgain) {
 }
 
 TEST_F(TextLoaderTest, EscInTheChooserLoadsNothing) {
-    writeFile("a.txt", "alpha\n");
+    writeWholeFile("a.txt", "alpha\n");
     textBuffer[1] = "kept";
     m.pressKey(27);
     loadTextFile(dialogueFor("*.*"));
@@ -221,7 +223,7 @@ TEST_F(TextLoaderTest, EscInTheChooserLoadsNothing) {
 
 TEST_F(TextLoaderTest, AnUnreadableFileIsRefused) {
     chmod(tempDir.c_str(), 0755);
-    writeFile("secret.txt", "x\n");
+    writeWholeFile("secret.txt", "x\n");
     chmod("secret.txt", 0);
     const int status = runUnprivileged([this] {
         m.typeKeys("\r");  // secret.txt

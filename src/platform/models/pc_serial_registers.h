@@ -5,10 +5,7 @@
 
 #include <cstdint>
 
-// --- what the keyerPort setting's values mean --------------------------------------------
-constexpr int comPortCount = 4;   // keyerPort 1..4: COM1..COM4, the key on DTR -> DSR
-constexpr int lpt1KeyerPort = 5;  // the key on LPT1's acknowledge line
-constexpr int lpt2KeyerPort = 6;  // the key on LPT2's acknowledge line
+constexpr int comPortCount = 4;  // COM1..COM4
 
 // --- UART register offsets -----------------------------------------------------------------
 constexpr std::uint16_t uartRbr = 0;  // In:  receive buffer (DLAB off)

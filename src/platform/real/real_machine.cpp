@@ -10,6 +10,7 @@
 
 #include "platform/log.h"
 #include "platform/models/pc_serial_registers.h"
+#include "platform/ports.h"
 #include "platform/real/ports/parallel_port.h"
 #include "platform/real/ports/tty_bus.h"
 #include "platform/real/printer/cups_printer.h"
@@ -27,6 +28,7 @@ namespace {
 // wait too), so a polling menu costs no CPU. Mouse queries never wait: the program asks them
 // between the steps of its work (a click stops the group generator after any character).
 constexpr int queriesBeforeIdle = 8;
+constexpr std::int64_t nsPerUs = 1000;
 constexpr int idleWaitMs = 1000;
 constexpr int keyWaitSliceMs = 1000;
 
@@ -83,6 +85,12 @@ class RealMachine final : public Machine {
         audioDelay(ms);
     }
 
+    void delayExact(double ms) override {
+        honourExitSignals();
+        queriesInRow_ = 0;
+        audioDelayExact(ms);
+    }
+
     TimeOfDay timeOfDay() override {
         timespec now;
         clock_gettime(CLOCK_REALTIME, &now);
@@ -95,10 +103,9 @@ class RealMachine final : public Machine {
 
     bool timelineInRealTime() override { return audioSinkKind() != SinkKind::wavFast; }
 
-    std::int64_t monotonicUs() override {
-        constexpr std::int64_t nsPerUs = 1000;
-        return monotonicClockNs() / nsPerUs;
-    }
+    std::int64_t monotonicUs() override { return monotonicClockNs() / nsPerUs; }
+    std::int64_t keyArrivalUs() override { return terminalKeyArrivalNs() / nsPerUs; }
+    std::int64_t soundPositionUs() override { return audioPositionNs() / nsPerUs; }
 
     int mousePressCount() override {
         takeInput(false);
@@ -113,10 +120,17 @@ class RealMachine final : public Machine {
     // The terminal draws its own pointer.
     void setMousePointerVisible(bool) override {}
 
-    int printerStatus() override { return cupsPrinterStatus(printer_); }
+    // A termination signal cuts the print server's wait short; it is honoured at once.
+    int printerStatus() override {
+        const int status = cupsPrinterStatus(printer_);
+        honourExitSignals();
+        return status;
+    }
 
     bool printLines(const std::vector<std::string>& cp437Lines) override {
-        return cupsPrintLines(printer_, cp437Lines);
+        const bool printed = cupsPrintLines(printer_, cp437Lines);
+        honourExitSignals();
+        return printed;
     }
 
     std::uint8_t portIn(std::uint16_t port) override {
@@ -203,13 +217,14 @@ std::unique_ptr<Machine> createRealMachine(const InstallationSettings& installat
     installExitGuards();
     // Said where the user sees it, before the log takes standard error.
     if (const std::string problem = audioSettingProblem(installation.audio); !problem.empty())
-        std::fprintf(stderr, "%s\n", problem.c_str());
+        logLine(problem);
     redirectErrorsToLog();
-    if (!usableAccessCode(installation.accessCode))
-        logLine("the access code is empty or cannot be typed; the master view is disabled.");
-    // A recording that was asked for and cannot be made would leave the user with nothing.
+    // The sound comes first in the log. A recording that was asked for and cannot be made
+    // would leave the user with nothing.
     if (const std::string problem = openAudio(installation.audio); !problem.empty())
         return refuseStart(problem);
+    if (!usableAccessCode(installation.accessCode))
+        logLine("the access code is empty or cannot be typed; the master view is disabled.");
     if (!openTerminal()) {
         closeAudio();
         return refuseStart("zam-morse could not start the terminal's full screen.");

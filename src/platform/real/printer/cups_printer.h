@@ -1,15 +1,13 @@
 // The printer through CUPS: a destination's state as the PC BIOS printer status byte, and a
-// print as one text job.
+// print as one text job. Each takes at most about ten seconds, whatever the server does, and
+// returns at once when a termination signal is pending.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
 
-constexpr int printerReadyStatus = 0x90;    // not busy, selected
-constexpr int printerMissingStatus = 0x30;  // no server or no such printer
-constexpr int printerStoppedStatus = 0x18;  // selected, I/O error
-constexpr int printerNoPaperStatus = 0x38;  // out of paper, selected, I/O error
+#include "platform/printer.h"
 
 struct DestinationState {
     std::string state;      // printer-state: "3" idle, "4" printing, "5" stopped

@@ -133,7 +133,7 @@ void logDevice() {
     char line[512];
     std::snprintf(
         line, sizeof line,
-        "sound through %s, device \"%s\", %d Hz, %lu frames a buffer, output latency %.1f ms, "
+        "sound: %s plays, device \"%s\", %d Hz, %lu frames a buffer, output latency %.1f ms, "
         "%s",
         device.backend->name, i.device.c_str(), sampleRate, i.framesPerBuffer, i.outputLatencyMs,
         i.realTime ? "audio threads real-time"
@@ -149,13 +149,30 @@ bool openStream(const DeviceBackend& backend) {
     return true;
 }
 
+// Each sound system tried is logged with the reason it does not play; the one that plays with
+// its figures, or that none does.
 bool openFirstOf(DeviceRoute route) {
+    std::string tried;
     for (const DeviceBackend* backend : backendsFor(route)) {
-        if (!openStream(*backend)) continue;
-        logDevice();
-        return true;
+        tried += std::string(tried.empty() ? "" : ", ") + backend->name;
+        if (openStream(*backend)) {
+            logDevice();
+            return true;
+        }
+        logLine(std::string("sound: ") + backend->name + " does not play: " +
+                (device.info.problem.empty() ? "it gives no reason" : device.info.problem));
     }
+    logLine("no sound: none of " + tried +
+            " plays (reasons above); the program goes on silent, its timing kept");
     return false;
+}
+
+// Said before any sound library runs, so that the log opens with the program's own words.
+void logSoundSystemsTried(DeviceRoute route) {
+    std::string names;
+    for (const DeviceBackend* backend : backendsFor(route))
+        names += std::string(names.empty() ? "" : ", then ") + backend->name;
+    logLine("sound: the sound card, through " + names);
 }
 
 void resetDevice() {
@@ -219,6 +236,7 @@ bool playing() {
 
 bool openAudioDevice(DeviceRoute route) {
     resetDevice();
+    logSoundSystemsTried(route);
     const bool open = openFirstOf(route);
     device.state.store(open ? DeviceState::playing : DeviceState::closed);
     return open;
@@ -226,6 +244,7 @@ bool openAudioDevice(DeviceRoute route) {
 
 void startOpeningAudioDevice(DeviceRoute route) {
     resetDevice();
+    logSoundSystemsTried(route);
     device.state.store(DeviceState::opening);
     device.opener = std::thread([route] {
         const AudioThreadSignalMask mask;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -19,10 +20,10 @@
 namespace {
 
 constexpr int chunkSamples = 10 * samplesPerMs;  // rendered and written in 10 ms pieces
-// How far the program may run ahead of the clock. The decoder's side tone sounds this much
-// after the key moves (plus half an edge), so it stays well inside 15 ms; screen work between
-// two characters takes far less, so the paced sinks never fall behind.
-constexpr std::int64_t leadNs = 10'000'000;
+// The decoder's side tone sounds the lead after the key moves (plus half an edge), so it stays
+// well inside 15 ms; screen work between two characters takes far less, so the paced sinks
+// never fall behind.
+constexpr std::int64_t leadNs = pacedSinkLeadMs * 1'000'000LL;
 constexpr std::int64_t nsPerSecond = 1'000'000'000;
 
 struct AudioOutput {
@@ -35,6 +36,7 @@ struct AudioOutput {
     std::int64_t timeline = 0;      // samples since the sink opened
     std::int64_t startNs = 0;       // monotonic time of sample 0 (clock-paced sinks)
     bool deviceTook = true;         // the device took the last samples; else the clock paces
+    double sampleCarry = 0;         // exact delays: asked minus rendered, within half a sample
 };
 
 AudioOutput out;
@@ -189,7 +191,7 @@ std::string audioSettingProblem(const std::string& setting) {
     for (const NamedSink& n : namedSinks) choices += std::string(n.name) + ", ";
     for (const FileSink& f : fileSinks) choices += std::string(f.prefix) + "PATH, ";
     choices.resize(choices.size() - 2);
-    return "zam-morse: unknown audio setting \"" + setting + "\" (the choices: " + choices +
+    return "unknown audio setting \"" + setting + "\" (the choices: " + choices +
            "); using device.";
 }
 
@@ -201,7 +203,10 @@ std::string openAudio(const std::string& setting) {
     out.wavPath = choice.path;
     out.startNs = monotonicClockNs();
     if (out.kind == SinkKind::device) startOpeningAudioDevice(choice.route);
+    if (out.kind == SinkKind::none) logLine("sound: none (audio = none): silent, its timing kept");
     if (out.kind != SinkKind::wavPaced && out.kind != SinkKind::wavFast) return {};
+    logLine("sound: no sound card, recorded to " + choice.path +
+            (out.kind == SinkKind::wavPaced ? " in real time" : " as fast as it is made"));
     bool notRegular = false;
     if (openWav(out.wav, choice.path, &notRegular)) return {};
     out.kind = SinkKind::none;
@@ -234,6 +239,31 @@ void audioSetSideTone(int hz) {
 void audioDelay(int ms) {
     catchUpWithClock();
     render(static_cast<std::int64_t>(ms) * samplesPerMs);
+}
+
+void audioDelayExact(double ms) {
+    const double wanted = ms * samplesPerMs + out.sampleCarry;
+    const std::int64_t samples = std::llround(wanted);
+    out.sampleCarry = wanted - static_cast<double>(samples);
+    catchUpWithClock();
+    render(samples);
+}
+
+std::int64_t audioPositionNs() {
+    switch (out.kind) {
+        case SinkKind::wavPaced:
+        case SinkKind::none:
+            return timeOfSample(out.timeline);
+        case SinkKind::device:
+            if (!out.deviceTook) return timeOfSample(out.timeline);  // opening: the clock paces
+            // The device's own report; what still waits in the ring (at most its lead) is not
+            // counted.
+            return monotonicClockNs() +
+                   static_cast<std::int64_t>(audioDeviceOutputLatencyMs() * 1'000'000);
+        case SinkKind::wavFast:
+            break;
+    }
+    return monotonicClockNs();
 }
 
 void audioStartBand(const BandConditions& band) {

@@ -9,11 +9,15 @@
 //   none           nothing, paced by the system clock
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
 #include "platform/real/sound/audio_device.h"
 #include "platform/sound.h"
+
+// How far the program may run ahead of the clock on the clock-paced sinks.
+inline constexpr int pacedSinkLeadMs = 10;
 
 enum class SinkKind { device, wavPaced, wavFast, none };
 
@@ -24,7 +28,7 @@ struct SinkChoice {
 };
 // Nothing for a setting that names no sink (openAudio then opens the device).
 std::optional<SinkChoice> parseAudioSetting(const std::string& setting);
-// For a setting that names no sink, the line that says so with the choices; else empty.
+// For a setting that names no sink, the message that says so with the choices; else empty.
 std::string audioSettingProblem(const std::string& setting);
 
 // Empty when the sink is open; else the line that says why the WAV file the setting names
@@ -40,11 +44,17 @@ void audioSetTone(int hz);  // 0 ends the side tone too
 // audioSetTone(), on the timeline to the sample.
 void audioSetSideTone(int hz);
 void audioDelay(int ms);  // renders ms * 48 samples of the current state into the sink
+// The same for a fraction of a millisecond: the part of a sample left over is carried to the
+// next, so a run of them lasts their sum to the sample.
+void audioDelayExact(double ms);
 // Band conditions mixed into everything rendered from now on (not into the device's side
 // tone); stopping fades them out over one edge.
 void audioStartBand(const BandConditions& band);
 void audioStopBand();
 // The program waits for input: a paced sink's timeline follows the wall clock (silence).
 void audioIdle();
+// When the next sample rendered will sound, on the monotonic clock: exact for the paced sinks,
+// the device's reported latency ahead of now for the device, now for the unpaced file.
+std::int64_t audioPositionNs();
 // Ends a sounding tone with an edge, lets the device play what is queued, closes the sink.
 void closeAudio();

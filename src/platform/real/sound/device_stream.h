@@ -16,6 +16,7 @@ struct DeviceStreamInfo {
     unsigned long framesPerBuffer = 0;
     double outputLatencyMs = 0;  // as the sound system reports it
     bool realTime = false;       // the thread that fills the buffers runs real-time
+    std::string problem;         // why the stream did not open, for the log
 };
 
 // Signals go to the program's own thread, not to the audio threads a sound library starts

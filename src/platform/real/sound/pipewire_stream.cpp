@@ -84,9 +84,13 @@ bool openPipeWireStream(FillDeviceBuffer fill, DeviceStreamInfo& info) {
     s.playing.store(false);
     s.failed.store(false);
     if (!connectPipeWireStream(s.connection, PW_DIRECTION_OUTPUT, streamProperties(), events,
-                               nullptr))
+                               nullptr)) {
+        info.problem = "no PipeWire server answers";
         return false;
+    }
     if (!waitForFirstBuffer()) {
+        info.problem = s.failed.load() ? "the PipeWire server refused the stream"
+                                       : "the PipeWire server asked for no samples";
         closePipeWireStream();
         return false;
     }

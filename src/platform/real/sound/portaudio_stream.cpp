@@ -47,20 +47,28 @@ struct AudioThreadPriority {
     AudioThreadPriority& operator=(const AudioThreadPriority&) = delete;
 };
 
-bool openDefaultOutput() {
+bool openDefaultOutput(std::string& problem) {
     const PaDeviceIndex device = Pa_GetDefaultOutputDevice();
-    if (device == paNoDevice) return false;
+    if (device == paNoDevice) {
+        problem = "PortAudio finds no sound output device";
+        return false;
+    }
     PaStreamParameters out{};
     out.device = device;
     out.channelCount = 1;
     out.sampleFormat = paInt16;
     out.suggestedLatency = suggestedLatencySeconds;
-    if (Pa_OpenStream(&stream, nullptr, &out, sampleRate, framesPerBuffer, paClipOff, play,
-                      nullptr) != paNoError) {
+    if (const PaError error = Pa_OpenStream(&stream, nullptr, &out, sampleRate, framesPerBuffer,
+                                            paClipOff, play, nullptr);
+        error != paNoError) {
+        problem =
+            std::string("PortAudio cannot open the default output: ") + Pa_GetErrorText(error);
         stream = nullptr;
         return false;
     }
-    if (Pa_StartStream(stream) == paNoError) return true;
+    const PaError error = Pa_StartStream(stream);
+    if (error == paNoError) return true;
+    problem = std::string("PortAudio cannot start the default output: ") + Pa_GetErrorText(error);
     Pa_CloseStream(stream);
     stream = nullptr;
     return false;
@@ -73,8 +81,11 @@ bool openPortAudioStream(FillDeviceBuffer fill, DeviceStreamInfo& info) {
     const AudioThreadPriority priority;
     fillBuffer = fill;
     underflows.store(0);
-    if (Pa_Initialize() != paNoError) return false;
-    if (!openDefaultOutput()) {
+    if (const PaError error = Pa_Initialize(); error != paNoError) {
+        info.problem = std::string("PortAudio does not start: ") + Pa_GetErrorText(error);
+        return false;
+    }
+    if (!openDefaultOutput(info.problem)) {
         Pa_Terminate();
         return false;
     }

@@ -135,7 +135,13 @@ bool openPulseStream(FillDeviceBuffer fill, DeviceStreamInfo& info) {
     s.realTime.store(false);
     s.underflows.store(0);
     s.loop = pa_threaded_mainloop_new();
-    if (s.loop == nullptr || !connectContext() || !connectStream()) {
+    if (s.loop == nullptr || !connectContext()) {
+        info.problem = "no PulseAudio server answers";
+        closePulseStream();
+        return false;
+    }
+    if (!connectStream()) {
+        info.problem = "the PulseAudio server refused the stream";
         closePulseStream();
         return false;
     }

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int cellUnits = 8;
-
 struct ButtonEvents {
     mmask_t pressed, released, clicked, doubleClicked, tripleClicked;
     int bit;
@@ -42,8 +40,8 @@ void release(MouseTracker& t, int buttons) {
 }
 
 void placePointer(MouseTracker& t, int column, int row) {
-    t.x = std::clamp(column, 0, screenColumns - 1) * cellUnits;
-    t.y = std::clamp(row, 0, screenRows - 1) * cellUnits;
+    t.x = std::clamp(column, 0, screenColumns - 1) * mouseUnitsPerCell;
+    t.y = std::clamp(row, 0, screenRows - 1) * mouseUnitsPerCell;
 }
 
 }  // namespace

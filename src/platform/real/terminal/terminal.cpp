@@ -18,6 +18,7 @@
 
 #include "platform/keyboard.h"
 #include "platform/models/cp437.h"
+#include "platform/real/process/monotonic_clock.h"
 #include "platform/real/terminal/escape_sequence.h"
 #include "platform/real/terminal/key_map.h"
 #include "platform/real/terminal/mouse_tracker.h"
@@ -37,6 +38,12 @@ struct ScreenCursor {
     bool operator==(const ScreenCursor&) const = default;
 };
 
+// A key code with the time it was taken from the terminal, on the monotonic clock.
+struct QueuedKey {
+    int code;
+    std::int64_t arrivalNs;
+};
+
 struct TerminalState {
     bool open = false;
     bool sixteenColors = false;
@@ -45,7 +52,7 @@ struct TerminalState {
     std::uint64_t drawnChanges = 0;
     ScreenCursor drawnCursor;
     std::array<wchar_t, 256> glyphs{};
-    std::deque<int> keys;
+    std::deque<QueuedKey> keys;
     MouseTracker mouse;
 };
 
@@ -96,6 +103,10 @@ void addFallbackKeys() {
 void setUpMouse() {
     mousemask(ALL_MOUSE_EVENTS, nullptr);
     mouseinterval(0);  // press and release stay two events: the held button is a Morse key
+    // Curses merges reports that arrive in one read and then loses the second of two
+    // releases (both paddles let go at once left the dash paddle held): the reports come
+    // through as they are and are read here (escape_sequence), whichever encoding they use.
+    keyok(KEY_MOUSE, FALSE);
 }
 
 bool screenLargeEnough() {
@@ -131,8 +142,9 @@ void takeMouseReport() {
 }
 
 void queueKey(const PcKey& key) {
-    if (key.extended) term.keys.push_back(0);
-    term.keys.push_back(key.code);
+    const std::int64_t now = monotonicClockNs();
+    if (key.extended) term.keys.push_back({0, now});
+    term.keys.push_back({key.code, now});
 }
 
 struct TerminalInput {
@@ -274,9 +286,13 @@ bool terminalKeyWaiting() {
 }
 
 int takeTerminalKey() {
-    const int code = term.keys.front();
+    const int code = term.keys.front().code;
     term.keys.pop_front();
     return code;
+}
+
+std::int64_t terminalKeyArrivalNs() {
+    return term.keys.empty() ? monotonicClockNs() : term.keys.front().arrivalNs;
 }
 
 int terminalMousePresses() {

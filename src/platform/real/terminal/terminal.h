@@ -2,6 +2,8 @@
 // the PC keyboard and mouse driver delivered.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/machine.h"
 #include "platform/models/console_model.h"
 
@@ -20,6 +22,8 @@ void presentScreen(const ConsoleModel& model);
 void readTerminalInput(int waitMs);
 bool terminalKeyWaiting();
 int takeTerminalKey();  // the oldest queued code; call only when one is waiting
+// When the oldest queued code was read from the terminal (now when none waits).
+std::int64_t terminalKeyArrivalNs();
 int terminalMousePresses();
 MouseState terminalMouseState();
 

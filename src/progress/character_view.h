@@ -1,0 +1,12 @@
+// The per-character figures of the progress view: accuracy, weakest first, with what each
+// character was taken for; or every character tab-separated, for a spreadsheet.
+#pragma once
+
+#include <string>
+
+#include "progress/character_record.h"
+
+// Empty when nothing has been graded yet.
+std::string characterSection(const CharacterRecord& record, bool colour);
+// character, sent, right, accuracy, confused_with, reaction_ms: one line a character sent.
+std::string characterTsv(const CharacterRecord& record);
