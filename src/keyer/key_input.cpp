@@ -62,10 +62,8 @@ void sampleStraightKey(KeyInput& input, std::int64_t now,
 }
 
 // The paddles through the keyer: the side tone follows its elements, and the receiver reads
-// each edge at its own time, placed on the receiver's clock as long before now as it came
-// before the keyer's now.
-void samplePaddles(KeyInput& input, std::int64_t now,
-                   const std::function<void(const Reception&)>& read) {
+// each edge at its own time on the keyer's clock, placed on the receiver's.
+void samplePaddles(KeyInput& input, const std::function<void(const Reception&)>& read) {
     const KeyLines lines = sampleKeyLines(true);
     keyerStop = lines.stop;
     input.edges.clear();
@@ -73,10 +71,11 @@ void samplePaddles(KeyInput& input, std::int64_t now,
     stepIambicKeyer(input.keyer, {lines.dot, lines.dash}, keyerNowUs, input.edges);
     for (const KeyerEdge& edge : input.edges) {
         sideTone(edge.down ? settings.toneHz : silentToneHz);
-        const std::int64_t at = now - (keyerNowUs - edge.timeUs) / usPerMs;
-        read(receiveKey(input.receiver, edge.down, at));
+        read(receiveKey(input.receiver, edge.down,
+                        edge.timeUs / usPerMs + input.keyerClockOffsetMs));
     }
-    read(receiveKey(input.receiver, iambicKeyDown(input.keyer), now));
+    read(receiveKey(input.receiver, iambicKeyDown(input.keyer),
+                    keyerNowUs / usPerMs + input.keyerClockOffsetMs));
 }
 
 }  // namespace
@@ -90,6 +89,7 @@ KeyInput startKeyInput() {
     input.keyer =
         makeIambicKeyer(exerciseSettings.keyType == keyTypeIambicA ? IambicMode::a : IambicMode::b,
                         std::int64_t{settings.dotUnit} * usPerMs);
+    input.keyerClockOffsetMs = keyInputMs() - monotonicMicroseconds() / usPerMs;
     openKeyPort();
     return input;
 }
@@ -107,7 +107,7 @@ std::int64_t keyInputMs() {
 void sampleKeyInput(KeyInput& input, std::int64_t now,
                     const std::function<void(const Reception&)>& read) {
     if (input.paddles)
-        samplePaddles(input, now, read);
+        samplePaddles(input, read);
     else
         sampleStraightKey(input, now, read);
 }

@@ -118,5 +118,7 @@ TEST(KeyerEndToEnd, ABouncingContactAndAFiveWpmFistReadRight) {
     keyFist(t, "PARIS PARIS", 240, false);
     ASSERT_TRUE(t.waitFor("ARIS PARIS", std::chrono::seconds(10))) << t.screenText();
     t.key("x");
+    ASSERT_TRUE(t.waitFor("FIST REPORT")) << t.screenText();  // 28 elements make one
+    t.key("x");
     ASSERT_TRUE(t.waitFor("DECODE THE KEYER")) << t.screenText();
 }
