@@ -274,13 +274,10 @@ std::string Terminal::ttyModes(bool afterTheProgram) const {
 }
 
 int Terminal::waitForExit(std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        const std::string code = readWholeFile(exitCodePath());
-        if (!code.empty()) return std::atoi(code.c_str());
-        sleepMs(50);
-    }
-    return -1;
+    std::string code;
+    const bool ended = waitUntil([&] { return !(code = readWholeFile(exitCodePath())).empty(); },
+                                 static_cast<int>(timeout.count()), screenPollMs);
+    return ended ? std::atoi(code.c_str()) : -1;
 }
 
 std::string Terminal::paneFormat(const std::string& format) const {
