@@ -13,6 +13,7 @@
 #include <string>
 
 #include "bench.h"
+#include "support/scratch_dir.h"
 
 #ifndef ZAM_BINARY
 #define ZAM_BINARY ""
@@ -88,12 +89,11 @@ int main(int argc, char** argv) {
             options.only.push_back(argv[i]);
         }
     }
-    std::string pattern = (std::filesystem::temp_directory_path() / "zam-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
+    options.workDir = makeScratchDir("zam-bench");
+    if (options.workDir.empty()) {
         std::perror("mkdtemp");
         return 1;
     }
-    options.workDir = pattern;
     useTemporaryHome(options.workDir);
     if (wanted(options, "program") && access(options.binary.c_str(), X_OK) != 0) {
         std::fprintf(stderr, "zam_bench: the program to measure is missing: %s\n",

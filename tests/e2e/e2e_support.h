@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/whole_file.h"
+
 struct TerminalOptions {
     int columns = 80;
     int rows = 25;
@@ -119,8 +121,6 @@ struct CommandResult {
 };
 CommandResult runProgramCommand(const std::string& dir, const std::string& arguments);
 
-std::string readFile(const std::string& path);
-void writeFile(const std::string& path, const std::string& content);
 void sleepMs(int ms);
 // The main menu's last line, shown whenever the main menu is.
 inline constexpr const char* mainMenuShown = "eXit   (exit programm)";

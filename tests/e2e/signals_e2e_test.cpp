@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "e2e/e2e_assertions.h"
 #include "e2e/e2e_support.h"
 #include "support/wav_analysis.h"
 
@@ -17,7 +18,7 @@ namespace {
 bool processGone(int pid, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {
-        const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+        const std::string stat = readWholeFile("/proc/" + std::to_string(pid) + "/stat");
         const auto state = stat.find(") ");
         if (stat.empty() || (state != std::string::npos && stat[state + 2] == 'Z')) return true;
         sleepMs(50);
@@ -91,7 +92,7 @@ TEST(Signals, TermDuringTheClosingSeventyThreeLeavesAValidWav) {
     const int pid = startAtTheMainMenu(t);
     ASSERT_GT(pid, 0) << t.screenText();
     t.key("X");
-    ASSERT_TRUE(t.waitFor("73 de QX0TRM...")) << t.screenText();
+    ASSERT_TRUE(shows(t, "73 de QX0TRM..."));
     // Into the 73: the file holds a tone when the signal comes.
     WavAudio audio;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -103,7 +104,7 @@ TEST(Signals, TermDuringTheClosingSeventyThreeLeavesAValidWav) {
     EXPECT_EQ(t.waitForExit(), 128 + SIGTERM);
     expectTerminalRestored(t);
     // The header tells the length the file has, and the first dash of the 73 is in it.
-    const std::string wav = readFile(t.wavPath());
+    const std::string wav = readWholeFile(t.wavPath());
     ASSERT_GE(wav.size(), 44u);
     ASSERT_EQ(wav.substr(36, 4), "data");
     EXPECT_EQ(le32(wav, 4), wav.size() - 8);

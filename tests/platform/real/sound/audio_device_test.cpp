@@ -25,11 +25,6 @@ constexpr int toneSamplesWanted = 48 * 150;
 // has reached the sink, or this long.
 constexpr auto longestToneWait = milliseconds(10000);
 
-std::string scratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zam-dev-XXXXXX").string();
-    return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
-}
-
 int loudSamplesRecorded(ServerRecording& r) {
     const std::lock_guard guard(r.lock);
     int loud = 0;
@@ -63,7 +58,7 @@ class SoundServerTest : public ::testing::Test {
     bool startServer(SoundServerKind kind) {
         server_.reset();
         if (!dir_.empty()) removeScratchDir(dir_);
-        dir_ = scratchDir();
+        dir_ = makeScratchDir("zam-dev");
         server_ = std::make_unique<PrivateSoundServer>(kind);
         return server_->start(dir_);
     }
