@@ -113,7 +113,7 @@ TEST(PaddlesEndToEnd, TheMousePaddlesKeyCqParisInModeAAndModeB) {
         ASSERT_TRUE(t.waitFor("9. Key type               : " + mode)) << t.screenText();
         t.key("B");
         ASSERT_TRUE(t.waitForGone("DECODE THE KEYER")) << t.screenText();
-        EXPECT_TRUE(t.waitFor("VERSION 3.60E Paddles " + mode)) << t.screenText();
+        EXPECT_TRUE(t.waitFor("VERSION 3.60E Paddles " + mode + ", 12 WPM")) << t.screenText();
         keyHolds(t, cqParis(modeB));
         ASSERT_TRUE(t.waitFor("CQ PARIS", std::chrono::seconds(5))) << t.screenText();
         EXPECT_EQ(t.screen()[1].substr(0, 8), "CQ PARIS");

@@ -41,7 +41,9 @@ class PaddleKeyingTest : public ProgramTest {
   protected:
     void SetUp() override {
         ProgramTest::SetUp();
-        settings.dotUnit = unitMs;
+        settings.speedCpm = 100;  // 20 WPM: a unit of 60 ms
+        settings.dotUnit = dotUnitFor(settings.speedCpm);
+        ASSERT_EQ(settings.dotUnit, unitMs);
         settings.keyerPort = 1;
         m.timeLimitMs = 60 * 1000;
     }
@@ -123,12 +125,16 @@ TEST_F(PaddleKeyingTest, TheStraightKeyIgnoresTheDashLineAndTheBottomRowNamesThe
     exerciseSettings.keyType = keyTypeIambicB;
     settings.keyerPort = 1;
     drawKeyerScreen();
-    EXPECT_EQ(trimRight(screenRow(25)), "VERSION 3.60E Paddles iambic B");
+    EXPECT_EQ(trimRight(screenRow(25)), "VERSION 3.60E Paddles iambic B, 20 WPM");
     exerciseSettings.keyType = keyTypeIambicA;
     settings.keyerPort = lpt2KeyerPort;
     drawKeyerScreen();
     EXPECT_EQ(trimRight(screenRow(25)),
-              "VERSION 3.60E Paddles iambic A: dot pin 10, dash pin 13, ground pin 25");
+              "VERSION 3.60E Paddles iambic A, 20 WPM: dot pin 10, dash pin 13, ground 25");
+    // A port without a device: why, in the pins' place.
+    showKeyPortHint("/dev/parport1: no such device");
+    EXPECT_EQ(trimRight(screenRow(25)),
+              "VERSION 3.60E Paddles iambic A, 20 WPM /dev/parport1: no such device");
 }
 
 }  // namespace
