@@ -16,7 +16,7 @@ namespace {
 
 const char* const usage =
     "Usage: zam-morse [-h | --help | -V | --version |\n"
-    "                  --progress [--since YYYY-MM-DD] [--characters] [--tsv]]";
+    "                  --progress [--since YYYY-MM-DD] [--characters | --fist] [--tsv]]";
 
 int printHelp(int, char**) {
     std::printf(
@@ -27,7 +27,8 @@ int printHelp(int, char**) {
         "(.zam-morse-history.tsv): minutes per day, speed and errors per week, the\n"
         "characters missed most often, each character's accuracy; --since limits it, --tsv\n"
         "prints the weekly table, --characters the characters alone (with --tsv one line\n"
-        "each, from .zam-morse-characters.tsv).\n"
+        "each, from .zam-morse-characters.tsv), --fist the keyer runs' sending figures\n"
+        "alone (with --tsv one line a run, from .zam-morse-fist.tsv).\n"
         "Settings of the installation: ~/.config/zam-morse/zam-morse.conf, or the\n"
         "environment: ZAM_MORSE_AUDIO (device | portaudio | wav:PATH | wav-fast:PATH |\n"
         "none), ZAM_MORSE_ACCESS_CODE, ZAM_MORSE_COM1..4, ZAM_MORSE_LPT1..2,\n"

@@ -10,6 +10,8 @@
 #include "base/screen_frame.h"
 #include "base/setting_text.h"
 #include "base/settings.h"
+#include "keyer/fist_figures.h"
+#include "keyer/fist_report.h"
 #include "keyer/iambic_keyer.h"
 #include "keyer/key_lines.h"
 #include "keyer/keyer_screen.h"
@@ -71,6 +73,7 @@ struct KeyerRun {
     bool paddles = false;
     IambicKeyer keyer;
     std::vector<KeyerEdge> edges;  // the keyer's edges of one sample
+    FistRecord fist;               // everything keyed, for the fist report
 };
 
 // The receiver's clock: the time of day to the hundredth, in milliseconds.
@@ -218,6 +221,7 @@ void showCharacter(KeyerRun& run, const ReceivedCharacter& received) {
 }
 
 void show(KeyerRun& run, const Reception& reception) {
+    recordReception(run.fist, reception);
     if (reception.wordSpace) showWordSpace(run);
     if (reception.character) showCharacter(run, *reception.character);
     if (reception.windowsChanged) {
@@ -310,4 +314,5 @@ void runKeyerDecoding() {
     startRun(run);
     while (sample(run)) delayMs(sampleMs);
     endRun(run);
+    fistReportAfterRun(run.fist);
 }

@@ -14,18 +14,21 @@ constexpr double idealLetterGap = 3.0;
 constexpr double idealWordGap = 7.0;
 constexpr int mostSentences = 3;
 constexpr long long msPerSecond = 1000;
+// A key-up period this many dots long is a pause (to think, or while the partner station
+// sends), not spacing, and is left out of the gaps.
+constexpr double pauseDots = 20.0;
 
-std::vector<double> markLengths(const FistRecord& record, MarkKind kind) {
+std::vector<double> markLengths(const FistRecord& record, KeyElement kind) {
     std::vector<double> lengths;
-    for (const KeyedMark& mark : record.marks)
-        if (mark.kind == kind) lengths.push_back(mark.ms);
+    for (const KeyMark& mark : record.marks)
+        if (mark.element == kind) lengths.push_back(mark.ms);
     return lengths;
 }
 
-std::vector<double> gapLengths(const FistRecord& record, GapKind kind) {
+std::vector<double> gapLengths(const FistRecord& record, KeySpace kind, double dotMs) {
     std::vector<double> lengths;
-    for (const KeyedGap& gap : record.gaps)
-        if (gap.kind == kind) lengths.push_back(gap.ms);
+    for (const KeyGap& gap : record.gaps)
+        if (gap.space == kind && gap.ms <= pauseDots * dotMs) lengths.push_back(gap.ms);
     return lengths;
 }
 
@@ -90,6 +93,22 @@ constexpr const char* praise = "Your timing is even and well spaced: keep it tha
 
 }  // namespace
 
+void recordReception(FistRecord& record, const Reception& reception) {
+    if (reception.character) {
+        record.characters += 1;
+        if (reception.character->decoded == undecodedCharacter)
+            record.broken.push_back({reception.character->pattern.str(), undecodedCharacter});
+    }
+    if (reception.gap) {
+        record.gaps.push_back(*reception.gap);
+        record.keyingMs += reception.gap->ms;
+    }
+    if (reception.mark && reception.mark->element != KeyElement::ignored) {
+        record.marks.push_back(*reception.mark);
+        record.keyingMs += reception.mark->ms;
+    }
+}
+
 Spread spreadOf(const std::vector<double>& lengths) {
     Spread s;
     s.count = int(lengths.size());
@@ -104,12 +123,12 @@ Spread spreadOf(const std::vector<double>& lengths) {
 
 FistFigures fistFigures(const FistRecord& record) {
     FistFigures f;
-    const std::vector<double> dots = markLengths(record, MarkKind::dot);
+    const std::vector<double> dots = markLengths(record, KeyElement::dot);
     const Spread dot = spreadOf(dots);
-    const Spread dash = spreadOf(markLengths(record, MarkKind::dash));
-    const Spread element = spreadOf(gapLengths(record, GapKind::element));
-    const Spread letter = spreadOf(gapLengths(record, GapKind::letter));
-    const Spread word = spreadOf(gapLengths(record, GapKind::word));
+    const Spread dash = spreadOf(markLengths(record, KeyElement::dash));
+    const Spread element = spreadOf(gapLengths(record, KeySpace::element, dot.mean));
+    const Spread letter = spreadOf(gapLengths(record, KeySpace::letter, dot.mean));
+    const Spread word = spreadOf(gapLengths(record, KeySpace::word, dot.mean));
     f.elements = dot.count + dash.count;
     f.hasDots = dot.count > 0;
     f.hasDashes = dash.count > 0;

@@ -5,17 +5,7 @@
 #include <string>
 #include <vector>
 
-enum class MarkKind { dot, dash, invalid };
-enum class GapKind { element, letter, word };
-
-struct KeyedMark {
-    int ms = 0;
-    MarkKind kind = MarkKind::dot;
-};
-struct KeyedGap {
-    int ms = 0;
-    GapKind kind = GapKind::element;
-};
+#include "keyer/receiver.h"
 
 // A keyed pattern that decoded to no character, or was read only after the windows changed;
 // reading is what the receiver made of it ('*' for nothing).
@@ -26,12 +16,15 @@ struct BrokenCharacter {
 
 // Everything a run keyed, in order, as the receiver classified it.
 struct FistRecord {
-    std::vector<KeyedMark> marks;
-    std::vector<KeyedGap> gaps;
+    std::vector<KeyMark> marks;
+    std::vector<KeyGap> gaps;
     std::vector<BrokenCharacter> broken;
     int characters = 0;      // decoded characters, word spaces not counted
     long long keyingMs = 0;  // from the first press to the last release
 };
+
+// What one look at the key adds to the record.
+void recordReception(FistRecord& record, const Reception& reception);
 
 // Mean and coefficient of variation (percent) of a set of lengths; a mean of 0 when empty.
 struct Spread {

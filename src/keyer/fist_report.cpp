@@ -56,13 +56,13 @@ std::vector<double> inDots(const std::vector<int>& lengthsMs, double dotMs) {
 
 std::vector<int> markLengths(const FistRecord& r) {
     std::vector<int> lengths;
-    for (const KeyedMark& m : r.marks) lengths.push_back(m.ms);
+    for (const KeyMark& m : r.marks) lengths.push_back(m.ms);
     return lengths;
 }
 
 std::vector<int> gapLengths(const FistRecord& r) {
     std::vector<int> lengths;
-    for (const KeyedGap& g : r.gaps) lengths.push_back(g.ms);
+    for (const KeyGap& g : r.gaps) lengths.push_back(g.ms);
     return lengths;
 }
 

@@ -16,11 +16,14 @@
 #include "progress/character_view.h"
 #include "progress/history.h"
 #include "progress/progress_figures.h"
+#include "progress/sending_view.h"
 
 namespace {
 
 // The whole view fits an 80 x 25 terminal with the shell's prompt below it.
 constexpr int viewRows = 24;
+constexpr int weekTableRows = 5;  // its heading, its column row and three weeks
+constexpr int sendingWeeksShown = 4;
 constexpr std::size_t lineWidth = 78;
 constexpr std::size_t weeksShown = 8;
 constexpr std::size_t missedShown = 10;
@@ -301,6 +304,12 @@ std::string totals(const ProgressFigures& f, const Painter& p) {
     return text;
 }
 
+FistRuns fistRuns(const ProgressRequest& request) {
+    FistRuns runs;
+    readFistRuns(request.sinceSet ? dayNumber(request.since) : INT_MIN, runs);
+    return runs;
+}
+
 std::string textView(const ProgressRequest& request, const ProgressFigures& f) {
     const Painter p{request.colour};
     if (f.total.exercises == 0) {
@@ -318,7 +327,11 @@ std::string textView(const ProgressRequest& request, const ProgressFigures& f) {
     const std::string missed = missedList(f, p);
     const std::string sums = totals(f, p);
     const int weekRows = viewRows - lineCount(days) - lineCount(missed) - lineCount(sums);
-    return days + weekTable(f, weekRows, p) + missed + sums;
+    // The sending figures take what the weekly table leaves beyond its heading and a few weeks.
+    const int sendingRows = weekRows - weekTableRows;
+    const std::string sending =
+        sendingSection(fistRuns(request), std::min(sendingWeeksShown, sendingRows - 2), p.colour);
+    return days + weekTable(f, weekRows - lineCount(sending), p) + sending + missed + sums;
 }
 
 std::string tsvView(const ProgressFigures& f) {
@@ -341,7 +354,8 @@ bool parseDate(std::string_view text, CalendarTime& date) {
     return text.size() == dateLength && parseHistoryTime(std::string(text) + "T00:00:00", date);
 }
 
-const char* const usage = "Usage: zam-morse --progress [--since YYYY-MM-DD] [--characters] [--tsv]";
+const char* const usage =
+    "Usage: zam-morse --progress [--since YYYY-MM-DD] [--characters | --fist] [--tsv]";
 
 ProgressView characterView(const ProgressRequest& request) {
     CharacterRecord record;
@@ -359,12 +373,30 @@ ProgressView characterView(const ProgressRequest& request) {
             false};
     return {section, false};
 }
+ProgressView fistView(const ProgressRequest& request) {
+    FistRuns runs;
+    const LineFileRead read =
+        readFistRuns(request.sinceSet ? dayNumber(request.since) : INT_MIN, runs);
+    if (read == LineFileRead::failed)
+        return {std::string("The fist history ") + fistHistoryFileName + " cannot be read.\n",
+                true};
+    if (request.tsv) return {fistTsv(runs), false};
+    const std::string section = sendingSection(runs, viewRows - 2, request.colour);
+    if (section.empty())
+        return {
+            "No fist report in this folder yet: a keyer run of 20 elements or more makes the "
+            "first.\n",
+            false};
+    return {section, false};
+}
+
 constexpr int usageError = 2;
 
 }  // namespace
 
 ProgressView progressView(const ProgressRequest& request) {
     if (request.characters) return characterView(request);
+    if (request.fist) return fistView(request);
     ProgressFigures figures;
     const LineFileRead read =
         readProgressFigures(request.sinceSet ? dayNumber(request.since) : INT_MIN, figures);
@@ -388,6 +420,8 @@ int progressCommand(int argc, const char* const* argv) {
             request.tsv = true;
         } else if (std::strcmp(argv[i], "--characters") == 0) {
             request.characters = true;
+        } else if (std::strcmp(argv[i], "--fist") == 0) {
+            request.fist = true;
         } else if (std::strcmp(argv[i], "--since") == 0) {
             if (i + 1 == argc) {
                 logLine("--since wants a date as YYYY-MM-DD");

@@ -15,6 +15,7 @@ struct ProgressRequest {
     bool tsv = false;         // the weekly table, tab-separated, every week practised
     bool colour = false;      // ANSI colours for a terminal
     bool characters = false;  // the per-character figures alone (with tsv: one line each)
+    bool fist = false;        // the sending figures alone (with tsv: one line a keyer run)
 };
 
 struct ProgressView {
@@ -24,6 +25,6 @@ struct ProgressView {
 
 ProgressView progressView(const ProgressRequest& request);
 
-// zam-morse --progress [--since YYYY-MM-DD] [--characters] [--tsv]: the arguments after --progress.
-// Prints the view and returns the exit status.
+// zam-morse --progress [--since YYYY-MM-DD] [--characters | --fist] [--tsv]: the arguments after
+// --progress. Prints the view and returns the exit status.
 int progressCommand(int argc, const char* const* argv);

@@ -7,8 +7,10 @@
 namespace {
 
 const std::string usageLine =
-    "Usage: zam-morse [-h | --help | -V | --version | --progress [--since YYYY-MM-DD] [--tsv]]\n";
-const std::string progressUsage = "Usage: zam-morse --progress [--since YYYY-MM-DD] [--tsv]\n";
+    "Usage: zam-morse [-h | --help | -V | --version |\n"
+    "                  --progress [--since YYYY-MM-DD] [--characters | --fist] [--tsv]]\n";
+const std::string progressUsage =
+    "Usage: zam-morse --progress [--since YYYY-MM-DD] [--characters | --fist] [--tsv]\n";
 
 struct CommandCase {
     const char* arguments;

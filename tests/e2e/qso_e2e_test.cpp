@@ -68,7 +68,10 @@ TEST(QsoE2e, MouseKeyedCallGetsAnAnswerAndSeventyThreeEndsTheContact) {
 
     sleepMs(1000);
     keyWithMouse(t, "73");
-    ASSERT_TRUE(t.waitFor("DECODE THE KEYER", std::chrono::seconds(60))) << t.screenText();
+    // The partner closed the contact: the fist report of the keying, then the keyer menu.
+    ASSERT_TRUE(t.waitFor("FIST REPORT", std::chrono::seconds(60))) << t.screenText();
+    t.key("Enter");
+    ASSERT_TRUE(t.waitFor("DECODE THE KEYER", std::chrono::seconds(10))) << t.screenText();
 
     WavAudio audio;
     ASSERT_TRUE(readWav(t.wavPath(), audio));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/exercise_settings.h"
 #include "base/program_state.h"
 #include "base/settings.h"
 #include "keyer/receiver.h"
@@ -35,7 +36,8 @@ class KeyerTest : public ProgramTest {
         settings.keyerPort = 1;
         bus.key.keyerPort = 1;
         m.timeLimitMs = 10 * 60 * 1000;
-        drawKeyerScreen();  // as the keyer menu leaves the screen for a run
+        exerciseSettings.fistReport = 0;  // these runs end at the keyer menu
+        drawKeyerScreen();                // as the keyer menu leaves the screen for a run
     }
 
     // A key-down period from the current keying time; the next one starts gapMs after it.

@@ -13,12 +13,12 @@ namespace {
 FistRecord keyedFist(int letters, int dotMs, double dash, double letterGap, double wordGap) {
     FistRecord r;
     for (int i = 0; i < letters; ++i) {
-        r.marks.push_back({dotMs, MarkKind::dot});
-        r.gaps.push_back({dotMs, GapKind::element});
-        r.marks.push_back({int(dash * dotMs), MarkKind::dash});
+        r.marks.push_back({dotMs, KeyElement::dot});
+        r.gaps.push_back({dotMs, KeySpace::element});
+        r.marks.push_back({int(dash * dotMs), KeyElement::dash});
         const bool wordEnds = i % 5 == 4;
         r.gaps.push_back({int((wordEnds ? wordGap : letterGap) * dotMs),
-                          wordEnds ? GapKind::word : GapKind::letter});
+                          wordEnds ? KeySpace::word : KeySpace::letter});
     }
     r.characters = letters;
     r.keyingMs = 60'000;

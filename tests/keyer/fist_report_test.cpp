@@ -2,14 +2,13 @@
 // characters as a student sees them, and the run's line in the fist history.
 #include "keyer/fist_report.h"
 
-#include <fstream>
-#include <iterator>
 
 #include "base/exercise_settings.h"
 #include "morse/morse_table.h"
 #include "platform/text_console.h"
 #include "progress/fist_history.h"
 #include "support/program_fixture.h"
+#include "support/whole_file.h"
 
 namespace {
 
@@ -19,21 +18,16 @@ const std::string full = "█", half = "▄";
 FistRecord heavyFist(int letters) {
     FistRecord r;
     for (int i = 0; i < letters; ++i) {
-        r.marks.push_back({60, MarkKind::dot});
-        r.gaps.push_back({60, GapKind::element});
-        r.marks.push_back({240, MarkKind::dash});
+        r.marks.push_back({60, KeyElement::dot});
+        r.gaps.push_back({60, KeySpace::element});
+        r.marks.push_back({240, KeyElement::dash});
         const bool wordEnds = i % 5 == 4;
-        r.gaps.push_back({wordEnds ? 420 : 120, wordEnds ? GapKind::word : GapKind::letter});
+        r.gaps.push_back({wordEnds ? 420 : 120, wordEnds ? KeySpace::word : KeySpace::letter});
     }
     r.characters = letters;
     r.keyingMs = 30'000;
     r.broken.push_back({"......", '*'});
     return r;
-}
-
-std::string fileText(const char* name) {
-    std::ifstream in(name);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class FistReportTest : public ProgramTest {
@@ -69,16 +63,16 @@ TEST_F(FistReportTest, TheReportShowsTheFiguresAdviceAndBrokenShapes) {
     EXPECT_NE(workText(5).find(full), std::string::npos) << "the dots' hump, at one dot";
     EXPECT_NE(workText(9).find("▲1"), std::string::npos) << workText(9);
     EXPECT_NE(workText(15).find("▲7"), std::string::npos) << workText(15);
-    EXPECT_EQ(fileText(fistHistoryFileName).substr(fistHistoryHeader.size()).substr(25),
+    EXPECT_EQ(readWholeFile(fistHistoryFileName).substr(fistHistoryHeader.size()).substr(25),
               "\t16\t60\t4.00\t1.00\t2.00\t7.00\t0.0\t0.0\n");
 }
 
 TEST_F(FistReportTest, AShortRunOrTheSettingOffShowsNoReport) {
     fistReportAfterRun(heavyFist(9));  // 18 elements
     EXPECT_FALSE(screenContains("FIST REPORT"));
-    EXPECT_EQ(fileText(fistHistoryFileName), "") << "too few elements to measure";
+    EXPECT_EQ(readWholeFile(fistHistoryFileName), "") << "too few elements to measure";
     exerciseSettings.fistReport = 0;
     fistReportAfterRun(heavyFist(10));
     EXPECT_FALSE(screenContains("FIST REPORT"));
-    EXPECT_NE(fileText(fistHistoryFileName), "") << "the figures are kept all the same";
+    EXPECT_NE(readWholeFile(fistHistoryFileName), "") << "the figures are kept all the same";
 }

@@ -1,12 +1,11 @@
 #include "platform/line_file.h"
+#include "support/whole_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace {
@@ -22,13 +21,6 @@ class PlainFileTest : public ::testing::Test {
     void TearDown() override {
         unlink(name.c_str());
         rmdir(dir.c_str());
-    }
-    static void writeText(const std::string& path, const std::string& text) {
-        std::ofstream(path, std::ios::binary) << text;
-    }
-    static std::string readText(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
     std::string dir, name;
 };
@@ -70,18 +62,18 @@ TEST_F(PlainFileTest, AppendingCreatesTheFileWithItsFirstLineOnceAndReadsItBack)
 // A link at the name may point anywhere (as root, at a system file): it is not followed.
 TEST_F(PlainFileTest, ALinkToAFileElsewhereIsNotAppendedTo) {
     const std::string target = dir + "/elsewhere";
-    writeText(target, "keep\n");
+    writeWholeFile(target, "keep\n");
     ASSERT_EQ(symlink(target.c_str(), name.c_str()), 0);
     EXPECT_EQ(appendToFile(name, "head\n", "line\n"), "It is a symbolic link");
-    EXPECT_EQ(readText(target), "keep\n");
+    EXPECT_EQ(readWholeFile(target), "keep\n");
     unlink(target.c_str());
 }
 
 // As an editor or a spreadsheet may save it: the new line must not be glued onto the last.
 TEST_F(PlainFileTest, ALastLineWithoutItsLineEndIsEndedBeforeTheNextLine) {
-    writeText(name, "head\nlast");
+    writeWholeFile(name, "head\nlast");
     EXPECT_EQ(appendToFile(name, "head\n", "next\n"), "");
-    EXPECT_EQ(readText(name), "head\nlast\nnext\n");
+    EXPECT_EQ(readWholeFile(name), "head\nlast\nnext\n");
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "base/exercise_settings.h"
@@ -11,17 +9,9 @@
 #include "progress/character_record.h"
 #include "progress/history.h"
 #include "support/sending_support.h"
+#include "support/whole_file.h"
 
-namespace {
-
-std::string fileText(const char* name) {
-    std::ifstream in(name);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-}  // namespace
+namespace {}  // namespace
 
 using CharacterDrillTest = PracticeTest;
 
@@ -52,9 +42,9 @@ TEST_F(CharacterDrillTest, ReactionTimeFromTheEndOfTheLastElement) {
         << screenDump();
     EXPECT_GT(settings.practiceSeconds, before);
 
-    const std::string record = fileText(characterRecordFileName);
+    const std::string record = readWholeFile(characterRecordFileName);
     EXPECT_NE(record.find("\tcharacter drill\tE\t2\t1\t\t347\n"), std::string::npos) << record;
-    const std::string history = fileText(historyFileName);
+    const std::string history = readWholeFile(historyFileName);
     EXPECT_NE(history.find("\tcharacter drill\tlesson 1\t75\t15\t2\t"), std::string::npos)
         << history;
     EXPECT_NE(history.find("\t1\tE\n"), std::string::npos) << history;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/exercise_settings.h"
 #include "keyer/decoder.h"
 #include "keyer/keyer_screen.h"
 #include "platform/files.h"
@@ -53,9 +54,12 @@ class HistoryTest : public PracticeTest {
     void startFresh() override {
         PracticeTest::startFresh();
         settings.groupCharCount = 10;
+        exerciseSettings.fistReport = 0;  // a keyer run ends at the keyer menu
         std::remove(historyFileName);
     }
-    std::vector<std::string> historyLines() const { return linesOf(fileBytes(historyFileName)); }
+    std::vector<std::string> historyLines() const {
+        return linesOf(readWholeFile(historyFileName));
+    }
 
     // A decoding run of the keyed text ('*': a press too long for a dash), ended by a key.
     void keyerRun(std::string_view keyed, std::int64_t endAfterMs) {
@@ -134,7 +138,7 @@ TEST_F(HistoryTest, EachExerciseWritesItsLineWithTheSecondsOfTheExitReport) {
          {"keyboard sending\t\t\t\t5\t0\t\t"}},
         {"a text file",
          [&] {
-             writeFile("Übung 1.txt", "Test\tone\r\n");
+             writeWholeFile("Übung 1.txt", "Test\tone\r\n");
              m.typeKeys("1\r", 1);
              m.typeKeys("x", afterSendingMs);
              m.pressKey(keyEsc, 2 * afterSendingMs);
@@ -161,7 +165,7 @@ TEST_F(HistoryTest, EachExerciseWritesItsLineWithTheSecondsOfTheExitReport) {
              code.lines[1] = "HELLO WORLD";
              code.lines[2] = "CQ DE DL1ABC";
              writeCodeFile("lesson.COD", code);
-             writeFile("a_copy.txt", "HELLO WORLT\r\nCQ DE DL1ABX\r\n");
+             writeWholeFile("a_copy.txt", "HELLO WORLT\r\nCQ DE DL1ABX\r\n");
              m.pressKey(keyEnter);
              m.pressKey(keyEnter);
              m.typeKeys("x");
@@ -229,7 +233,7 @@ TEST_F(HistoryTest, AnUnwritableHistoryLosesOnlyItsLines) {
         SCOPED_TRACE(fault.what);
         startFresh();
         if (fault.historyBefore != nullptr) {
-            writeFile(historyFileName, fault.historyBefore);
+            writeWholeFile(historyFileName, fault.historyBefore);
             ASSERT_EQ(chmod(historyFileName, 0666), 0);
         }
         ASSERT_EQ(chmod(".", fault.folderMode), 0);
@@ -262,7 +266,7 @@ TEST_F(HistoryTest, AnUnwritableHistoryLosesOnlyItsLines) {
         EXPECT_EQ(failedCheck, 0);
         EXPECT_EQ(fileExists(historyFileName), fault.historyBefore != nullptr);
         if (fault.historyBefore != nullptr) {
-            EXPECT_EQ(fileBytes(historyFileName), history);
+            EXPECT_EQ(readWholeFile(historyFileName), history);
         }
         EXPECT_EQ(fileExists(parameterFileName), fault.parametersSaved);
         std::remove(parameterFileName);

@@ -5,18 +5,18 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "progress/history.h"
 #include "progress/progress_figures.h"
 #include "support/program_fixture.h"
+#include "support/whole_file.h"
 
 namespace {
 
 void writeHistory(const std::string& text) {
-    std::ofstream(historyFileName, std::ios::binary | std::ios::trunc) << text;
+    writeWholeFile(historyFileName, text);
 }
 
 const std::string header = std::string(historyHeader);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/exercise_settings.h"
 #include "base/program_state.h"
 #include "base/settings.h"
 #include "keyer/keyer_menu.h"
@@ -65,6 +66,7 @@ class QsoDialogueTest : public ProgramTest {
         settings.keyerPort = 1;
         bus.key.keyerPort = 1;
         m.timeLimitMs = 4LL * 3600 * 1000;
+        exerciseSettings.fistReport = 0;  // each run ends at the keyer menu
     }
 
     // Keys the text from the given time; returns the time of the last release.

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,16 +15,13 @@
 #include "sending/text_sender.h"
 #include "support/program_fixture.h"
 #include "support/sending_support.h"
+#include "support/whole_file.h"
 
 class AfterTextTest : public ProgramTest {
   protected:
     void SetUp() override {
         ProgramTest::SetUp();
         drawScreenFrame();
-    }
-    static std::string readAll(const std::string& name) {
-        std::ifstream in(name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 };
 
@@ -154,7 +150,7 @@ TEST_F(AfterTextTest, SavedTextsHoldFifteenLines) {
     m.typeKeys("saved.txt\r");
     m.typeKeys("x");
     saveText();
-    EXPECT_EQ(readAll("saved.txt"), "CQ CQ\nGrüße\nK\n" + std::string(12, '\n'));
+    EXPECT_EQ(readWholeFile("saved.txt"), "CQ CQ\nGrüße\nK\n" + std::string(12, '\n'));
     EXPECT_EQ(workText(15, 5), "Text saved!");
     EXPECT_EQ(workText(21, 5), "Press any key!");
     EXPECT_EQ(workText(4, 25), "│       S A V E  -  T E X T       │");
@@ -184,7 +180,7 @@ TEST_F(AfterTextTest, ASaveThatFailsSaysSoAndOffersARepeat) {
         m.typeKeys("x");
         saveText();
         EXPECT_EQ(workText(15, 5), "Text saved!") << c.name;
-        EXPECT_EQ(readAll("good.txt").substr(0, 4), "ABC\n");
+        EXPECT_EQ(readWholeFile("good.txt").substr(0, 4), "ABC\n");
         EXPECT_FALSE(m.keysPending()) << c.name;
     }
     // The message itself, before the repeat.
@@ -221,7 +217,7 @@ TEST_F(AfterTextTest, PrintReturnsToTheBoxAndSaveEndsIt) {
     m.typeKeys("x");
     afterTextOptions();
     EXPECT_EQ(m.printJobs.size(), 2u);
-    EXPECT_EQ(readAll("out.txt"), "ABC\n" + std::string(14, '\n'));
+    EXPECT_EQ(readWholeFile("out.txt"), "ABC\n" + std::string(14, '\n'));
     EXPECT_FALSE(m.keysPending());
 }
 

@@ -5,20 +5,14 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "platform/line_file.h"
 #include "storage/exercise_settings_file.h"
 #include "support/program_fixture.h"
+#include "support/whole_file.h"
 
 namespace {
-
-std::string fileBytes(const char* name) {
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 int filesInFolder() {
     int count = 0;
@@ -26,29 +20,25 @@ int filesInFolder() {
     return count;
 }
 
-void writeFile(const char* name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-}
-
 }  // namespace
 
 class ExerciseSettingsFileTest : public ProgramTest {};
 
 TEST_F(ExerciseSettingsFileTest, UnknownKeysSurviveALoadAndSave) {
-    writeFile(exerciseSettingsFileName, "# a comment\nfuture_setting = 7\n\n  other=x  \n");
+    writeWholeFile(exerciseSettingsFileName, "# a comment\nfuture_setting = 7\n\n  other=x  \n");
     loadExerciseSettings();
     saveExerciseSettings();
-    const std::string text = fileBytes(exerciseSettingsFileName);
+    const std::string text = readWholeFile(exerciseSettingsFileName);
     EXPECT_NE(text.find("future_setting = 7\n"), std::string::npos) << text;
     EXPECT_NE(text.find("other=x\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("a comment"), std::string::npos) << "our own comments are written anew";
 }
 
 TEST_F(ExerciseSettingsFileTest, AReplacementKeepsTheModeAndLeavesNoTemporaryFile) {
-    writeFile(exerciseSettingsFileName, "old\n");
+    writeWholeFile(exerciseSettingsFileName, "old\n");
     ASSERT_EQ(chmod(exerciseSettingsFileName, 0600), 0);
     EXPECT_EQ(replaceFile(exerciseSettingsFileName, "new\n"), "");
-    EXPECT_EQ(fileBytes(exerciseSettingsFileName), "new\n");
+    EXPECT_EQ(readWholeFile(exerciseSettingsFileName), "new\n");
     struct stat status {};
     ASSERT_EQ(stat(exerciseSettingsFileName, &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0600u);

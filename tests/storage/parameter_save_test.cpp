@@ -13,7 +13,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
@@ -26,15 +25,11 @@
 #include "storage/parameter_file.h"
 #include "support/program_fixture.h"
 #include "support/unprivileged.h"
+#include "support/whole_file.h"
 
 namespace {
 
 constexpr uid_t nobodyId = 65534;
-
-std::string fileBytes(const char* name) {
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Two sets of settings whose files differ in length as well as in content.
 void makeFirstSettings() {
@@ -70,7 +65,7 @@ class ParameterSaveTest : public ProgramTest {
         makeSettings();
         saveParameters();
         EXPECT_EQ(fileStatus, 0);
-        return fileBytes(parameterFileName);
+        return readWholeFile(parameterFileName);
     }
 };
 
@@ -94,7 +89,7 @@ TEST_F(ParameterSaveTest, KilledSaveLeavesTheOldOrTheNewFileWhole) {
         kill(saver, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(saver, &status, 0), saver);
-        const std::string onDisk = fileBytes(parameterFileName);
+        const std::string onDisk = readWholeFile(parameterFileName);
         ASSERT_TRUE(onDisk == first || onDisk == second)
             << "round " << round << ": " << onDisk.size() << " bytes";
     }
@@ -145,7 +140,7 @@ TEST_F(ParameterSaveTest, FailedSaveAtTheEndKeepsTheOldFileAndEndsNormally) {
         });
         chmod(".", 0777);
         EXPECT_EQ(failedCheck, 0);
-        EXPECT_EQ(fileBytes(parameterFileName), before);
+        EXPECT_EQ(readWholeFile(parameterFileName), before);
         EXPECT_EQ(findFiles("*.*"), std::vector<std::string>{parameterFileName});
         chmod(parameterFileName, 0644);
     }
@@ -206,7 +201,7 @@ TEST_F(ParameterSaveTest, AWriteProtectedFileIsRefusedForEveryUser) {
     makeSecondSettings();
     saveParameters();
     EXPECT_EQ(fileStatus, 5);
-    EXPECT_EQ(fileBytes(parameterFileName), before);
+    EXPECT_EQ(readWholeFile(parameterFileName), before);
     EXPECT_TRUE(hiddenReplacements().empty());
     chmod(parameterFileName, 0644);
 }

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -12,47 +11,24 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string_view>
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "support/whole_file.h"
 
 namespace {
 
 void writeText(const std::string& path, const std::string& text, mode_t mode = 0644) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    writeWholeFile(path, text);
     chmod(path.c_str(), mode);
-}
-
-std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace
 
 std::string cupsTool(const std::string& name) {
-    std::string found = commandOutput("command -v " + name);
-    while (!found.empty() && found.back() == '\n') found.pop_back();
-    if (!found.empty()) return found;
     // Debian keeps the scheduler and the queue tools in sbin, off an ordinary user's PATH.
-    for (const char* folder : {"/usr/sbin/", "/sbin/"}) {
-        const std::string path = folder + name;
-        if (access(path.c_str(), X_OK) == 0) return path;
-    }
-    return {};
-}
-
-std::string commandOutput(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen((command + " 2>/dev/null").c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, p) != nullptr) out += buffer;
-        pclose(p);
-    }
-    return out;
+    return toolPath(name, {"/usr/sbin", "/sbin"});
 }
 
 bool runQuietly(const std::string& command) {
@@ -88,8 +64,8 @@ bool PrivateCups::start(std::string& why) {
         return false;
     }
     if (!waitUntilRunning()) {
-        why = "cupsd did not come up: " + readText(dir_ + "/log/cupsd.out") +
-              readText(dir_ + "/log/error_log");
+        why = "cupsd did not come up: " + readWholeFile(dir_ + "/log/cupsd.out") +
+              readWholeFile(dir_ + "/log/error_log");
         return false;
     }
     const std::string lpadmin = cupsTool("lpadmin");
@@ -103,11 +79,7 @@ bool PrivateCups::start(std::string& why) {
 }
 
 void PrivateCups::stop() {
-    if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
+    stopChild(scheduler_);
     if (!dir_.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
@@ -117,12 +89,9 @@ void PrivateCups::stop() {
 }
 
 std::string PrivateCups::waitForPrintout() const {
-    for (int i = 0; i < 200; ++i) {
-        const std::string text = readText(outputPath());
-        if (!text.empty()) return text;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return {};
+    std::string text;
+    waitUntil([&] { return !(text = readWholeFile(outputPath())).empty(); }, 10'000, 50);
+    return text;
 }
 
 void PrivateCups::writeConfiguration() {
@@ -158,32 +127,21 @@ void PrivateCups::writeConfiguration() {
 }
 
 bool PrivateCups::spawnScheduler() {
-    const std::string conf = dir_ + "/etc/cupsd.conf";
-    const std::string files = dir_ + "/etc/cups-files.conf";
-    const std::string log = dir_ + "/log/cupsd.out";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    std::vector<std::string> args = {"cupsd", "-f", "-c", conf, "-s", files};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const int result =
-        posix_spawn(&pid_, cupsTool("cupsd").c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (result != 0) pid_ = -1;
-    return result == 0;
+    scheduler_ = spawnChild({cupsTool("cupsd"), "-f", "-c", dir_ + "/etc/cupsd.conf", "-s",
+                             dir_ + "/etc/cups-files.conf"},
+                            false, dir_ + "/log/cupsd.out");
+    return scheduler_.pid > 0;
 }
 
 bool PrivateCups::waitUntilRunning() {
-    for (int i = 0; i < 100; ++i) {
-        if (commandOutput("lpstat -r").find("scheduler is running") == 0) return true;
-        if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-            pid_ = -1;
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
+    bool ended = false;
+    const bool running = waitUntil(
+        [&] {
+            if (commandOutput("lpstat -r").find("scheduler is running") == 0) return true;
+            ended = !childAlive(scheduler_);
+            return ended;
+        },
+        10'000, 100);
+    if (ended) scheduler_ = ChildProcess{};  // already reaped
+    return running && !ended;
 }

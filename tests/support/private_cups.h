@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "support/processes.h"
+
 class PrivateCups {
   public:
     static constexpr const char* queueName = "zamtextpr";
@@ -28,13 +30,11 @@ class PrivateCups {
 
     std::string dir_;
     std::string socket_;
-    pid_t pid_ = -1;
+    ChildProcess scheduler_;
 };
 
 // The path of a CUPS program (cupsd, lpadmin, cupsenable ...) on PATH or where Debian keeps it;
 // empty when it is not installed.
 std::string cupsTool(const std::string& name);
 
-// Runs a command line; its output, its standard error dropped.
-std::string commandOutput(const std::string& command);
 bool runQuietly(const std::string& command);

@@ -178,64 +178,6 @@ class MonitorCapture {
     PipeWireConnection connection_;
 };
 
-bool onPath(const std::string& tool) {
-    const char* path = std::getenv("PATH");
-    const std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
-    for (std::size_t start = 0; start <= dirs.size();) {
-        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-        if (access((dirs.substr(start, end - start) + "/" + tool).c_str(), X_OK) == 0) return true;
-        start = end + 1;
-    }
-    return false;
-}
-
-ChildProcess spawnChild(const std::vector<std::string>& args, bool pipeOut,
-                        const std::string& errPath) {
-    ChildProcess c;
-    int fds[2] = {-1, -1};
-    if (pipeOut && pipe(fds) != 0) return c;
-    std::vector<char*> argv;  // made before the fork: the child only calls what is safe there
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    c.pid = fork();
-    if (c.pid == 0) {
-        setpgid(0, 0);                     // a group of its own: the helpers it starts end with it
-        prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives its parent
-        const int null = open("/dev/null", O_RDWR);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        dup2(null, STDIN_FILENO);
-        dup2(pipeOut ? fds[1] : null, STDOUT_FILENO);
-        dup2(err >= 0 ? err : null, STDERR_FILENO);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    if (c.pid > 0) setpgid(c.pid, c.pid);  // also here, so that stopChild finds the group at once
-    if (pipeOut) {
-        close(fds[1]);
-        c.out = fds[0];
-    }
-    return c;
-}
-
-void stopChild(ChildProcess& c, int sig) {
-    if (c.pid <= 0) return;
-    kill(-c.pid, sig);
-    for (int i = 0; i < 200; ++i) {
-        if (waitpid(c.pid, nullptr, WNOHANG) == c.pid) break;
-        if (i == 199) {
-            kill(-c.pid, SIGKILL);
-            waitpid(c.pid, nullptr, 0);
-        }
-        usleep(10'000);
-    }
-    if (c.out >= 0) close(c.out);
-    c = ChildProcess{};
-}
-
-bool childAlive(const ChildProcess& c) {
-    return c.pid > 0 && waitpid(c.pid, nullptr, WNOHANG) == 0;
-}
-
 std::string soundServerName(SoundServerKind kind) {
     return kind == SoundServerKind::pulseAudio ? "PulseAudio" : "PipeWire";
 }
@@ -250,7 +192,8 @@ PrivateSoundServer::PrivateSoundServer(SoundServerKind kind) : kind_(kind) {}
 
 bool PrivateSoundServer::start(const std::string& dir) {
     for (const std::string& tool : serverTools(kind_))
-        if (!onPath(tool)) return fail(tool + " not found (install-deps.sh --tests installs it)");
+        if (!toolInstalled(tool))
+            return fail(tool + " not found (install-deps.sh --tests installs it)");
     std::string runtime = dir + (kind_ == SoundServerKind::pulseAudio ? "/pulse-rt" : "/pw-rt");
     // The server's socket path has a short limit: under a long TMPDIR it lives in /tmp.
     if (runtime.size() + std::strlen("/pulse/native") >= sizeof(sockaddr_un::sun_path)) {

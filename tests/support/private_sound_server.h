@@ -18,16 +18,7 @@
 #include <utility>
 #include <vector>
 
-// A process started in a group of its own; it never outlives the process that started it.
-struct ChildProcess {
-    pid_t pid = -1;
-    int out = -1;  // its standard output, when piped
-};
-ChildProcess spawnChild(const std::vector<std::string>& args, bool pipeOut,
-                        const std::string& errPath);
-void stopChild(ChildProcess& c, int sig = SIGTERM);  // its whole group
-bool childAlive(const ChildProcess& c);
-bool onPath(const std::string& tool);
+#include "support/processes.h"
 
 enum class SoundServerKind { pipeWire, pulseAudio };
 std::string soundServerName(SoundServerKind kind);

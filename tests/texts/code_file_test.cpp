@@ -95,7 +95,7 @@ TEST_F(CodeFileTest, WritesTheLayoutAndReadsItBack) {
         writeCodeFile("TEXT.COD", code);
         ASSERT_EQ(takeDiskError(), 0) << c.what;
         EXPECT_EQ(fileWords("TEXT.COD"), codeWords({80, 75, 3, 0}, c.stored)) << c.what;
-        EXPECT_EQ(fileBytes("TEXT.COD").size(), c.bytes) << c.what;
+        EXPECT_EQ(readWholeFile("TEXT.COD").size(), c.bytes) << c.what;
         const CodeFile back = readCodeFile("TEXT.COD");
         EXPECT_EQ(takeDiskError(), 0) << c.what;
         for (int i = 1; i <= textBufferLines; ++i) {

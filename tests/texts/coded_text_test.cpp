@@ -38,7 +38,7 @@ class CodedTextTest : public ProgramTest {
 };
 
 TEST_F(CodedTextTest, MenuKeyFourCodesTheLoadedTextUnderItsCodeName) {
-    writeFile("TEXT1.KLR", "Hello, world 1\r\n");
+    writeWholeFile("TEXT1.KLR", "Hello, world 1\r\n");
     settings.speedCpm = 60;
     recomputeDotUnit();
     m.typeKeys("4");

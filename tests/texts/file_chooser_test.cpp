@@ -34,7 +34,7 @@ class FileChooserTest : public ProgramTest {
         for (int i = 1; i <= count; ++i) {
             char name[16];
             std::snprintf(name, sizeof name, "f%02d.txt", i);
-            writeFile(name, "x\n");
+            writeWholeFile(name, "x\n");
         }
     }
 };
@@ -50,7 +50,7 @@ struct ScriptKey {
 };
 
 TEST_F(FileChooserTest, MovementKeysWithOneFile) {
-    writeFile("only.txt", "x\n");
+    writeWholeFile("only.txt", "x\n");
     fileMask = "*.*";
     for (const ScriptKey key : {ScriptKey{scanDown, true},
                                 {scanPgDn, true},
@@ -148,7 +148,7 @@ TEST_F(FileChooserTest, ScrollingThroughTwentyFiveFiles) {
 // The function keys and their ordinary-character twins change the settings and show them on
 // the status line.
 TEST_F(FileChooserTest, FunctionKeysAndTheirCharacterTwins) {
-    writeFile("a.txt", "x\n");
+    writeWholeFile("a.txt", "x\n");
     const struct {
         ScriptKey key;
         std::int16_t Settings::*field;
@@ -192,7 +192,7 @@ TEST_F(FileChooserTest, FunctionKeysAndTheirCharacterTwins) {
 }
 
 TEST_F(FileChooserTest, EscLeavesWithStatusOne) {
-    writeFile("a.txt", "x\n");
+    writeWholeFile("a.txt", "x\n");
     fileMask = "*.*";
     m.pressExtended(scanDown);
     m.pressKey(keyEsc);
@@ -202,9 +202,9 @@ TEST_F(FileChooserTest, EscLeavesWithStatusOne) {
 }
 
 TEST_F(FileChooserTest, NothingMatching) {
-    writeFile("a.txt", "x\n");
-    mkdir("dir.klr", 0755);           // directories are not listed
-    writeFile(".hidden.klr", "x\n");  // nor hidden files
+    writeWholeFile("a.txt", "x\n");
+    mkdir("dir.klr", 0755);                // directories are not listed
+    writeWholeFile(".hidden.klr", "x\n");  // nor hidden files
     fileMask = "*.klr";
     m.typeKeys("x");
     chooseFile();
@@ -216,9 +216,9 @@ TEST_F(FileChooserTest, NothingMatching) {
 }
 
 TEST_F(FileChooserTest, HelpAndRealPath) {
-    writeFile("a.txt", "x\n");
+    writeWholeFile("a.txt", "x\n");
     fileMask = "*.klr";
-    writeFile("Lesson.KLR", "x\n");
+    writeWholeFile("Lesson.KLR", "x\n");
     m.pressKey(keyEnter);
     chooseFile();
     EXPECT_TRUE(showsPath(workText(6, 35), expandPath("*.klr")));
@@ -233,11 +233,11 @@ TEST_F(FileChooserTest, HelpAndRealPath) {
 // Patterns match regardless of case, in sorted order, names kept as stored and whole, shown
 // cut to 12 columns; the two spaces after the verifier's pattern do not change the search.
 TEST_F(FileChooserTest, MatchingSortingAndLongNames) {
-    writeFile("b.klr", "x\n");
-    writeFile("A.KLR", "x\n");
-    writeFile("c.txt", "x\n");
-    writeFile("a_very_long_name.klr", "x\n");
-    writeFile("Grüße.klr", "x\n");
+    writeWholeFile("b.klr", "x\n");
+    writeWholeFile("A.KLR", "x\n");
+    writeWholeFile("c.txt", "x\n");
+    writeWholeFile("a_very_long_name.klr", "x\n");
+    writeWholeFile("Grüße.klr", "x\n");
     const struct {
         const char* mask;
         std::vector<std::string> shown;
@@ -266,7 +266,7 @@ TEST_F(FileChooserTest, MatchingSortingAndLongNames) {
 // More matches than the list holds: the first names of the sorted order, whatever order the
 // directory gives them in.
 TEST_F(FileChooserTest, MoreFilesThanTheListHolds) {
-    for (int i = 599; i >= 0; --i) writeFile("n" + std::to_string(1000 + i), "");
+    for (int i = 599; i >= 0; --i) writeWholeFile("n" + std::to_string(1000 + i), "");
     const std::vector<std::string> names = findFiles("*.*", fileListSlots);
     ASSERT_EQ(names.size(), std::size_t(fileListSlots));
     EXPECT_EQ(names.front(), "n1000");
@@ -281,8 +281,8 @@ TEST_F(FileChooserTest, MoreFilesThanTheListHolds) {
 // A name may hold any byte but "/": line feed, carriage return, backspace and bell used to act
 // on the screen and leave pieces of the name under the list.
 TEST_F(FileChooserTest, ControlBytesInNamesShowAsTheirGlyphs) {
-    writeFile("a\nzz.klr", "x\n");
-    writeFile("b\rc\bd\ae.klr", "x\n");
+    writeWholeFile("a\nzz.klr", "x\n");
+    writeWholeFile("b\rc\bd\ae.klr", "x\n");
     m.pressKey(keyEnter);
     fileMask = "*.klr";
     chooseFile();

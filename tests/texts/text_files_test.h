@@ -1,25 +1,16 @@
-// Small helpers for the texts tests: files written byte for byte in the test's directory.
+// Small helpers for the texts tests: word files read back in the test's directory.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <vector>
 
-inline void writeFile(const std::string& name, const std::string& bytes) {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-inline std::string fileBytes(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+#include "support/whole_file.h"
 
 inline std::vector<std::int16_t> fileWords(const std::string& name) {
-    const std::string bytes = fileBytes(name);
+    const std::string bytes = readWholeFile(name);
     std::vector<std::int16_t> words;
     for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
         words.push_back(static_cast<std::int16_t>(static_cast<unsigned char>(bytes[i]) |
@@ -34,7 +25,7 @@ inline void writeWords(const std::string& name, const std::vector<std::int16_t>&
         bytes.push_back(static_cast<char>(w & 0xFF));
         bytes.push_back(static_cast<char>((static_cast<std::uint16_t>(w) >> 8) & 0xFF));
     }
-    writeFile(name, bytes);
+    writeWholeFile(name, bytes);
 }
 
 // A chooser's "Path:" row shows the real path whole, or one too long for the row (a long

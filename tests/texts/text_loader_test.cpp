@@ -86,7 +86,7 @@ TEST_F(TextLoaderTest, ReadsTheFirstFifteenLinesEachCutTo80Characters) {
         {"no tab expansion, no case change", "\tAb c\n", {"\tAb c"}},
     };
     for (const auto& c : cases) {
-        writeFile("text.txt", c.bytes);
+        writeWholeFile("text.txt", c.bytes);
         textBuffer[1] = "old";
         TextFile file;
         openTextFile(file, "text.txt");
@@ -98,7 +98,7 @@ TEST_F(TextLoaderTest, ReadsTheFirstFifteenLinesEachCutTo80Characters) {
 }
 
 TEST_F(TextLoaderTest, LoadsTheChosenFileIntoTheBuffer) {
-    writeFile("lesson.klr", "CQ CQ DE DL1ABC\r\nPSE K\r\n");
+    writeWholeFile("lesson.klr", "CQ CQ DE DL1ABC\r\nPSE K\r\n");
     m.typeKeys("\r");
     loadTextFile(dialogueFor("*.klr"));
     EXPECT_EQ(fileStatus, 0);
@@ -161,13 +161,13 @@ TEST_F(TextLoaderTest, AFileThatCannotBeReadIsReportedWithTheRepeatPrompt) {
              symlink("/dev/zero", "text.txt");
          },
          5},
-        {"binary", [] { writeFile("text.txt", std::string("MZ\x90\0\x03\0\0\0", 8) + "\r\nmore"); },
-         30},
+        {"binary",
+         [] { writeWholeFile("text.txt", std::string("MZ\x90\0\x03\0\0\0", 8) + "\r\nmore"); }, 30},
     };
     for (const auto& c : cases) {
         rmdir("text.txt");
         unlink("text.txt");
-        writeFile("text.txt", "first\r\n");
+        writeWholeFile("text.txt", "first\r\n");
         clearTextBuffer();
         textBuffer[1] = "kept";
         const std::int64_t takeAt = m.nowMs() + 1000;
@@ -191,8 +191,8 @@ TEST_F(TextLoaderTest, AFileThatCannotBeReadIsReportedWithTheRepeatPrompt) {
 }
 
 TEST_F(TextLoaderTest, RepeatPromptChoosesAgain) {
-    writeFile("a.txt", "alpha\n");
-    writeFile("b.txt", "beta\n");
+    writeWholeFile("a.txt", "alpha\n");
+    writeWholeFile("b.txt", "beta\n");
     m.onTimeAdvanced = [](std::int64_t now) {
         if (now == 1000) unlink("a.txt");
     };
@@ -211,7 +211,7 @@ TEST_F(TextLoaderTest, RepeatPromptChoosesAgain) {
 }
 
 TEST_F(TextLoaderTest, EscInTheChooserLoadsNothing) {
-    writeFile("a.txt", "alpha\n");
+    writeWholeFile("a.txt", "alpha\n");
     textBuffer[1] = "kept";
     m.pressKey(27);
     loadTextFile(dialogueFor("*.*"));
@@ -221,7 +221,7 @@ TEST_F(TextLoaderTest, EscInTheChooserLoadsNothing) {
 
 TEST_F(TextLoaderTest, AnUnreadableFileIsRefused) {
     chmod(tempDir.c_str(), 0755);
-    writeFile("secret.txt", "x\n");
+    writeWholeFile("secret.txt", "x\n");
     chmod("secret.txt", 0);
     const int status = runUnprivileged([this] {
         m.typeKeys("\r");  // secret.txt

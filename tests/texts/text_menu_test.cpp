@@ -55,8 +55,8 @@ TEST_F(TextMenuTest, LoadTitlesAndNoFiles) {
         {'3', 35, "│  L O A D   Q S O  -  T E X T   │"},
         {'4', 34, "│  C O D I N G   A   T E X T    │"},
     };
-    writeFile("a.klr", "x\n");
-    writeFile("b.qso", "x\n");
+    writeWholeFile("a.klr", "x\n");
+    writeWholeFile("b.qso", "x\n");
     for (const auto& c : cases) {
         bool titleShown = false;
         m.onTimeAdvanced = [&](std::int64_t) {
@@ -73,7 +73,7 @@ TEST_F(TextMenuTest, LoadTitlesAndNoFiles) {
 }
 
 TEST_F(TextMenuTest, NoMatchingFileShowsTheMessageAndTheMenuAgain) {
-    writeFile("text.txt", "x\n");
+    writeWholeFile("text.txt", "x\n");
     textBuffer[1] = "kept";
     m.typeKeys("3");
     bool messageShown = false;
@@ -104,7 +104,7 @@ class TextMenuSendingTest : public PracticeTest {
         code.lines[1] = "TEST";
         writeCodeFile("secret.COD", code);
         ASSERT_EQ(takeDiskError(), 0);
-        writeFile("plain.txt", "Test\r\n");
+        writeWholeFile("plain.txt", "Test\r\n");
         shownAnywhere = false;
     }
     // Whether the text ever showed on the screen while the menu ran.

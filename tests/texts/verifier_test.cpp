@@ -93,7 +93,7 @@ class VerifierTest : public ProgramTest {
 // The code file is chosen first, then the copy ("a_copy.txt" sorts before "lesson.COD").
 TEST_F(VerifierTest, ComparesTheCopyWithTheCodeFileAndShowsTheVerdict) {
     writeCode({"Hello world", "CQ DE DL1ABC"});
-    writeFile("a_copy.txt", "HELLO WORLT\r\nCQ DE DL1ABX\r\n");
+    writeWholeFile("a_copy.txt", "HELLO WORLT\r\nCQ DE DL1ABX\r\n");
     const Settings before = settings;
     m.pressKey(keyEnter);  // lesson.COD
     m.pressKey(keyEnter);  // a_copy.txt
