@@ -118,6 +118,9 @@ TEST(PaddlesEndToEnd, TheMousePaddlesKeyCqParisInModeAAndModeB) {
         ASSERT_TRUE(t.waitFor("CQ PARIS", std::chrono::seconds(5))) << t.screenText();
         EXPECT_EQ(t.screen()[1].substr(0, 8), "CQ PARIS");
         t.key("x");
+        // Over 20 elements: the fist report comes first, and any key leaves it.
+        ASSERT_TRUE(t.waitFor("FIST REPORT")) << t.screenText();
+        t.key("x");
         ASSERT_TRUE(t.waitFor("DECODE THE KEYER")) << t.screenText();
     }
 
