@@ -122,5 +122,6 @@ void benchTextFiles(const BenchOptions& options);
 void benchFist(const BenchOptions& options);
 void benchProgress(const BenchOptions& options);
 void benchSideTone(const BenchOptions& options);
+void benchBand(const BenchOptions& options);
 void benchWeakCharacters(const BenchOptions& options);
 void benchPaddles(const BenchOptions& options);

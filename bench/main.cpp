@@ -1,7 +1,7 @@
 // zam_bench: prints the performance figures of the program. Figures only, never pass or fail:
 // the targets are printed beside them.
 //   zam_bench [--short] [--binary PATH] [NAME...]   NAME: keying pacing decoder program generator
-//   texts fist progress sidetone weak paddles
+//   texts fist progress sidetone weak paddles band
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -29,7 +29,7 @@ constexpr Benchmark benchmarks[] = {
     {"keying", benchKeying},       {"pacing", benchPacing},       {"decoder", benchDecoder},
     {"program", benchProgram},     {"generator", benchGenerator}, {"texts", benchTextFiles},
     {"fist", benchFist},           {"progress", benchProgress},   {"sidetone", benchSideTone},
-    {"weak", benchWeakCharacters}, {"paddles", benchPaddles},
+    {"weak", benchWeakCharacters}, {"paddles", benchPaddles},     {"band", benchBand},
 };
 
 std::string cpuModel() {

@@ -3,11 +3,13 @@
 # keying accuracy to the sample (also beside ebook2cw), wall-clock pacing, the decoder's
 # side-tone latency and cost, the side tone through a private sound server, idle CPU of a
 # menu, start-up time, peak memory, the group generator's time and the decoder's character
-# errors on a human fist (also beside libcw). Figures only: it never fails on a figure.
+# errors on a human fist (also beside libcw), and the band conditions measured in the sound
+# (SNR, fading, the second station, CPU, multimon-ng's errors as the noise rises). Figures
+# only: it never fails on a figure.
 #   scripts/bench.sh            every benchmark at full length (a few minutes)
 #   scripts/bench.sh --short    each benchmark briefly, only to see that they run
 #   scripts/bench.sh NAME...    some of: keying pacing decoder program generator texts fist progress
-#                               sidetone paddles
+#                               sidetone weak paddles band
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh" --tests

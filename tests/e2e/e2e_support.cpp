@@ -127,7 +127,8 @@ Terminal::~Terminal() {
     if (started_) closeTerminal();
     if (std::getenv("ZAM_E2E_KEEP") == nullptr) {
         removeScratchDir(dir_);
-        std::remove(exitCodePath().c_str());
+        for (const std::string& beside : {exitCodePath(), ttyModesPath(false), ttyModesPath(true)})
+            std::remove(beside.c_str());
     }
 }
 
@@ -153,9 +154,11 @@ void Terminal::start() {
                                   ? "setpriv --reuid=65534 --regid=65534 --clear-groups "
                                   : "";
     const std::string launcher = options_.launcher.empty() ? "" : options_.launcher + " ";
-    const std::string program = "cd " + shellQuote(dir_) + " && env " + env + " " + runAs +
-                                launcher + shellQuote(ZAM_BINARY) + "; echo $? > " +
-                                shellQuote(exitCodePath());
+    // The terminal's line settings are kept before and after the program, the exit code last.
+    const std::string program =
+        "stty -a > " + shellQuote(ttyModesPath(false)) + "; cd " + shellQuote(dir_) + " && env " +
+        env + " " + runAs + launcher + shellQuote(ZAM_BINARY) + "; code=$?; stty -a > " +
+        shellQuote(ttyModesPath(true)) + "; echo $code > " + shellQuote(exitCodePath());
     tmux("-f " + shellQuote(dir_ + "/tmux.conf") + " new-session -d -s zam -x " +
          std::to_string(options_.columns) + " -y " + std::to_string(options_.rows) + " " +
          shellQuote("sh -c " + shellQuote(program)));
@@ -264,6 +267,10 @@ bool Terminal::waitForGone(const std::string& text, std::chrono::milliseconds ti
         sleepMs(50);
     }
     return false;
+}
+
+std::string Terminal::ttyModes(bool afterTheProgram) const {
+    return readFile(ttyModesPath(afterTheProgram));
 }
 
 int Terminal::waitForExit(std::chrono::milliseconds timeout) {

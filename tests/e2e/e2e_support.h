@@ -50,6 +50,8 @@ class Terminal {
                      std::chrono::milliseconds timeout = std::chrono::seconds(20));
     // Waits for the program to end; its exit code, or -1 after the timeout.
     int waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    // The terminal's line settings (stty -a) before the program started, or after it ended.
+    std::string ttyModes(bool afterTheProgram) const;
 
     // The terminal goes away under the program: its tmux server is ended.
     void closeTerminal();
@@ -66,6 +68,9 @@ class Terminal {
     void control(const std::string& command);              // a tmux command, no waiting
     // Beside the working directory, which a test may make read-only for the shell too.
     std::string exitCodePath() const { return dir_ + ".exit-code"; }
+    std::string ttyModesPath(bool after) const {
+        return dir_ + (after ? ".tty-after" : ".tty-before");
+    }
     void endControl();
     TerminalOptions options_;
     std::string dir_;

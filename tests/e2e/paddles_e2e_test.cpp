@@ -118,8 +118,9 @@ TEST(PaddlesEndToEnd, TheMousePaddlesKeyCqParisInModeAAndModeB) {
         ASSERT_TRUE(t.waitFor("CQ PARIS", std::chrono::seconds(5))) << t.screenText();
         EXPECT_EQ(t.screen()[1].substr(0, 8), "CQ PARIS");
         t.key("x");
-        // Over 20 elements: the fist report comes first, and any key leaves it.
+        // The keyer's even elements make a fist report of exact lengths.
         ASSERT_TRUE(t.waitFor("FIST REPORT")) << t.screenText();
+        EXPECT_TRUE(t.waitFor("Dash: 3.0")) << t.screenText();
         t.key("x");
         ASSERT_TRUE(t.waitFor("DECODE THE KEYER")) << t.screenText();
     }

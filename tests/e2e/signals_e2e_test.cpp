@@ -43,7 +43,8 @@ std::string settledPaneFormat(const Terminal& t, const std::string& format,
     return value;
 }
 
-// The pane after the program ended: the normal screen, no mouse reports. (A dead pane keeps
+// The pane after the program ended: the normal screen, no mouse reports; the line settings are
+// checked beside it. (A dead pane keeps
 // these modes as the program left them; its cursor flag always reads 0, so it tells nothing.)
 void expectTerminalRestored(const Terminal& t) {
     EXPECT_EQ(settledPaneFormat(t, "#{alternate_on}", "0"), "0");
@@ -79,6 +80,9 @@ TEST(Signals, EachEndingSignalGivesTheTerminalBack) {
         // The program dies of the signal itself, so the shell sees 128 + its number.
         EXPECT_EQ(t.waitForExit(), 128 + c.signal) << t.screenText();
         expectTerminalRestored(t);
+        // Echo, line editing and the special keys as the shell had them.
+        EXPECT_EQ(t.ttyModes(true), t.ttyModes(false));
+        EXPECT_NE(t.ttyModes(false).find(" icanon "), std::string::npos) << t.ttyModes(false);
     }
 }
 

@@ -145,6 +145,15 @@ TEST_F(HistoryTest, EachExerciseWritesItsLineWithTheSecondsOfTheExitReport) {
              run(runTextMenu);
          },
          {"text file\tÜbung 1.txt\t84\t17\t7\t5\t\t"}},
+        {"a text file whose name holds a tab and a line feed: still one line of nine fields",
+         [&] {
+             writeWholeFile("tab\there\nnew line.txt", "Test\tone\r\n");
+             m.typeKeys("1\r", 1);
+             m.typeKeys("x", afterSendingMs);
+             m.pressKey(keyEsc, 2 * afterSendingMs);
+             run(runTextMenu);
+         },
+         {"text file\ttab here new line.txt\t84\t17\t7\t5\t\t"}},
         {"a coded text",
          [&] {
              CodeFile code;

@@ -37,6 +37,7 @@ TEST(CopyComparison, CountsMismatchesAndForgivesALeftOutSpace) {
         {"two spaces", "ABC DEF", "ABC  DEF", 4},
         {"lines joined without a space", "ABCDEF", "ABC DEF", 4},
         {"copy broken where the code has spaces", "ABC DEF GHI", "ABCDEFGHI", 0},
+        {"a space is left out only when the next two agree", "A BC", "ABX", 3},
         {"left-out letter before a space", "THE QUICK", "TH QUICK", 1},
         {"left-out letter inside a word", "QUICK", "QUCK", 3},
         {"first of 60 letters left out", sixty, sixty.substr(1), 60},

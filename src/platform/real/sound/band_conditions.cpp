@@ -141,17 +141,20 @@ void startKeyingStep(BandRenderer& r, int toneHz) {
     setRendererTone(r.station, tone ? hz : inaudibleFromHz);
 }
 
-// One sample of the second station, which keys its own text over and over.
-double stationSample(BandRenderer& r, int toneHz) {
+// The second station for a piece of samples: it keys its own text over and over.
+void renderStation(BandRenderer& r, std::span<std::int16_t> out, int toneHz) {
     const auto& keying = r.band.secondStation;
-    while (r.keyingLeft <= 0) {
-        r.keyingIndex = (r.keyingIndex + 1) % keying.size();
-        startKeyingStep(r, toneHz);
+    while (!out.empty()) {
+        while (r.keyingLeft <= 0) {
+            r.keyingIndex = (r.keyingIndex + 1) % keying.size();
+            startKeyingStep(r, toneHz);
+        }
+        const auto n = static_cast<std::size_t>(
+            std::min<std::int64_t>(r.keyingLeft, static_cast<std::int64_t>(out.size())));
+        renderTone(r.station, out.first(n));
+        r.keyingLeft -= static_cast<std::int64_t>(n);
+        out = out.subspan(n);
     }
-    --r.keyingLeft;
-    std::int16_t s = 0;
-    renderTone(r.station, std::span(&s, 1));
-    return s * r.stationGain;
 }
 
 double fadeGain(BandRenderer& r) {
@@ -237,34 +240,49 @@ void stopBandRenderer(BandRenderer& r) {
     if (r.active) r.stopping = true;
 }
 
-void mixBand(BandRenderer& r, std::span<std::int16_t> samples, int toneHz) {
-    if (!r.active) return;
-    if (toneHz <= 0) toneHz = r.band.toneHz;
-    if (toneHz != r.levelsForHz) setLevels(r, toneHz);
+namespace {
+
+constexpr std::size_t pieceSamples = 10 * samplesPerMs;
+
+void mixPiece(BandRenderer& r, std::span<std::int16_t> samples, int toneHz) {
     const bool noise = r.band.noise, crashes = r.band.staticCrashes;
     const bool station = !r.band.secondStation.empty();
+    std::array<std::int16_t, pieceSamples> stationSamples{};
+    if (station) renderStation(r, std::span(stationSamples).first(samples.size()), toneHz);
     double gain = fadeGain(r);
-    for (auto& sample : samples) {
+    for (std::size_t i = 0; i < samples.size(); ++i) {
         if (r.fadeSample % fadeStepSamples == 0) gain = fadeGain(r);
         ++r.fadeSample;
-        double band = 0;
+        double band = stationSamples[i] * r.stationGain;
         if (noise || crashes) {
             double x = noise ? r.noiseLevel * whiteNoise(r.noiseRandom) : 0;
             if (crashes) x += crashSample(r);
-            band = filterSample(r.filter, x);
+            band += filterSample(r.filter, x);
         }
-        if (station) band += stationSample(r, toneHz);
         if (r.stopping) {
             if (r.ramp > 0) --r.ramp;
         } else if (r.ramp < edgeSamples) {
             ++r.ramp;
         }
         const double level = static_cast<double>(r.ramp) / edgeSamples;
-        const double mixed = sample * r.signalGain * gain + level * band;
-        sample = static_cast<std::int16_t>(std::clamp(std::lround(mixed), -32768L, 32767L));
+        const double mixed = samples[i] * r.signalGain * gain + level * band;
+        samples[i] = static_cast<std::int16_t>(std::clamp(std::lround(mixed), -32768L, 32767L));
         if (r.stopping && r.ramp == 0) {
             r.active = false;
             return;
         }
+    }
+}
+
+}  // namespace
+
+void mixBand(BandRenderer& r, std::span<std::int16_t> samples, int toneHz) {
+    if (!r.active) return;
+    if (toneHz <= 0) toneHz = r.band.toneHz;
+    if (toneHz != r.levelsForHz) setLevels(r, toneHz);
+    while (!samples.empty() && r.active) {
+        const std::size_t n = std::min(pieceSamples, samples.size());
+        mixPiece(r, samples.first(n), toneHz);
+        samples = samples.subspan(n);
     }
 }

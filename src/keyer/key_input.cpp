@@ -1,0 +1,113 @@
+#include "keyer/key_input.h"
+
+#include <limits>
+
+#include "base/exercise_settings.h"
+#include "base/program_state.h"
+#include "base/screen_frame.h"
+#include "base/settings.h"
+#include "keyer/key_lines.h"
+#include "keyer/keyer_screen.h"
+#include "keyer/serial_port.h"
+#include "morse/keying.h"
+#include "platform/clock.h"
+#include "platform/ports.h"
+#include "platform/sound.h"
+
+// With paddles the iambic keyer stands between the paddles and the receiver: its elements are
+// the key-down periods, read by fixed windows at the keyer's speed: a dot is shorter than two
+// units, and a character ends two units after the last element, a word five.
+
+namespace {
+
+constexpr int paddleLetterGapUnits = 2;
+constexpr int paddleWordGapUnits = 5;  // from the last element, so 3 after the letter's end
+constexpr int usPerMs = 1000;
+constexpr int msPerHundredth = 10;
+
+int paddleGapHundredths(int units) {
+    return units * settings.dotUnit / msPerHundredth;
+}
+
+KeyerWindows paddleWindows() {
+    const int twoUnits = paddleGapHundredths(paddleLetterGapUnits);
+    return KeyerWindows{
+        0,
+        static_cast<std::int16_t>(twoUnits - 1),
+        static_cast<std::int16_t>(twoUnits),
+        std::numeric_limits<std::int16_t>::max(),
+        static_cast<std::int16_t>(twoUnits),
+        static_cast<std::int16_t>(paddleGapHundredths(paddleWordGapUnits - paddleLetterGapUnits))};
+}
+
+void openKeyPort() {
+    if (printerKeyPort()) {
+        showKeyPortHint(keyPortProblem(settings.keyerPort));
+    } else {
+        serialOpen(keyerComPort(), 1200, 8, "K", 1, "H");
+        if (!serialPort.portOpen) showKeyPortHint(keyPortProblem(keyerComPort()));
+    }
+}
+
+// The straight key: the dot line of the port or the left button; the middle button stops.
+// The side tone follows the key as sampled.
+void sampleStraightKey(KeyInput& input, std::int64_t now,
+                       const std::function<void(const Reception&)>& read) {
+    const KeyLines lines = sampleKeyLines(false);
+    keyerStop = lines.stop;
+    read(receiveKey(input.receiver, lines.dot, now));
+    if (lines.dot == input.toneOn) return;
+    input.toneOn = lines.dot;
+    sideTone(lines.dot ? settings.toneHz : silentToneHz);
+}
+
+// The paddles through the keyer: the side tone follows its elements, and the receiver reads
+// each edge at its own time, placed on the receiver's clock as long before now as it came
+// before the keyer's now.
+void samplePaddles(KeyInput& input, std::int64_t now,
+                   const std::function<void(const Reception&)>& read) {
+    const KeyLines lines = sampleKeyLines(true);
+    keyerStop = lines.stop;
+    input.edges.clear();
+    const std::int64_t keyerNowUs = monotonicMicroseconds();
+    stepIambicKeyer(input.keyer, {lines.dot, lines.dash}, keyerNowUs, input.edges);
+    for (const KeyerEdge& edge : input.edges) {
+        sideTone(edge.down ? settings.toneHz : silentToneHz);
+        const std::int64_t at = now - (keyerNowUs - edge.timeUs) / usPerMs;
+        read(receiveKey(input.receiver, edge.down, at));
+    }
+    read(receiveKey(input.receiver, iambicKeyDown(input.keyer), now));
+}
+
+}  // namespace
+
+KeyInput startKeyInput() {
+    KeyInput input;
+    input.paddles = exerciseSettings.keyType != keyTypeStraight;
+    input.receiver = input.paddles
+                         ? startReceiver(paddleWindows(), false)
+                         : startReceiver(keyerWindowsOf(settings), settings.keyerAutoSpeed);
+    input.keyer =
+        makeIambicKeyer(exerciseSettings.keyType == keyTypeIambicA ? IambicMode::a : IambicMode::b,
+                        std::int64_t{settings.dotUnit} * usPerMs);
+    openKeyPort();
+    return input;
+}
+
+void stopKeyInput() {
+    serialClose();
+    hideMouse();
+    noSound();
+}
+
+std::int64_t keyInputMs() {
+    return std::int64_t{hundredthsSinceMidnight(timeOfDay())} * msPerHundredth;
+}
+
+void sampleKeyInput(KeyInput& input, std::int64_t now,
+                    const std::function<void(const Reception&)>& read) {
+    if (input.paddles)
+        samplePaddles(input, now, read);
+    else
+        sampleStraightKey(input, now, read);
+}

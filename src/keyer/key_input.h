@@ -1,0 +1,32 @@
+// The student's key as the receiver reads it, for every exercise that listens to the key: the
+// straight key, or the paddles through the iambic keyer, with the side tone following what is
+// keyed. Sampled once a millisecond by the caller.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "keyer/iambic_keyer.h"
+#include "keyer/receiver.h"
+
+struct KeyInput {
+    Receiver receiver;
+    bool toneOn = false;
+    bool paddles = false;
+    IambicKeyer keyer;
+    std::vector<KeyerEdge> edges;  // the keyer's edges of one sample
+};
+
+// From the settings and the key type: the keyer windows (fixed to the keyer's speed for
+// paddles); opens the key port and shows why it has no device, if so.
+KeyInput startKeyInput();
+void stopKeyInput();  // closes the key port, hides the mouse, ends the tone
+
+// The receiver's clock: the time of day to the hundredth, in milliseconds.
+std::int64_t keyInputMs();
+
+// One sample at now: every reception goes to read, in order; the middle button's state is
+// left in keyerStop.
+void sampleKeyInput(KeyInput& input, std::int64_t now,
+                    const std::function<void(const Reception&)>& read);
