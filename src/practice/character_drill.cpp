@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "band/band_conditions.h"
 #include "base/exercise_settings.h"
 #include "base/program_state.h"
 #include "base/screen_frame.h"
@@ -239,6 +240,7 @@ void characterDrill() {
     loadCharacterWeights();
     drawScreen(d);
     noSound();
+    beginBand();  // the band sounds through the waits for an answer too
     const std::int64_t startUs = monotonicMicroseconds();
     for (;;) {
         pauseAfterAnswer();
@@ -255,6 +257,7 @@ void characterDrill() {
         growKochPool(d);
         drawFigures(d);
     }
+    endBand();
     noSound();
     const int seconds = std::max(
         1, static_cast<int>(nearest(double(monotonicMicroseconds() - startUs) / usPerSecond)));

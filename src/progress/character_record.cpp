@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/log.h"
 #include "platform/models/cp437.h"
+#include "platform/sound.h"
 #include "platform/standard_streams.h"
 
 namespace {
@@ -63,24 +64,17 @@ void keepRecent(CharacterFigures& f, long long right, long long wrong) {
 
 bool addLine(CharacterRecord& record, std::string_view line) {
     std::array<std::string_view, fieldCount> fields;
-    std::size_t count = 0;
-    for (std::size_t start = 0;;) {
-        if (count == fieldCount) return false;
-        const std::size_t end = line.find(separator, start);
-        fields[count++] = line.substr(start, end == std::string_view::npos ? end : end - start);
-        if (end == std::string_view::npos) break;
-        start = end + 1;
-    }
+    if (!splitHistoryFields(line, fields)) return false;
     CalendarTime time;
     ExerciseKind kind;
     unsigned char c = 0;
     long long sent = 0, right = 0;
     std::map<int, long long> reactions;
     const std::optional<std::string> takenFor = utf8ToCp437(fields[5]);
-    if (count != fieldCount || !parseHistoryTime(fields[0], time) ||
-        !parseHistoryKind(fields[1], kind) || !parseCharacter(fields[2], c) ||
-        !parseCount(fields[3], sent) || !parseCount(fields[4], right) || right > sent ||
-        !takenFor || static_cast<long long>(takenFor->size()) > sent - right ||
+    if (!parseHistoryTime(fields[0], time) || !parseHistoryKind(fields[1], kind) ||
+        !parseCharacter(fields[2], c) || !parseCount(fields[3], sent) ||
+        !parseCount(fields[4], right) || right > sent || !takenFor ||
+        static_cast<long long>(takenFor->size()) > sent - right ||
         !parseReactions(fields[6], reactions))
         return false;
     CharacterFigures& f = record.characters[c];
@@ -111,7 +105,8 @@ void addGradedCharacter(ExerciseCharacters& tallies, char sent, char answer, int
 }
 
 void recordCharacters(ExerciseKind kind, const ExerciseCharacters& tallies) {
-    if (tallies.empty()) return;
+    // A run rendered flat out has no reaction times worth keeping, as it has no history lines.
+    if (tallies.empty() || !soundInRealTime()) return;
     const std::string time = historyTimeText(localTime());
     std::string lines;
     for (const auto& [c, t] : tallies) lines += recordLine(time, kind, c, t);
@@ -120,6 +115,10 @@ void recordCharacters(ExerciseKind kind, const ExerciseCharacters& tallies) {
     failureLogged = true;
     logLine(std::string("the character record ") + characterRecordFileName +
             " cannot be written (" + failure + ").");
+}
+
+void resetCharacterRecord() {
+    failureLogged = false;
 }
 
 LineFileRead readCharacterRecord(CharacterRecord& record) {

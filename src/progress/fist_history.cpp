@@ -48,21 +48,13 @@ std::string fistHistoryLine(const FistHistoryEntry& e) {
 
 bool parseFistHistoryLine(std::string_view line, FistHistoryEntry& e) {
     std::array<std::string_view, fieldCount> fields;
-    std::size_t count = 0;
-    for (std::size_t start = 0;;) {
-        if (count == fieldCount) return false;
-        const std::size_t end = line.find(separator, start);
-        fields[count++] = line.substr(start, end == std::string_view::npos ? end : end - start);
-        if (end == std::string_view::npos) break;
-        start = end + 1;
-    }
+    if (!splitHistoryFields(line, fields)) return false;
     double wpm = 0;
-    return count == fieldCount && parseHistoryTime(fields[0], e.time) &&
-           parseDecimal(fields[1], wpm) && (e.wpm = int(wpm), true) &&
-           parseDecimal(fields[2], e.dotMs) && parseDecimal(fields[3], e.dashRatio) &&
-           parseDecimal(fields[4], e.elementGap) && parseDecimal(fields[5], e.letterGap) &&
-           parseDecimal(fields[6], e.wordGap) && parseDecimal(fields[7], e.dashCv) &&
-           parseDecimal(fields[8], e.dotCv);
+    return parseHistoryTime(fields[0], e.time) && parseDecimal(fields[1], wpm) &&
+           (e.wpm = int(wpm), true) && parseDecimal(fields[2], e.dotMs) &&
+           parseDecimal(fields[3], e.dashRatio) && parseDecimal(fields[4], e.elementGap) &&
+           parseDecimal(fields[5], e.letterGap) && parseDecimal(fields[6], e.wordGap) &&
+           parseDecimal(fields[7], e.dashCv) && parseDecimal(fields[8], e.dotCv);
 }
 
 void recordFistHistory(FistHistoryEntry entry) {

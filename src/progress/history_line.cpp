@@ -29,6 +29,7 @@ constexpr KindName kindNames[] = {
     {ExerciseKind::parisTest, "PARIS test"},
     {ExerciseKind::typedCopy, "typed copy"},
     {ExerciseKind::characterDrill, "character drill"},
+    {ExerciseKind::sendDrill, "send drill"},
 };
 
 constexpr std::size_t fieldCount = 9;
@@ -155,17 +156,21 @@ bool parseHistoryTime(std::string_view text, CalendarTime& t) {
            t.minutes < 60 && t.seconds < 61;
 }
 
-bool parseHistoryLine(std::string_view line, HistoryEntry& entry) {
-    std::array<std::string_view, fieldCount> fields;
+bool splitHistoryFields(std::string_view line, std::span<std::string_view> fields) {
     std::size_t count = 0;
     for (std::size_t start = 0;;) {
+        if (count == fields.size()) return false;
         const std::size_t end = line.find(separator, start);
-        if (count == fieldCount) return false;
         fields[count++] = line.substr(start, end == std::string_view::npos ? end : end - start);
         if (end == std::string_view::npos) break;
         start = end + 1;
     }
-    if (count != fieldCount) return false;
+    return count == fields.size();
+}
+
+bool parseHistoryLine(std::string_view line, HistoryEntry& entry) {
+    std::array<std::string_view, fieldCount> fields;
+    if (!splitHistoryFields(line, fields)) return false;
     // A line written elsewhere may hold anything; what is read back is fit to be shown.
     entry.detail = printableUtf8(fields[2]);
     entry.missed = printableUtf8(fields[8]);

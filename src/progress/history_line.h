@@ -2,6 +2,7 @@
 // under one header line.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,7 @@ enum class ExerciseKind {
     parisTest,
     typedCopy,
     characterDrill,
+    sendDrill,
 };
 
 // One line of the history, as it is written and read back. Numbers not known are -1 and
@@ -43,6 +45,8 @@ std::string historyLine(const HistoryEntry& entry);  // with its line end
 bool isHistoryHeader(std::string_view line);
 // False for a damaged line (wrong fields, a date or number that is none).
 bool parseHistoryLine(std::string_view line, HistoryEntry& entry);
+// Splits a tab-separated line into exactly fields.size() fields; false for more or fewer.
+bool splitHistoryFields(std::string_view line, std::span<std::string_view> fields);
 std::string historyTimeText(const CalendarTime& time);
 // The time column: 2026-12-23T15:04:05+01:00 (the zone as +hh:mm, -hh:mm, Z or none).
 bool parseHistoryTime(std::string_view text, CalendarTime& time);

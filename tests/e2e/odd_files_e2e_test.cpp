@@ -1,17 +1,24 @@
 // Files and servers that are not what the program expects: a FIFO or a device where a file
 // should be, a print server that accepts and never answers, a recording that cannot be made or
 // runs out of room. The program says so and goes on, or ends with a clear line; it never hangs.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
 
+#include "e2e/e2e_assertions.h"
 #include "e2e/e2e_support.h"
 
 namespace {
@@ -37,12 +44,95 @@ class SilentServer {
     SilentServer(const SilentServer&) = delete;
     SilentServer& operator=(const SilentServer&) = delete;
     bool listening() const { return listening_; }
+    int fd() const { return fd_; }
 
   private:
     std::string path_;
     int fd_ = -1;
     bool listening_ = false;
 };
+
+// A local socket whose server answers every request one piece at a time, a piece every half
+// second, for ever: the status line, then header after header. Pieces are single bytes or
+// whole header lines.
+class DrippingServer {
+  public:
+    enum class Piece { byte, line };
+    DrippingServer(const std::string& path, Piece piece) : listening_(path), piece_(piece) {
+        fcntl(listening_.fd(), F_SETFL, O_NONBLOCK);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~DrippingServer() {
+        stop_ = true;
+        thread_.join();
+        for (const Client& c : clients_) close(c.fd);
+    }
+    DrippingServer(const DrippingServer&) = delete;
+    DrippingServer& operator=(const DrippingServer&) = delete;
+    bool listening() const { return listening_.listening(); }
+
+  private:
+    struct Client {
+        int fd;
+        std::size_t sent;
+    };
+    static constexpr std::string_view statusLine = "HTTP/1.1 200 OK\r\n";
+    static constexpr std::string_view headerLine = "X-Drip: 1\r\n";
+
+    std::string_view next(std::size_t sent) const {
+        const bool inStatus = sent < statusLine.size();
+        const std::string_view text = inStatus ? statusLine : headerLine;
+        const std::size_t at = inStatus ? sent : (sent - statusLine.size()) % headerLine.size();
+        return piece_ == Piece::byte ? text.substr(at, 1) : text.substr(at);
+    }
+    void serve() {
+        auto nextDrip = std::chrono::steady_clock::now();
+        while (!stop_) {
+            const int client = accept4(listening_.fd(), nullptr, nullptr, SOCK_NONBLOCK);
+            if (client >= 0) clients_.push_back({client, 0});
+            char request[4096];
+            for (const Client& c : clients_)
+                while (read(c.fd, request, sizeof request) > 0) {
+                }
+            if (std::chrono::steady_clock::now() >= nextDrip) {
+                for (Client& c : clients_) {
+                    const std::string_view piece = next(c.sent);
+                    if (send(c.fd, piece.data(), piece.size(), MSG_NOSIGNAL) > 0)
+                        c.sent += piece.size();
+                }
+                nextDrip += 500ms;
+            }
+            sleepMs(20);
+        }
+    }
+    SilentServer listening_;
+    Piece piece_;
+    std::vector<Client> clients_;
+    std::atomic<bool> stop_ = false;
+    std::thread thread_;
+};
+
+// A silent run whose print server listens at the socket.
+TerminalOptions printServerOptions(const std::string& socketPath) {
+    TerminalOptions options;
+    options.audio = "none";
+    options.environment = {"CUPS_SERVER=" + socketPath};
+    return options;
+}
+
+// From the start to the option box after a short group text.
+bool reachPrintOptions(Terminal& t) {
+    StoredSettings stored;
+    stored.speedCpm = 300;
+    stored.groupCharCount = 5;
+    if (!startAtMainMenu(t, stored)) return false;
+    t.key("0");
+    if (!t.waitFor("1. Randomgroups with:")) return false;
+    t.key("1");
+    if (!t.waitFor("Press any key or press \"O\" for other options", 60s)) return false;
+    t.key("o");
+    return t.waitFor("\"P\"  PRINT  TEXT");
+}
 
 // A name in the temporary directory that no other test run uses.
 std::string privateTemporaryPath(const std::string& suffix) {
@@ -68,7 +158,7 @@ bool toldAfterTheEnd(const Terminal& t, const std::string& line) {
 }
 
 void leaveFromMainMenu(Terminal& t) {
-    ASSERT_TRUE(t.waitFor(mainMenuShown)) << t.screenText();
+    ASSERT_TRUE(shows(t, mainMenuShown));
     t.key("x");
     EXPECT_EQ(t.waitForExit(), 0);
 }
@@ -82,11 +172,10 @@ TEST(OddFiles, AFifoNamedVidarivoParIsReportedAndTheStandardSettingsApply) {
     Terminal t(options);
     ASSERT_EQ(mkfifo(t.path("vidarivo.par").c_str(), 0644), 0);
     t.start();
-    ASSERT_TRUE(t.waitFor("Dos ERROR Nr.: 5  -  Zugriff verweigert", 10s)) << t.screenText();
+    ASSERT_TRUE(shows(t, "Dos ERROR Nr.: 5  -  Zugriff verweigert", 10s));
     t.key("Enter");
-    ASSERT_TRUE(t.waitFor(mainMenuShown)) << t.screenText();
-    EXPECT_TRUE(t.waitFor(" speed: 60+ 0 ║ tone: 800 ║ space: 3 ║ chars: 180 ║ Zif: off"))
-        << t.screenText();
+    ASSERT_TRUE(shows(t, mainMenuShown));
+    EXPECT_TRUE(shows(t, " speed: 60+ 0 ║ tone: 800 ║ space: 3 ║ chars: 180 ║ Zif: off"));
     leaveFromMainMenu(t);
     // The save at the end put a regular file in its place.
     struct stat info {};
@@ -123,12 +212,12 @@ TEST(OddFiles, AnEmptyAccessCodeKeepsTheMasterViewShutAndSaysSoInTheLog) {
     TerminalOptions options;
     options.audio = "none";
     Terminal t(options);
-    writeFile(t.path("none.conf"), "access_code =   # none given\n");
+    writeWholeFile(t.path("none.conf"), "access_code =   # none given\n");
     writeParameterFile(t.path("vidarivo.par"), StoredSettings{});
     t.start();
-    ASSERT_TRUE(t.waitFor(mainMenuShown)) << t.screenText();
+    ASSERT_TRUE(shows(t, mainMenuShown));
     leaveFromMainMenu(t);
-    const std::string log = readFile(t.path("state/zam-morse/zam-morse.log"));
+    const std::string log = readWholeFile(t.path("state/zam-morse/zam-morse.log"));
     const std::string line =
         "zam-morse: the access code is empty or cannot be typed; the master view is disabled.\n";
     EXPECT_NE(log.find(line), std::string::npos) << log;
@@ -141,36 +230,20 @@ TEST(OddFiles, APrintServerThatNeverAnswersGivesThePrinterErrorWithinSeconds) {
     const std::string socketPath = privateSocketPath("cups.sock");
     SilentServer server(socketPath);
     ASSERT_TRUE(server.listening());
-    TerminalOptions options;
-    options.audio = "none";
-    options.environment = {"CUPS_SERVER=" + socketPath};
-    Terminal run(options);
-    StoredSettings stored;
-    stored.speedCpm = 300;
-    stored.groupCharCount = 5;
-    writeParameterFile(run.path("vidarivo.par"), stored);
-    run.start();
-    ASSERT_TRUE(run.waitFor(mainMenuShown)) << run.screenText();
-    run.key("0");
-    ASSERT_TRUE(run.waitFor("1. Randomgroups with:")) << run.screenText();
-    run.key("1");
-    ASSERT_TRUE(run.waitFor("Press any key or press \"O\" for other options", 60s))
-        << run.screenText();
-    run.key("o");
-    ASSERT_TRUE(run.waitFor("\"P\"  PRINT  TEXT")) << run.screenText();
+    Terminal run(printServerOptions(socketPath));
+    ASSERT_TRUE(reachPrintOptions(run)) << run.screenText();
     for (int attempt = 0; attempt < 2; ++attempt) {
         const auto asked = std::chrono::steady_clock::now();
         run.key(attempt == 0 ? "p" : "r");
-        EXPECT_TRUE(run.waitFor("Please wait !!!", 2s)) << run.screenText();
-        ASSERT_TRUE(run.waitFor("Printer-error Code No.:48 - Printercabel is disconnect!", 30s))
-            << run.screenText();
+        EXPECT_TRUE(shows(run, "Please wait !!!", 2s));
+        ASSERT_TRUE(shows(run, "Printer-error Code No.:48 - Printercabel is disconnect!", 30s));
         const auto waited = std::chrono::steady_clock::now() - asked;
         EXPECT_LT(waited, 15s) << "the printer error came after "
                                << std::chrono::duration<double>(waited).count() << " s";
-        ASSERT_TRUE(run.waitFor("Press any key - \"R\" for repeat!")) << run.screenText();
+        ASSERT_TRUE(shows(run, "Press any key - \"R\" for repeat!"));
     }
     run.key("Enter");
-    ASSERT_TRUE(run.waitFor("\"P\"  PRINT  TEXT")) << run.screenText();
+    ASSERT_TRUE(shows(run, "\"P\"  PRINT  TEXT"));
     run.key("Enter");
     run.key("Escape");
     leaveFromMainMenu(run);
@@ -200,16 +273,20 @@ TEST(OddFiles, ARecordingThatRunsOutOfRoomIsToldAfterTheScreenIsLeft) {
     Terminal t(options);
     writeParameterFile(t.path("vidarivo.par"), StoredSettings{});
     t.start();
-    ASSERT_TRUE(t.waitFor(mainMenuShown)) << t.screenText();
-    sleepMs(3000);  // the paced recording writes the silence of the menu, too
+    ASSERT_TRUE(shows(t, mainMenuShown));
+    // The paced recording writes the silence of the menu, too, until the limit stops it.
+    const std::string logPath = t.path("state/zam-morse/zam-morse.log");
+    EXPECT_TRUE(waitUntil([&] {
+        return readWholeFile(logPath).find("zam-morse: the recording to ") != std::string::npos;
+    }));
     t.key("x");
     EXPECT_EQ(t.waitForExit(), 0);
     const std::string told = "zam-morse: the recording to " + t.wavPath() + " stopped after ";
     EXPECT_TRUE(toldAfterTheEnd(t, told)) << t.joinedLines();
     EXPECT_TRUE(toldAfterTheEnd(t, "s: File too large.")) << t.joinedLines();
-    const std::string log = readFile(t.path("state/zam-morse/zam-morse.log"));
+    const std::string log = readWholeFile(t.path("state/zam-morse/zam-morse.log"));
     EXPECT_NE(log.find(told), std::string::npos) << log;
-    EXPECT_LE(readFile(t.wavPath()).size(), 200000u);
+    EXPECT_LE(readWholeFile(t.wavPath()).size(), 200000u);
 }
 
 // A link at the log's path used to have its target emptied at every start (as root, a link to
@@ -218,8 +295,8 @@ TEST(OddFiles, ARecordingThatRunsOutOfRoomIsToldAfterTheScreenIsLeft) {
 TEST(OddFiles, LinksAtTheLogAndHistoryPathsLeaveTheirTargetsAlone) {
     const std::string logTarget = privateTemporaryPath("log-target");
     const std::string historyTarget = privateTemporaryPath("history-target");
-    writeFile(logTarget, "not a log\n");
-    writeFile(historyTarget, "not a history\n");
+    writeWholeFile(logTarget, "not a log\n");
+    writeWholeFile(historyTarget, "not a history\n");
     TerminalOptions options;
     options.audio = "none";
     Terminal t(options);
@@ -229,16 +306,54 @@ TEST(OddFiles, LinksAtTheLogAndHistoryPathsLeaveTheirTargetsAlone) {
     ASSERT_EQ(symlink(historyTarget.c_str(), t.path(".zam-morse-history.tsv").c_str()), 0);
     writeParameterFile(t.path("vidarivo.par"), StoredSettings{});
     t.start();
-    ASSERT_TRUE(t.waitFor(mainMenuShown)) << t.screenText();
+    ASSERT_TRUE(shows(t, mainMenuShown));
     ASSERT_TRUE(sendWithKeyboardFromMainMenu(t, "e")) << t.screenText();
     leaveFromMainMenu(t);
     EXPECT_TRUE(toldAfterTheEnd(t, "zam-morse: the log " + log +
                                        " is a symbolic link and is left alone; this run keeps "
                                        "no log."))
         << t.joinedLines();
-    EXPECT_EQ(readFile(logTarget), "not a log\n");
-    EXPECT_EQ(readFile(historyTarget), "not a history\n");
+    EXPECT_EQ(readWholeFile(logTarget), "not a log\n");
+    EXPECT_EQ(readWholeFile(historyTarget), "not a history\n");
     EXPECT_TRUE(std::filesystem::is_symlink(log));
     unlink(logTarget.c_str());
     unlink(historyTarget.c_str());
+}
+
+// A server that sends its answer a byte or a header line every half second used to keep
+// "Please wait !!!" up for minutes, every piece starting the library's timeout anew; a
+// termination signal then did nothing, and only SIGKILL ended the program, its terminal left
+// raw. The whole request is bounded now, and the signal ends the program during the wait as
+// at any other moment: the terminal given back, the settings of the run not saved.
+TEST(OddFiles, APrintServerThatDripsItsAnswerGivesThePrinterErrorAndYieldsToSignals) {
+    const struct {
+        const char* what;
+        DrippingServer::Piece piece;
+    } cases[] = {{"a byte at a time", DrippingServer::Piece::byte},
+                 {"a header line at a time", DrippingServer::Piece::line}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string socketPath = privateSocketPath("drip.sock");
+        DrippingServer server(socketPath, c.piece);
+        ASSERT_TRUE(server.listening());
+        Terminal run(printServerOptions(socketPath));
+        ASSERT_TRUE(reachPrintOptions(run)) << run.screenText();
+        const std::string settingsBefore = readWholeFile(run.path("vidarivo.par"));
+        const auto asked = std::chrono::steady_clock::now();
+        run.key("p");
+        ASSERT_TRUE(shows(run, "Printer-error Code No.:48 - Printercabel is disconnect!", 60s));
+        const auto waited = std::chrono::steady_clock::now() - asked;
+        EXPECT_LT(waited, 15s) << std::chrono::duration<double>(waited).count() << " s";
+        ASSERT_TRUE(shows(run, "Press any key - \"R\" for repeat!"));
+
+        run.key("r");
+        ASSERT_TRUE(shows(run, "Please wait !!!", 2s));
+        sleepMs(2000);  // well into the wait
+        const auto signalled = std::chrono::steady_clock::now();
+        ASSERT_EQ(kill(run.programPid(), SIGTERM), 0);
+        EXPECT_EQ(run.waitForExit(5s), 128 + SIGTERM) << run.screenText();
+        EXPECT_LT(std::chrono::steady_clock::now() - signalled, 2s);
+        EXPECT_EQ(run.paneFormat("#{alternate_on}"), "0");
+        EXPECT_EQ(readWholeFile(run.path("vidarivo.par")), settingsBefore);
+    }
 }

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/e2e_assertions.h"
 #include "e2e/e2e_support.h"
 #include "support/wav_analysis.h"
 
@@ -136,19 +137,19 @@ TEST(PaddlesEndToEnd, TheMousePaddlesKeyCqParisInModeAAndModeB) {
         SCOPED_TRACE(modeB ? "iambic B" : "iambic A");
         t.key("9");  // straight -> iambic A -> iambic B
         const std::string mode = modeB ? "iambic B" : "iambic A";
-        ASSERT_TRUE(t.waitFor("9. Key type               : " + mode)) << t.screenText();
+        ASSERT_TRUE(shows(t, "9. Key type               : " + mode));
         t.key("B");
         ASSERT_TRUE(t.waitForGone("DECODE THE KEYER")) << t.screenText();
-        EXPECT_TRUE(t.waitFor("VERSION 3.60E Paddles " + mode + ", 12 WPM")) << t.screenText();
+        EXPECT_TRUE(shows(t, "VERSION 3.60E Paddles " + mode + ", 12 WPM"));
         keyHolds(t, cqParis(modeB));
-        ASSERT_TRUE(t.waitFor("CQ PARIS", std::chrono::seconds(5))) << t.screenText();
+        ASSERT_TRUE(shows(t, "CQ PARIS", std::chrono::seconds(5)));
         EXPECT_EQ(t.screen()[1].substr(0, 8), "CQ PARIS");
         t.key("x");
         // The keyer's even elements make a fist report of exact lengths.
-        ASSERT_TRUE(t.waitFor("FIST REPORT")) << t.screenText();
-        EXPECT_TRUE(t.waitFor("Dash: 3.0")) << t.screenText();
+        ASSERT_TRUE(shows(t, "FIST REPORT"));
+        EXPECT_TRUE(shows(t, "Dash: 3.0"));
         t.key("x");
-        ASSERT_TRUE(t.waitFor("DECODE THE KEYER")) << t.screenText();
+        ASSERT_TRUE(shows(t, "DECODE THE KEYER"));
     }
 
     // The side tone is the keyer's elements: 1 and 3 units, the same elements twice.
@@ -163,5 +164,5 @@ TEST(PaddlesEndToEnd, TheMousePaddlesKeyCqParisInModeAAndModeB) {
     EXPECT_LE(heard.errorsMs[heard.errorsMs.size() / 2], typicalErrorMs);
 
     t.key("Escape");
-    ASSERT_TRUE(t.waitFor("4. Send with keyer")) << t.screenText();
+    ASSERT_TRUE(shows(t, "4. Send with keyer"));
 }

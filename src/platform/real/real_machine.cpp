@@ -119,10 +119,17 @@ class RealMachine final : public Machine {
     // The terminal draws its own pointer.
     void setMousePointerVisible(bool) override {}
 
-    int printerStatus() override { return cupsPrinterStatus(printer_); }
+    // A termination signal cuts the print server's wait short; it is honoured at once.
+    int printerStatus() override {
+        const int status = cupsPrinterStatus(printer_);
+        honourExitSignals();
+        return status;
+    }
 
     bool printLines(const std::vector<std::string>& cp437Lines) override {
-        return cupsPrintLines(printer_, cp437Lines);
+        const bool printed = cupsPrintLines(printer_, cp437Lines);
+        honourExitSignals();
+        return printed;
     }
 
     std::uint8_t portIn(std::uint16_t port) override {
@@ -209,7 +216,7 @@ std::unique_ptr<Machine> createRealMachine(const InstallationSettings& installat
     installExitGuards();
     // Said where the user sees it, before the log takes standard error.
     if (const std::string problem = audioSettingProblem(installation.audio); !problem.empty())
-        std::fprintf(stderr, "%s\n", problem.c_str());
+        logLine(problem);
     redirectErrorsToLog();
     // The sound comes first in the log. A recording that was asked for and cannot be made
     // would leave the user with nothing.

@@ -1,11 +1,18 @@
 #include "platform/real/printer/cups_printer.h"
 
 #include <cups/cups.h>
+#include <sys/socket.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <iterator>
+#include <mutex>
 #include <string_view>
+#include <thread>
 
 #include "platform/models/cp437.h"
+#include "platform/real/process/exit_guard.h"
 
 namespace {
 
@@ -14,6 +21,11 @@ constexpr int connectTimeoutMs = 1500;
 // How long one request waits for the server's answer (libcups waits about a second more).
 // A server that accepts and never answers thus costs about ten seconds, not minutes.
 constexpr double answerTimeoutSeconds = 8.0;
+// The library's timeout counts only silence: a server that drips its answer a byte at a time
+// would keep a request waiting for ever. The whole of one status query or one print is
+// therefore bounded, and a termination signal ends the wait too.
+constexpr auto requestLimit = std::chrono::seconds(10);
+constexpr auto watchSlice = std::chrono::milliseconds(50);
 constexpr const char* jobTitle = "ZAM-Morse";
 
 bool hasReason(std::string_view reasons, std::string_view wanted) {
@@ -28,15 +40,52 @@ bool hasReason(std::string_view reasons, std::string_view wanted) {
     return false;
 }
 
+// Cuts the connection under the library's wait when the request has had its time or the
+// program is asked to end: the library then sees the connection closed and returns at once.
+struct RequestWatch {
+    std::mutex lock;
+    std::condition_variable finished;
+    bool done = false;
+    std::atomic<bool> cut = false;
+    std::thread watcher;
+
+    void start(http_t* http) {
+        const auto deadline = std::chrono::steady_clock::now() + requestLimit;
+        watcher = std::thread([this, http, deadline] {
+            std::unique_lock<std::mutex> held(lock);
+            while (!finished.wait_for(held, watchSlice, [this] { return done; })) {
+                if (std::chrono::steady_clock::now() < deadline && !exitSignalPending()) continue;
+                cut = true;
+                // Again at every slice: the library may have opened the connection anew.
+                shutdown(httpGetFd(http), SHUT_RDWR);
+            }
+        });
+    }
+    void stop() {
+        if (!watcher.joinable()) return;
+        {
+            const std::lock_guard<std::mutex> held(lock);
+            done = true;
+        }
+        finished.notify_all();
+        watcher.join();
+    }
+};
+
 // One connection to the server for one status query or one print. After an answer that did
 // not come in time, no further request is made on it.
 struct Connection {
     http_t* http = nullptr;
     bool timedOut = false;
+    RequestWatch watch;
+    Connection() = default;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
     ~Connection() {
+        watch.stop();  // before the connection it watches is closed
         if (http != nullptr) httpClose(http);
     }
-    bool usable() const { return http != nullptr && !timedOut; }
+    bool usable() const { return http != nullptr && !timedOut && !watch.cut; }
 };
 
 int giveUpWaiting(http_t*, void* connection) {
@@ -49,6 +98,7 @@ bool connect(Connection& c) {
                           connectTimeoutMs, nullptr);
     if (c.http == nullptr) return false;
     httpSetTimeout(c.http, answerTimeoutSeconds, giveUpWaiting, &c);
+    c.watch.start(c.http);
     return true;
 }
 

@@ -1,5 +1,6 @@
 // The printer through CUPS: a destination's state as the PC BIOS printer status byte, and a
-// print as one text job.
+// print as one text job. Each takes at most about ten seconds, whatever the server does, and
+// returns at once when a termination signal is pending.
 #pragma once
 
 #include <optional>

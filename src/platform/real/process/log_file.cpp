@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "platform/log.h"
 #include "platform/safe_open.h"
 
 namespace {
@@ -41,10 +41,8 @@ int openLog() {
         const OpenedFile log = createRegularFile(path, LinkAtPath::refuse);
         if (log.fd >= 0) return log.fd;
         if (log.error == ELOOP)
-            std::fprintf(stderr,
-                         "zam-morse: the log %s is a symbolic link and is left alone; this run "
-                         "keeps no log.\n",
-                         path.c_str());
+            logLine("the log " + path +
+                    " is a symbolic link and is left alone; this run keeps no log.");
     }
     return open("/dev/null", O_WRONLY | O_CLOEXEC);
 }

@@ -191,7 +191,7 @@ std::string audioSettingProblem(const std::string& setting) {
     for (const NamedSink& n : namedSinks) choices += std::string(n.name) + ", ";
     for (const FileSink& f : fileSinks) choices += std::string(f.prefix) + "PATH, ";
     choices.resize(choices.size() - 2);
-    return "zam-morse: unknown audio setting \"" + setting + "\" (the choices: " + choices +
+    return "unknown audio setting \"" + setting + "\" (the choices: " + choices +
            "); using device.";
 }
 

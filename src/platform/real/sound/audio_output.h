@@ -28,7 +28,7 @@ struct SinkChoice {
 };
 // Nothing for a setting that names no sink (openAudio then opens the device).
 std::optional<SinkChoice> parseAudioSetting(const std::string& setting);
-// For a setting that names no sink, the line that says so with the choices; else empty.
+// For a setting that names no sink, the message that says so with the choices; else empty.
 std::string audioSettingProblem(const std::string& setting);
 
 // Empty when the sink is open; else the line that says why the WAV file the setting names
