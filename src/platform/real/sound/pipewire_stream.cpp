@@ -29,7 +29,7 @@ struct Stream {
 Stream s;
 
 void fillOne(void*) {
-    pw_buffer* b = pw_stream_dequeue_buffer(s.connection.stream);
+    pw_buffer* b = pipewire::pw_stream_dequeue_buffer(s.connection.stream);
     if (b == nullptr) return;
     spa_data& d = b->buffer->datas[0];
     std::uint32_t frames = 0;
@@ -41,7 +41,7 @@ void fillOne(void*) {
     d.chunk->offset = 0;
     d.chunk->stride = frameBytes;
     d.chunk->size = frames * frameBytes;
-    pw_stream_queue_buffer(s.connection.stream, b);
+    pipewire::pw_stream_queue_buffer(s.connection.stream, b);
     if (!s.playing.load(std::memory_order_relaxed)) {
         s.realTime.store(runsRealTime());
         s.firstFrames.store(frames);
@@ -64,9 +64,9 @@ const pw_stream_events events = [] {
 pw_properties* streamProperties() {
     char latency[32];
     std::snprintf(latency, sizeof latency, "%lu/%d", cycleFrames, sampleRate);
-    return pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Playback",
-                             PW_KEY_NODE_LATENCY, latency, PW_KEY_NODE_NAME, "zam-morse",
-                             PW_KEY_APP_NAME, "ZAM-Morse", nullptr);
+    return pipewire::pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY,
+                                       "Playback", PW_KEY_NODE_LATENCY, latency, PW_KEY_NODE_NAME,
+                                       "zam-morse", PW_KEY_APP_NAME, "ZAM-Morse", nullptr);
 }
 
 bool waitForFirstBuffer() {
@@ -79,6 +79,7 @@ bool waitForFirstBuffer() {
 }  // namespace
 
 bool openPipeWireStream(FillDeviceBuffer fill, DeviceStreamInfo& info) {
+    if (!pipewire::load()) return false;
     const AudioThreadSignalMask mask;
     s.fill = fill;
     s.playing.store(false);
@@ -103,9 +104,9 @@ bool openPipeWireStream(FillDeviceBuffer fill, DeviceStreamInfo& info) {
 }
 
 void setPipeWireStreamPlaying(bool playing) {
-    pw_thread_loop_lock(s.connection.loop);
-    pw_stream_set_active(s.connection.stream, playing);
-    pw_thread_loop_unlock(s.connection.loop);
+    pipewire::pw_thread_loop_lock(s.connection.loop);
+    pipewire::pw_stream_set_active(s.connection.stream, playing);
+    pipewire::pw_thread_loop_unlock(s.connection.loop);
 }
 
 void closePipeWireStream() {
