@@ -1,5 +1,6 @@
 #include "keyer/key_input.h"
 
+#include <cstdlib>
 #include <limits>
 
 #include "base/exercise_settings.h"
@@ -24,6 +25,7 @@ constexpr int paddleLetterGapUnits = 2;
 constexpr int paddleWordGapUnits = 5;  // from the last element, so 3 after the letter's end
 constexpr int usPerMs = 1000;
 constexpr int msPerHundredth = 10;
+constexpr std::int64_t clockJumpMs = 1000;
 
 int paddleGapHundredths(int units) {
     return units * settings.dotUnit / msPerHundredth;
@@ -62,20 +64,27 @@ void sampleStraightKey(KeyInput& input, std::int64_t now,
 }
 
 // The paddles through the keyer: the side tone follows its elements, and the receiver reads
-// each edge at its own time on the keyer's clock, placed on the receiver's.
-void samplePaddles(KeyInput& input, const std::function<void(const Reception&)>& read) {
+// each edge at its own time. The keyer's clock is moved onto the receiver's by one offset,
+// taken at the first sample and again whenever the receiver's clock jumps (midnight, a clock
+// set), so that an element keeps its exact length instead of the hundredth steps of the
+// receiver's clock.
+void samplePaddles(KeyInput& input, std::int64_t now,
+                   const std::function<void(const Reception&)>& read) {
     const KeyLines lines = sampleKeyLines(true);
     keyerStop = lines.stop;
     input.edges.clear();
     const std::int64_t keyerNowUs = monotonicMicroseconds();
     stepIambicKeyer(input.keyer, {lines.dot, lines.dash}, keyerNowUs, input.edges);
+    const auto receiverMs = [&](std::int64_t us) { return (us + input.clockOffsetUs) / usPerMs; };
+    if (!input.clockOffsetSet || std::abs(receiverMs(keyerNowUs) - now) > clockJumpMs) {
+        input.clockOffsetUs = now * usPerMs - keyerNowUs;
+        input.clockOffsetSet = true;
+    }
     for (const KeyerEdge& edge : input.edges) {
         sideTone(edge.down ? settings.toneHz : silentToneHz);
-        read(receiveKey(input.receiver, edge.down,
-                        edge.timeUs / usPerMs + input.keyerClockOffsetMs));
+        read(receiveKey(input.receiver, edge.down, receiverMs(edge.timeUs)));
     }
-    read(receiveKey(input.receiver, iambicKeyDown(input.keyer),
-                    keyerNowUs / usPerMs + input.keyerClockOffsetMs));
+    read(receiveKey(input.receiver, iambicKeyDown(input.keyer), receiverMs(keyerNowUs)));
 }
 
 }  // namespace
@@ -89,7 +98,6 @@ KeyInput startKeyInput() {
     input.keyer =
         makeIambicKeyer(exerciseSettings.keyType == keyTypeIambicA ? IambicMode::a : IambicMode::b,
                         std::int64_t{settings.dotUnit} * usPerMs);
-    input.keyerClockOffsetMs = keyInputMs() - monotonicMicroseconds() / usPerMs;
     openKeyPort();
     return input;
 }
@@ -107,7 +115,7 @@ std::int64_t keyInputMs() {
 void sampleKeyInput(KeyInput& input, std::int64_t now,
                     const std::function<void(const Reception&)>& read) {
     if (input.paddles)
-        samplePaddles(input, read);
+        samplePaddles(input, now, read);
     else
         sampleStraightKey(input, now, read);
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/models/pc_serial_registers.h"
+#include "support/processes.h"
 
 namespace {
 
@@ -111,18 +112,10 @@ std::size_t handledCount() {
     return n;
 }
 
-template <typename Condition>
-bool waitUntil(Condition condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+constexpr int waitMs = 5000, waitStepMs = 1;
 
 bool waitForHandled(std::size_t n) {
-    return waitUntil([n] { return handledCount() >= n; });
+    return waitUntil([n] { return handledCount() >= n; }, waitMs, waitStepMs);
 }
 
 // Programs COM1 as the serial driver's open does for the keyer and installs takeBytes.
@@ -341,7 +334,8 @@ TEST_F(TtyBusTest, AVanishedDeviceReadsKeyUpOnceLoggedAndTheNextProbeTriesAgain)
             tty.modemRead = c.modemRead;
             tty.openError = ENODEV;
         }
-        ASSERT_TRUE(waitUntil([] { return (ttyBusIn(com1 + uartMsr) & uartMsrDsr) == 0; }));
+        ASSERT_TRUE(waitUntil([] { return (ttyBusIn(com1 + uartMsr) & uartMsrDsr) == 0; }, waitMs,
+                              waitStepMs));
         EXPECT_EQ(ttyBusIn(com1 + uartMcr), 0x0B);  // the UART still answers the program
         EXPECT_EQ(ttyBusIn(com1 + uartMsr) & uartMsrDsr, 0);
         {
@@ -467,7 +461,7 @@ TEST_F(PtyBusTest, AClosedOtherEndReadsKeyUpAndIsLoggedOnce) {
     openCom1AsTheDriverDoes();
     close(master);
     master = -1;
-    ASSERT_TRUE(waitUntil([] { return ttyBusProblem(1) != ""; }));
+    ASSERT_TRUE(waitUntil([] { return ttyBusProblem(1) != ""; }, waitMs, waitStepMs));
     EXPECT_EQ(ttyBusIn(com1 + uartMsr) & uartMsrDsr, 0);  // not 0xFF: the key is up
     EXPECT_EQ(ttyBusIn(com1 + uartMcr), uartMcrDtr | uartMcrRts | uartMcrOut2);
     ASSERT_EQ(logged.size(), 1u);
