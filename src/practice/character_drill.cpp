@@ -51,17 +51,19 @@ struct Drill {
     std::string missed;
 };
 
+// The Koch order as far as the drill has come, or the lesson's characters that can be keyed,
+// each once, in capitals.
 std::string poolOf(bool koch) {
-    std::string pool;
     if (koch) {
-        pool = std::string(
+        return std::string(
             kochOrder.substr(0, static_cast<std::size_t>(exerciseSettings.drillKochCharacters)));
-    } else {
-        for (char c : std::string_view(lessonTable[currentLesson]))
-            if (hasMorseCode(upperCase(static_cast<unsigned char>(c))) &&
-                pool.find(static_cast<char>(upperCase(static_cast<unsigned char>(c)))) ==
-                    std::string::npos)
-                pool.push_back(static_cast<char>(upperCase(static_cast<unsigned char>(c))));
+    }
+    std::string pool;
+    for (char c : std::string_view(lessonTable[currentLesson])) {
+        const char capital = static_cast<char>(upperCase(static_cast<unsigned char>(c)));
+        if (hasMorseCode(static_cast<unsigned char>(capital)) &&
+            pool.find(capital) == std::string::npos)
+            pool.push_back(capital);
     }
     return pool;
 }

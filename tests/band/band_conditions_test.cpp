@@ -15,6 +15,7 @@
 #include "practice/typed_copy.h"
 #include "qso/qso_generator.h"
 #include "sending/copy_sheets.h"
+#include "storage/exercise_settings_file.h"
 #include "support/sending_support.h"
 
 namespace {
@@ -97,6 +98,38 @@ TEST_F(BandTest, TheEnvironmentSetsEachConditionForOneRun) {
         EXPECT_EQ(exerciseSettings.bandStatic, saved.bandStatic);
         EXPECT_EQ(exerciseSettings.bandQrm, saved.bandQrm);
     }
+}
+
+// The practice folder's file: words or numbers, held to each condition's range; a damaged value
+// keeps the standard one.
+TEST_F(BandTest, TheFileHoldsEachConditionToItsRange) {
+    const struct {
+        const char* line;
+        int ExerciseSettings::*field;
+        int expected;
+    } cases[] = {
+        {"noise = off", &ExerciseSettings::bandNoise, noiseOff},
+        {"noise = -6", &ExerciseSettings::bandNoise, -6},
+        {"noise = 25", &ExerciseSettings::bandNoise, highestSnrDb},
+        {"noise = -10", &ExerciseSettings::bandNoise, noiseOff},
+        {"noise = loud", &ExerciseSettings::bandNoise, noiseOff},
+        {"fading = fast", &ExerciseSettings::bandFading, fadingFast},
+        {"fading = 9", &ExerciseSettings::bandFading, fadingFast},
+        {"static = on", &ExerciseSettings::bandStatic, 1},
+        {"qrm = on", &ExerciseSettings::bandQrm, 1},
+        {"qrm = maybe", &ExerciseSettings::bandQrm, 0},
+    };
+    for (const auto& c : cases) {
+        exerciseSettings = {};
+        EXPECT_TRUE(readExerciseSettingLine(c.line)) << c.line;
+        EXPECT_EQ(exerciseSettings.*c.field, c.expected) << c.line;
+    }
+    exerciseSettings = {};
+    exerciseSettings.bandNoise = 6;
+    exerciseSettings.bandFading = fadingSlow;
+    const std::string text = exerciseSettingsText({});
+    for (const char* line : {"noise = 6\n", "fading = slow\n", "static = off\n", "qrm = off\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << text;
 }
 
 TEST_F(BandTest, AChangeOnTheScreenWinsOverTheEnvironmentAndIsKept) {

@@ -1,5 +1,6 @@
 #include "e2e/e2e_support.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,6 +68,15 @@ bool nobodyCanEnter(const std::string& dir) {
 
 void sleepMs(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        sleepMs(50);
+    }
+    return true;
 }
 
 bool reachMainMenu(Terminal& t) {
@@ -139,6 +149,13 @@ void Terminal::start() {
                       " ZAM_MORSE_LPT1=/nonexistent/lpt1 ZAM_MORSE_LPT2=/nonexistent/lpt2"
                       " XDG_STATE_HOME=" +
                       shellQuote(dir_ + "/state");
+    if (options_.audio == "device") {
+        // The sound libraries keep their runtime folders and cookies in the test's directory,
+        // not in the home folder or /tmp, and meet no sound server of the user's.
+        for (const char* folder : {"/home", "/runtime"}) mkdir((dir_ + folder).c_str(), 0700);
+        env += " HOME=" + shellQuote(dir_ + "/home") +
+               " XDG_RUNTIME_DIR=" + shellQuote(dir_ + "/runtime");
+    }
     for (const std::string& e : options_.environment) env += " " + shellQuote(e);
     // Root passes every mode check, so a root run drops to nobody where rights matter.
     const std::string runAs = options_.unprivileged && runningAsRoot()
@@ -257,13 +274,10 @@ std::string Terminal::ttyModes(bool afterTheProgram) const {
 }
 
 int Terminal::waitForExit(std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        const std::string code = readWholeFile(exitCodePath());
-        if (!code.empty()) return std::atoi(code.c_str());
-        sleepMs(50);
-    }
-    return -1;
+    std::string code;
+    const bool ended = waitUntil([&] { return !(code = readWholeFile(exitCodePath())).empty(); },
+                                 static_cast<int>(timeout.count()), screenPollMs);
+    return ended ? std::atoi(code.c_str()) : -1;
 }
 
 std::string Terminal::paneFormat(const std::string& format) const {

@@ -274,7 +274,11 @@ TEST(OddFiles, ARecordingThatRunsOutOfRoomIsToldAfterTheScreenIsLeft) {
     writeParameterFile(t.path("vidarivo.par"), StoredSettings{});
     t.start();
     ASSERT_TRUE(shows(t, mainMenuShown));
-    sleepMs(3000);  // the paced recording writes the silence of the menu, too
+    // The paced recording writes the silence of the menu, too, until the limit stops it.
+    const std::string logPath = t.path("state/zam-morse/zam-morse.log");
+    EXPECT_TRUE(waitUntil([&] {
+        return readWholeFile(logPath).find("zam-morse: the recording to ") != std::string::npos;
+    }));
     t.key("x");
     EXPECT_EQ(t.waitForExit(), 0);
     const std::string told = "zam-morse: the recording to " + t.wavPath() + " stopped after ";

@@ -117,10 +117,10 @@ TEST(PracticeRoads, LettersOfYourChoiceAndKeyboardSending) {
     t.key("5");
     ASSERT_TRUE(shows(t, "Now press any key (Exit whith Esc):"));
     t.type("sos");
-    sleepMs(2500);
+    // The nine elements of SOS in the paced recording, then the sending is left.
+    ASSERT_TRUE(waitUntil([&] { return recordedMarks(t).size() >= marksBefore + 9; }));
     t.key("Enter");
     ASSERT_TRUE(shows(t, "5. Send with keyboard"));
-    sleepMs(500);
     const auto marks = recordedMarks(t);
     ASSERT_GE(marks.size(), marksBefore + 9);
     const std::vector<Mark> typed(marks.begin() + static_cast<long>(marksBefore), marks.end());

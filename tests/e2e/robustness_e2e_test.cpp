@@ -79,9 +79,8 @@ TEST(Robustness, SmallTerminalAsksToEnlargeThenShowsTheScreen) {
     options.rows = 24;
     Terminal t(options);
     t.start();
-    sleepMs(1500);
-    EXPECT_EQ(t.screenText().find("eXit"), std::string::npos) << t.screenText();
     EXPECT_TRUE(shows(t, "80"));  // the request names the size it needs
+    EXPECT_EQ(t.screenText().find("eXit"), std::string::npos) << t.screenText();
     t.resize(80, 25);
     ASSERT_TRUE(reachMainMenu(t)) << t.screenText();
     t.key("x");

@@ -12,8 +12,6 @@
 #include "support/sending_support.h"
 #include "support/whole_file.h"
 
-namespace {}  // namespace
-
 using CharacterDrillTest = PracticeTest;
 
 // One E from lesson 1 at a time: the reaction runs from the end of its dot to the key, to the

@@ -13,6 +13,7 @@
 
 #include "platform/real/sound/tone_renderer.h"
 #include "support/private_sound_server.h"
+#include "support/processes.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -41,10 +42,7 @@ bool writePiece(ToneRenderer& r) {
 }
 
 bool eventually(const std::function<bool()>& condition, milliseconds within) {
-    for (auto end = std::chrono::steady_clock::now() + within;
-         std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(milliseconds(10)))
-        if (condition()) return true;
-    return false;
+    return waitUntil(condition, static_cast<int>(within.count()));
 }
 
 // A private server in a scratch folder, gone with the fixture.

@@ -204,4 +204,38 @@ TEST_F(WavSinkTest, AWriteThatFailsStopsTheRecordingAndSaysSoOnce) {
     EXPECT_EQ(dataBytes, recorded.size() * 2);  // the header matches what is in the file
 }
 
+TEST(AudioSetting, NamesTheSink) {
+    const struct {
+        const char* setting;
+        SinkKind kind;
+        const char* path;
+        DeviceRoute route = DeviceRoute::serversOwnFirst;
+    } cases[] = {
+        {"device", SinkKind::device, ""},
+        {"portaudio", SinkKind::device, "", DeviceRoute::portAudio},
+        {"wav:/tmp/a.wav", SinkKind::wavPaced, "/tmp/a.wav"},
+        {"wav-fast:out.wav", SinkKind::wavFast, "out.wav"},
+        {"none", SinkKind::none, ""},
+    };
+    for (const auto& c : cases) {
+        const std::optional<SinkChoice> choice = parseAudioSetting(c.setting);
+        ASSERT_TRUE(choice) << c.setting;
+        EXPECT_EQ(choice->kind, c.kind) << c.setting;
+        EXPECT_EQ(choice->path, c.path) << c.setting;
+        EXPECT_EQ(choice->route, c.route) << c.setting;
+        EXPECT_EQ(audioSettingProblem(c.setting), "") << c.setting;
+    }
+}
+
+// These used to mean the sound card without a word.
+TEST(AudioSetting, ASettingThatNamesNoSinkIsSaidWithTheChoices) {
+    for (const char* setting : {"NONE", " none", "wav", "wav:", "wav-fast:", "", "speaker"}) {
+        EXPECT_FALSE(parseAudioSetting(setting)) << setting;
+        EXPECT_EQ(audioSettingProblem(setting),
+                  std::string("unknown audio setting \"") + setting +
+                      "\" (the choices: device, portaudio, none, wav:PATH, wav-fast:PATH); "
+                      "using device.");
+    }
+}
+
 }  // namespace
