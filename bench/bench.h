@@ -117,6 +117,7 @@ void benchKeying(const BenchOptions& options);
 void benchPacing(const BenchOptions& options);
 void benchDecoder(const BenchOptions& options);
 void benchProgram(const BenchOptions& options);
+void benchBesideCwcp(const BenchOptions& options);
 void benchGenerator(const BenchOptions& options);
 void benchTextFiles(const BenchOptions& options);
 void benchFist(const BenchOptions& options);

@@ -1,7 +1,7 @@
 // zam_bench: prints the performance figures of the program. Figures only, never pass or fail:
 // the targets are printed beside them.
 //   zam_bench [--short] [--binary PATH] [NAME...]   NAME: keying pacing decoder program generator
-//   texts fist progress sidetone weak paddles band
+//   texts fist progress sidetone weak paddles band beside
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -13,6 +13,7 @@
 #include <string>
 
 #include "bench.h"
+#include "support/scratch_dir.h"
 
 #ifndef ZAM_BINARY
 #define ZAM_BINARY ""
@@ -30,6 +31,7 @@ constexpr Benchmark benchmarks[] = {
     {"program", benchProgram},     {"generator", benchGenerator}, {"texts", benchTextFiles},
     {"fist", benchFist},           {"progress", benchProgress},   {"sidetone", benchSideTone},
     {"weak", benchWeakCharacters}, {"paddles", benchPaddles},     {"band", benchBand},
+    {"beside", benchBesideCwcp},
 };
 
 std::string cpuModel() {
@@ -87,12 +89,11 @@ int main(int argc, char** argv) {
             options.only.push_back(argv[i]);
         }
     }
-    std::string pattern = (std::filesystem::temp_directory_path() / "zam-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
+    options.workDir = makeScratchDir("zam-bench");
+    if (options.workDir.empty()) {
         std::perror("mkdtemp");
         return 1;
     }
-    options.workDir = pattern;
     useTemporaryHome(options.workDir);
     if (wanted(options, "program") && access(options.binary.c_str(), X_OK) != 0) {
         std::fprintf(stderr, "zam_bench: the program to measure is missing: %s\n",

@@ -15,11 +15,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "bench.h"
 #include "e2e/e2e_support.h"
 #include "shell/start.h"
+#include "support/private_sound_server.h"
+#include "support/processes.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -47,14 +51,20 @@ struct StartTimes {
     double firstFrameMs = 0;  // the last byte of the first burst that clears the screen
 };
 
-// Starts the program on a pseudo terminal of 80 x 25 and times its output.
-StartTimes timeStart(const std::string& binary, const std::string& dir) {
+// Starts a program on a pseudo terminal of 80 x 25 and times its output; `extra` is added to
+// (and overrides) the program's environment.
+StartTimes timeStart(const std::vector<std::string>& command, const std::string& dir,
+                     const std::vector<std::string>& extra = {}) {
     StartTimes t;
     winsize size{};
     size.ws_col = 80;
     size.ws_row = 25;
     int master = -1;
-    const std::vector<std::string> env = programEnvironment(dir);
+    std::vector<std::string> env = programEnvironment(dir);
+    env.insert(env.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     const std::int64_t start = monotonicNs();
     const pid_t child = forkpty(&master, nullptr, nullptr, &size);
     if (child < 0) return t;
@@ -62,7 +72,7 @@ StartTimes timeStart(const std::string& binary, const std::string& dir) {
         if (chdir(dir.c_str()) != 0) _exit(127);
         clearenv();
         for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-        execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     std::string output;
@@ -313,7 +323,7 @@ void benchProgram(const BenchOptions& options) {
     const int runs = options.shortRun ? 2 : 10;
     std::vector<double> output, frame;
     for (int i = 0; i < runs; ++i) {
-        const StartTimes s = timeStart(options.binary, dir);
+        const StartTimes s = timeStart({options.binary}, dir);
         if (!s.ran) continue;
         output.push_back(s.firstOutputMs);
         frame.push_back(s.firstFrameMs);
@@ -336,4 +346,165 @@ void benchProgram(const BenchOptions& options) {
     std::filesystem::current_path(cwd);
     printFigure("start sequence in-process to its first frame", fixed(inProcess, 3) + " ms",
                 "(settings, parameter file, Morse table)");
+}
+
+namespace {
+
+// A sound path as a user has it: no sound at all, or a PulseAudio or PipeWire server.
+struct SoundPath {
+    const char* name;
+    bool server;
+    SoundServerKind kind;
+    const char* cwcpSystem;  // cwcp plays PipeWire through its PulseAudio protocol
+};
+constexpr SoundPath soundPaths[] = {
+    {"no sound", false, SoundServerKind::pulseAudio, "null"},
+    {"PulseAudio", true, SoundServerKind::pulseAudio, "pulseaudio"},
+    {"PipeWire", true, SoundServerKind::pipeWire, "pulseaudio"},
+};
+
+// What points the sound libraries at the private server, for a program started apart.
+std::vector<std::string> soundEnvironment(bool server) {
+    std::vector<std::string> env = {std::string("ZAM_MORSE_AUDIO=") + (server ? "device" : "none")};
+    for (const char* name : {"HOME", "XDG_RUNTIME_DIR", "PULSE_SERVER", "PULSE_RUNTIME_PATH"})
+        if (const char* value = std::getenv(name); value != nullptr && server)
+            env.push_back(std::string(name) + "=" + value);
+    return env;
+}
+
+std::string scratchDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zam-beside-XXXXXX").string();
+    return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+}
+
+// A first run that leaves its parameter file in `dir`: later starts go straight to the title.
+void makeParameterFile(const std::string& dir) {
+    Terminal t(TerminalOptions{.audio = "none"});
+    t.start();
+    if (!t.waitFor("Dos ERROR Nr.: 2", std::chrono::seconds(10))) return;
+    t.key("Enter");
+    if (!t.waitFor("eXit   (exit programm)", std::chrono::seconds(30))) return;
+    t.key("X");
+    t.waitForExit(std::chrono::seconds(30));
+    std::error_code ignored;
+    std::filesystem::copy_file(t.path("vidarivo.par"), dir + "/vidarivo.par",
+                               std::filesystem::copy_options::overwrite_existing, ignored);
+}
+
+struct MenuFigures {
+    IdleFigures idle;
+    double rssMiB = -1;
+};
+
+// The program (or cwcp in its place) in tmux, waiting in its first menu for a key.
+MenuFigures measureMenu(const SoundPath& path, const std::string& cwcpSystem,
+                        const std::string& parameterFileDir, int idleMs) {
+    MenuFigures f;
+    TerminalOptions options{.audio = "none", .environment = soundEnvironment(path.server)};
+    // cwcp in the program's place: the harness's program becomes sh's $0.
+    if (!cwcpSystem.empty()) options.launcher = "sh -c 'exec cwcp -s " + cwcpSystem + "'";
+    Terminal t(options);
+    std::error_code ignored;
+    std::filesystem::copy_file(parameterFileDir + "/vidarivo.par", t.path("vidarivo.par"), ignored);
+    t.start();
+    const bool ready = cwcpSystem.empty()
+                           ? t.waitFor("eXit   (exit programm)", std::chrono::seconds(30))
+                           : (sleepMs(2000), true);
+    const pid_t pid = t.programPid();
+    if (!ready || pid <= 0) return f;
+    sleepMs(1500);  // a quiet stream stops after a moment
+    f.idle = measureIdle(pid, idleMs);
+    f.rssMiB = statusField(pid, "VmRSS") / 1024.0;
+    t.key(cwcpSystem.empty() ? "X" : "F12");
+    return f;
+}
+
+double medianStartMs(const std::vector<std::string>& command, const std::string& dir,
+                     const std::vector<std::string>& env, int runs) {
+    std::vector<double> frames;
+    for (int i = 0; i < runs; ++i)
+        if (const StartTimes s = timeStart(command, dir, env); s.ran)
+            frames.push_back(s.firstFrameMs);
+    if (frames.empty()) return -1;
+    std::sort(frames.begin(), frames.end());
+    return frames[frames.size() / 2];
+}
+
+// From exec to exit, median of `runs`, output to /dev/null.
+double medianRunMs(const std::vector<std::string>& command, int runs) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const std::int64_t start = monotonicNs();
+        const pid_t child = fork();
+        if (child == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+            std::vector<char*> argv;
+            for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execvp(argv[0], argv.data());
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        times.push_back(double(monotonicNs() - start) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+std::string besideCwcp(double ours, double theirs, const char* unit, int decimals) {
+    if (ours < 0 || theirs <= 0) return "not measured";
+    return fixed(ours, decimals) + " / " + fixed(theirs, decimals) + " " + unit + "  (" +
+           fixed(ours / theirs, 2) + " x)";
+}
+
+}  // namespace
+
+// The program beside cwcp (unixcw's curses trainer) on each sound path, interleaved: first
+// frame, idle CPU and memory in the first menu, and --version.
+void benchBesideCwcp(const BenchOptions& options) {
+    printSection("Beside cwcp (ours / cwcp): first frame, main menu idle, memory, --version");
+    if (!toolInstalled("cwcp")) {
+        printFigure("cwcp", "not installed", "(Debian's cwcp package)");
+        return;
+    }
+    const std::string dir = options.workDir + "/beside";
+    std::filesystem::create_directories(dir);
+    makeParameterFile(dir);
+    const int runs = options.shortRun ? 3 : 15;
+    const int idleMs = options.shortRun ? 1000 : 5000;
+    printFigure("--version, median of exec to exit",
+                besideCwcp(medianRunMs({options.binary, "--version"}, runs),
+                           medianRunMs({"cwcp", "--version"}, runs), "ms", 2));
+    for (const SoundPath& path : soundPaths) {
+        const std::string serverDir = scratchDir();
+        std::optional<PrivateSoundServer> server;
+        if (path.server) {
+            server.emplace(path.kind);
+            if (!server->start(serverDir)) {
+                printFigure(path.name, "no private server", server->why());
+                server.reset();
+                removeScratchDir(serverDir);
+                continue;
+            }
+        }
+        const std::vector<std::string> env = soundEnvironment(path.server);
+        const double oursFrame = medianStartMs({options.binary}, dir, env, runs);
+        const double cwcpFrame = medianStartMs({"cwcp", "-s", path.cwcpSystem}, dir, env, runs);
+        const MenuFigures ours = measureMenu(path, "", dir, idleMs);
+        const MenuFigures cwcp = measureMenu(path, path.cwcpSystem, dir, idleMs);
+        const std::string label = std::string(path.name) + ": ";
+        printFigure(label + "first frame, median", besideCwcp(oursFrame, cwcpFrame, "ms", 2),
+                    "(target at most 1.5 x)");
+        printFigure(label + "main menu idle CPU",
+                    besideCwcp(ours.idle.cpuPercent, cwcp.idle.cpuPercent, "%", 3),
+                    fixed(ours.idle.wakeupsPerSecond, 1) + " / " +
+                        fixed(cwcp.idle.wakeupsPerSecond, 1) + " wake-ups/s  (target at most 1 x)");
+        printFigure(label + "main menu memory (VmRSS)",
+                    besideCwcp(ours.rssMiB, cwcp.rssMiB, "MiB", 1), "(target at most 1.5 x)");
+        server.reset();
+        removeScratchDir(serverDir);
+    }
 }

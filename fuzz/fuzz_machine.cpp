@@ -9,6 +9,7 @@
 
 #include "platform/models/pc_serial_registers.h"
 #include "support/fresh_program.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -82,12 +83,9 @@ void removeTemporaryDirectory() {
 InTemporaryDirectory::InTemporaryDirectory() : startDirectory(open(".", O_RDONLY | O_DIRECTORY)) {
     if (temporaryDirectory.empty()) {
         // Memory-backed where there is such a place: every save syncs its file.
-        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
-                                               ? std::filesystem::path("/dev/shm")
-                                               : std::filesystem::temp_directory_path();
-        std::string pattern = (base / "zam-fuzz-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        temporaryDirectory = pattern;
+        const bool memoryBacked = std::filesystem::is_directory("/dev/shm");
+        temporaryDirectory = makeScratchDir("zam-fuzz", memoryBacked ? "/dev/shm" : "");
+        if (temporaryDirectory.empty()) std::abort();
         std::atexit(removeTemporaryDirectory);
     }
     if (startDirectory < 0 || chdir(temporaryDirectory.c_str()) != 0) std::abort();

@@ -32,7 +32,10 @@ int printHelp(int, char**) {
         "Settings of the installation: ~/.config/zam-morse/zam-morse.conf, or the\n"
         "environment: ZAM_MORSE_AUDIO (device | portaudio | wav:PATH | wav-fast:PATH |\n"
         "none), ZAM_MORSE_ACCESS_CODE, ZAM_MORSE_COM1..4, ZAM_MORSE_LPT1..2,\n"
-        "ZAM_MORSE_PRINTER, ZAM_MORSE_CONFIG (another settings file).\n",
+        "ZAM_MORSE_PRINTER, ZAM_MORSE_CONFIG (another settings file).\n"
+        "Band conditions for one run: ZAM_MORSE_NOISE (off | -6..20 dB), ZAM_MORSE_FADING\n"
+        "(off | slow | fast), ZAM_MORSE_STATIC and ZAM_MORSE_QRM (off | on); ZAM_MORSE_SEED\n"
+        "fixes every random choice of a run.\n",
         usage);
     return 0;
 }

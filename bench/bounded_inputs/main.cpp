@@ -23,6 +23,7 @@
 #include "platform/files.h"
 #include "storage/parameter_file.h"
 #include "support/fresh_program.h"
+#include "support/scratch_dir.h"
 #include "support/test_machine.h"
 #include "texts/code_file.h"
 #include "texts/file_chooser.h"
@@ -138,8 +139,8 @@ int manyFiles() {
 }  // namespace
 
 int main() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zam-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr || chdir(pattern.c_str()) != 0) return 1;
+    const std::string dir = makeScratchDir("zam-bench");
+    if (dir.empty() || chdir(dir.c_str()) != 0) return 1;
 
     struct Case {
         const char* name;
@@ -162,6 +163,6 @@ int main() {
             f.status == 0 ? "handled" : ("WRONG, status " + std::to_string(f.status)).c_str());
     }
     std::error_code ignored;
-    std::filesystem::remove_all(pattern, ignored);
+    std::filesystem::remove_all(dir, ignored);
     return 0;
 }

@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr double idealDash = 3.0;
-constexpr double idealLetterGap = 3.0;
-constexpr double idealWordGap = 7.0;
 constexpr int mostSentences = 3;
 constexpr long long msPerSecond = 1000;
 // A key-up period this many dots long is a pause (to think, or while the partner station

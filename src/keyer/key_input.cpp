@@ -1,5 +1,6 @@
 #include "keyer/key_input.h"
 
+#include <cstdlib>
 #include <limits>
 
 #include "base/exercise_settings.h"
@@ -24,6 +25,7 @@ constexpr int paddleLetterGapUnits = 2;
 constexpr int paddleWordGapUnits = 5;  // from the last element, so 3 after the letter's end
 constexpr int usPerMs = 1000;
 constexpr int msPerHundredth = 10;
+constexpr std::int64_t clockJumpMs = 1000;
 
 int paddleGapHundredths(int units) {
     return units * settings.dotUnit / msPerHundredth;
@@ -62,8 +64,10 @@ void sampleStraightKey(KeyInput& input, std::int64_t now,
 }
 
 // The paddles through the keyer: the side tone follows its elements, and the receiver reads
-// each edge at its own time, placed on the receiver's clock as long before now as it came
-// before the keyer's now.
+// each edge at its own time. The keyer's clock is moved onto the receiver's by one offset,
+// taken at the first sample and again whenever the receiver's clock jumps (midnight, a clock
+// set), so that an element keeps its exact length instead of the hundredth steps of the
+// receiver's clock.
 void samplePaddles(KeyInput& input, std::int64_t now,
                    const std::function<void(const Reception&)>& read) {
     const KeyLines lines = sampleKeyLines(true);
@@ -71,12 +75,16 @@ void samplePaddles(KeyInput& input, std::int64_t now,
     input.edges.clear();
     const std::int64_t keyerNowUs = monotonicMicroseconds();
     stepIambicKeyer(input.keyer, {lines.dot, lines.dash}, keyerNowUs, input.edges);
+    const auto receiverMs = [&](std::int64_t us) { return (us + input.clockOffsetUs) / usPerMs; };
+    if (!input.clockOffsetSet || std::abs(receiverMs(keyerNowUs) - now) > clockJumpMs) {
+        input.clockOffsetUs = now * usPerMs - keyerNowUs;
+        input.clockOffsetSet = true;
+    }
     for (const KeyerEdge& edge : input.edges) {
         sideTone(edge.down ? settings.toneHz : silentToneHz);
-        const std::int64_t at = now - (keyerNowUs - edge.timeUs) / usPerMs;
-        read(receiveKey(input.receiver, edge.down, at));
+        read(receiveKey(input.receiver, edge.down, receiverMs(edge.timeUs)));
     }
-    read(receiveKey(input.receiver, iambicKeyDown(input.keyer), now));
+    read(receiveKey(input.receiver, iambicKeyDown(input.keyer), receiverMs(keyerNowUs)));
 }
 
 }  // namespace

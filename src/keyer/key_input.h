@@ -15,7 +15,9 @@ struct KeyInput {
     bool toneOn = false;
     bool paddles = false;
     IambicKeyer keyer;
-    std::vector<KeyerEdge> edges;  // the keyer's edges of one sample
+    std::vector<KeyerEdge> edges;    // the keyer's edges of one sample
+    std::int64_t clockOffsetUs = 0;  // the receiver's clock minus the keyer's
+    bool clockOffsetSet = false;
 };
 
 // From the settings and the key type: the keyer windows (fixed to the keyer's speed for

@@ -12,6 +12,7 @@
 #include "base/title_box.h"
 #include "keyer/decoder.h"
 #include "keyer/keyer_screen.h"
+#include "keyer/send_drill.h"
 #include "platform/keyboard.h"
 #include "platform/text_console.h"
 
@@ -20,6 +21,7 @@ namespace {
 constexpr int menuColumn = 25;
 constexpr int titleColumn = menuColumn + 5;
 constexpr int promptColumn = 5;
+constexpr int drillColumn = 45;
 constexpr int firstEntryRow = 16;
 constexpr int secondEntryRow = 17;
 constexpr int windowInputColumn = 33;
@@ -56,6 +58,9 @@ void drawMenu() {
     writeAt(menuColumn, 13, "8. QSO with computer      : " + onOff(settings.keyerQsoMode));
     writeAt(menuColumn, 14, "9. Key type               : " + keyTypeName(exerciseSettings.keyType));
     writeAt(menuColumn, 15, "B. BEGIN ");
+    writeAt(drillColumn, 15, "D. Send drill");
+    writeAt(menuColumn, 20,
+            "F. Fist report after a run: " + onOff(exerciseSettings.fistReport != 0));
     writeAt(promptColumn, 21, "KA (-.-.-)  >   start time.");
     writeAt(promptColumn, 22, "AR (.-.-.)  <   stop time.");
     gotoXY(53, 14);
@@ -155,6 +160,15 @@ void nextKeyType() {
     exerciseSettings.keyType = (exerciseSettings.keyType + 1) % (keyTypeIambicB + 1);
 }
 
+void toggleFistReport() {
+    exerciseSettings.fistReport = exerciseSettings.fistReport != 0 ? 0 : 1;
+}
+
+void beginSendDrill() {
+    runSendDrill();
+    resetQsoExchange();
+}
+
 void beginDecoding() {
     drawKeyerScreen();
     runKeyerDecoding();
@@ -172,6 +186,8 @@ constexpr MenuRow keyerRows[] = {
     {'8', thenStay<toggleQsoMode>, drawKeyerScreen},
     {'9', thenStay<nextKeyType>, drawKeyerScreen},
     {'B', thenStay<beginDecoding>, drawKeyerScreen},
+    {'D', thenStay<beginSendDrill>, drawKeyerScreen},
+    {'F', thenStay<toggleFistReport>, drawKeyerScreen},
     {keyEsc, leaveMenu},
 };
 

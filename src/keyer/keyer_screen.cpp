@@ -8,6 +8,7 @@
 #include "base/setting_text.h"
 #include "base/settings.h"
 #include "keyer/key_lines.h"
+#include "morse/sending_speed.h"
 #include "platform/models/cp437.h"
 #include "platform/text_console.h"
 
@@ -57,10 +58,17 @@ std::string keyTypeName(int keyType) {
     return keyTypeNames[std::clamp(keyType, keyTypeStraight, keyTypeIambicB)];
 }
 
-std::string paddleText() {
+// The key type and the keyer's speed; empty for the straight key.
+std::string paddleModeText() {
     if (exerciseSettings.keyType == keyTypeStraight) return {};
-    std::string text = "Paddles " + keyTypeName(exerciseSettings.keyType);
-    if (printerKeyPort()) text += ": dot pin 10, dash pin 13, ground pin 25";
+    constexpr int secondsPerMinute = 60;
+    return "Paddles " + keyTypeName(exerciseSettings.keyType) + ", " +
+           number(sendingSpeed(settings.speedCpm, secondsPerMinute).wpm) + " WPM";
+}
+
+std::string paddleText() {
+    std::string text = paddleModeText();
+    if (!text.empty() && printerKeyPort()) text += ": dot pin 10, dash pin 13, ground 25";
     return text;
 }
 
@@ -70,15 +78,20 @@ void drawKeyerScreen() {
     if (!paddles.empty()) writeBottomRow(bottomRowTextColumn(), paddles);
 }
 
+// After the paddles' mode, over the pins: why the port has no device matters more.
 void showKeyPortHint(const std::string& hint) {
     if (hint.empty()) return;
-    const std::string paddles = paddleText();
-    const int column =
-        bottomRowTextColumn() + (paddles.empty() ? 0 : static_cast<int>(paddles.size()) + 1);
+    const std::string mode = paddleModeText();
     std::string shown = hint;
     for (char& c : shown)
         if (c < ' ' || c > '~') c = '?';  // a device name is not CP437
-    writeBottomRow(column, shown);
+    if (mode.empty()) {
+        writeBottomRow(bottomRowTextColumn(), shown);
+        return;
+    }
+    shown = " " + shown;
+    shown.resize(std::max<std::size_t>(shown.size(), screenColumns), ' ');
+    writeBottomRow(bottomRowTextColumn() + static_cast<int>(mode.size()), shown);
 }
 
 // The adapted windows may have fewer digits than those shown before: the rest of the row is

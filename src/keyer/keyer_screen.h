@@ -12,8 +12,9 @@ void showKeyPortHint(const std::string& hint);
 
 // The key type as the menu names it: "straight", "iambic A", "iambic B".
 std::string keyTypeName(int keyType);
-// What the bottom row says about paddles after the version: their mode, and on a printer port
-// which lines they take. Empty for the straight key, whose row shows the version alone.
+// What the bottom row says about paddles after the version: their mode and the keyer's speed,
+// and on a printer port which lines they take. Empty for the straight key, whose row shows the
+// version alone.
 std::string paddleText();
 
 std::string keyerStatusText();         // CP437, as drawKeyerScreen writes it

@@ -1,9 +1,12 @@
 // The seam between the program and the machine it runs on.
 //
 // The program never calls this interface directly: it uses the free functions of the other
-// platform headers (console, keyboard, sound, clock, mouse, files, printer, ports), which
-// forward here. Two machines fill it in: the real one (platform/real/) and the test machine
+// platform headers (console, keyboard, sound, clock, mouse, printer, ports), which forward
+// here. Two machines fill it in: the real one (platform/real/) and the test machine
 // (tests/support/). This is the only class hierarchy of the project.
+//
+// Files are not part of it: the file layer (files.h, line_file.h) goes to POSIX directly on
+// every machine, and the tests give each case a scratch folder of its own.
 #pragma once
 
 #include <cstdint>

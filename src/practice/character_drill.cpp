@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "band/band_conditions.h"
 #include "base/exercise_settings.h"
 #include "base/program_state.h"
 #include "base/screen_frame.h"
@@ -50,17 +51,19 @@ struct Drill {
     std::string missed;
 };
 
+// The Koch order as far as the drill has come, or the lesson's characters that can be keyed,
+// each once, in capitals.
 std::string poolOf(bool koch) {
-    std::string pool;
     if (koch) {
-        pool = std::string(
+        return std::string(
             kochOrder.substr(0, static_cast<std::size_t>(exerciseSettings.drillKochCharacters)));
-    } else {
-        for (char c : std::string_view(lessonTable[currentLesson]))
-            if (hasMorseCode(upperCase(static_cast<unsigned char>(c))) &&
-                pool.find(static_cast<char>(upperCase(static_cast<unsigned char>(c)))) ==
-                    std::string::npos)
-                pool.push_back(static_cast<char>(upperCase(static_cast<unsigned char>(c))));
+    }
+    std::string pool;
+    for (char c : std::string_view(lessonTable[currentLesson])) {
+        const char capital = static_cast<char>(upperCase(static_cast<unsigned char>(c)));
+        if (hasMorseCode(static_cast<unsigned char>(capital)) &&
+            pool.find(capital) == std::string::npos)
+            pool.push_back(capital);
     }
     return pool;
 }
@@ -239,6 +242,7 @@ void characterDrill() {
     loadCharacterWeights();
     drawScreen(d);
     noSound();
+    beginBand();  // the band sounds through the waits for an answer too
     const std::int64_t startUs = monotonicMicroseconds();
     for (;;) {
         pauseAfterAnswer();
@@ -255,6 +259,7 @@ void characterDrill() {
         growKochPool(d);
         drawFigures(d);
     }
+    endBand();
     noSound();
     const int seconds = std::max(
         1, static_cast<int>(nearest(double(monotonicMicroseconds() - startUs) / usPerSecond)));

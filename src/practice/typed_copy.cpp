@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "band/band_conditions.h"
 #include "base/exercise_settings.h"
 #include "base/menu.h"
 #include "base/program_state.h"
@@ -13,16 +14,16 @@
 #include "platform/keyboard.h"
 #include "platform/sound.h"
 #include "platform/text_console.h"
-#include "practice/callsigns.h"
 #include "practice/character_drill.h"
 #include "practice/copy_grade_sheet.h"
 #include "practice/practice_menu.h"
-#include "practice/word_lists.h"
 #include "progress/character_record.h"
 #include "progress/history.h"
+#include "sending/callsigns.h"
 #include "sending/copy_sheets.h"
 #include "sending/group_generator.h"
 #include "sending/text_sender.h"
+#include "sending/word_lists.h"
 #include "texts/file_chooser.h"
 #include "texts/text_loader.h"
 
@@ -159,6 +160,7 @@ void recordRun(const GradedRun& run, std::string_view detail) {
 void copyByTyping(std::string_view detail) {
     typedCopy.clear();
     drawTypingScreen();
+    beginBand();
     sendPreamble();
     const TypedCopySending sending = sendForTypedCopy(takeTypedKey);
     if (lastKey != keyEsc) finishTypedCopy();

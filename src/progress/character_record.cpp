@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/log.h"
 #include "platform/models/cp437.h"
+#include "platform/sound.h"
 #include "platform/standard_streams.h"
 
 namespace {
@@ -104,7 +105,8 @@ void addGradedCharacter(ExerciseCharacters& tallies, char sent, char answer, int
 }
 
 void recordCharacters(ExerciseKind kind, const ExerciseCharacters& tallies) {
-    if (tallies.empty()) return;
+    // A run rendered flat out has no reaction times worth keeping, as it has no history lines.
+    if (tallies.empty() || !soundInRealTime()) return;
     const std::string time = historyTimeText(localTime());
     std::string lines;
     for (const auto& [c, t] : tallies) lines += recordLine(time, kind, c, t);
@@ -113,6 +115,10 @@ void recordCharacters(ExerciseKind kind, const ExerciseCharacters& tallies) {
     failureLogged = true;
     logLine(std::string("the character record ") + characterRecordFileName +
             " cannot be written (" + failure + ").");
+}
+
+void resetCharacterRecord() {
+    failureLogged = false;
 }
 
 LineFileRead readCharacterRecord(CharacterRecord& record) {

@@ -30,6 +30,7 @@ using ExerciseCharacters = std::map<unsigned char, CharacterTally>;
 void addGradedCharacter(ExerciseCharacters& tallies, char sent, char answer, int reactionMs = -1);
 // Appends the exercise's lines in one write; a record that cannot be written loses them only.
 void recordCharacters(ExerciseKind kind, const ExerciseCharacters& tallies);
+void resetCharacterRecord();  // nothing failed yet in this run
 
 // --- reading ------------------------------------------------------------------------------
 constexpr int recentOccurrences = 50;

@@ -29,6 +29,7 @@ constexpr KindName kindNames[] = {
     {ExerciseKind::parisTest, "PARIS test"},
     {ExerciseKind::typedCopy, "typed copy"},
     {ExerciseKind::characterDrill, "character drill"},
+    {ExerciseKind::sendDrill, "send drill"},
 };
 
 constexpr std::size_t fieldCount = 9;

@@ -23,6 +23,7 @@ enum class ExerciseKind {
     parisTest,
     typedCopy,
     characterDrill,
+    sendDrill,
 };
 
 // One line of the history, as it is written and read back. Numbers not known are -1 and

@@ -219,6 +219,7 @@ void restoreSpeed(const SenderState& s) {
 int closeTypedCopySending(const SenderState& s, std::int32_t elapsed) {
     const bool stopped = escRead();
     sendEndSignal();
+    endBand();
     if (!passTypedKeys() || stopped) lastKey = keyEsc;
     restoreSpeed(s);
     return static_cast<int>(elapsed);
@@ -265,6 +266,7 @@ TypedCopySending sendForTypedCopy(TypedKeyReceiver receiver) {
     const bool shown = hiddenText;
     hiddenText = true;
     SenderState s;
+    beginBand();
     setUpRamp(s);
     s.startSeconds = secondsNow();
     sendLines(s);

@@ -5,10 +5,12 @@
 #include "base/program_state.h"
 #include "base/settings.h"
 #include "keyer/serial_port.h"
+#include "progress/character_record.h"
 #include "progress/fist_history.h"
 #include "progress/history.h"
 #include "qso/qso_generator.h"
 #include "qso/qso_station.h"
+#include "sending/weak_characters.h"
 #include "storage/exercise_settings_file.h"
 
 void resetProgramState() {
@@ -24,4 +26,6 @@ void resetProgramState() {
     resetSerialPort();
     resetHistory();
     resetFistHistory();
+    resetCharacterRecord();
+    clearCharacterWeights();
 }

@@ -78,7 +78,7 @@ int measureTwoSeconds() {
     return measuredTimingFactor(t2 - t1);
 }
 
-void showWarning() {
+void warnAboutTimingFactor() {
     setWindow(17, 18, 63, 23);
     setTextColor(yellow);
     setTextBackground(red);
@@ -129,7 +129,7 @@ void runTitleScreen() {
         writeAt(19, 4, "-  OK");
         delayMs(800);
     } else {
-        showWarning();
+        warnAboutTimingFactor();
     }
     openToFullScreen();
     drawScreenFrame();

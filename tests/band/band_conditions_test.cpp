@@ -10,8 +10,12 @@
 #include <vector>
 
 #include "band/second_station.h"
+#include "platform/keyboard.h"
+#include "practice/character_drill.h"
+#include "practice/typed_copy.h"
 #include "qso/qso_generator.h"
 #include "sending/copy_sheets.h"
+#include "storage/exercise_settings_file.h"
 #include "support/sending_support.h"
 
 namespace {
@@ -96,6 +100,38 @@ TEST_F(BandTest, TheEnvironmentSetsEachConditionForOneRun) {
     }
 }
 
+// The practice folder's file: words or numbers, held to each condition's range; a damaged value
+// keeps the standard one.
+TEST_F(BandTest, TheFileHoldsEachConditionToItsRange) {
+    const struct {
+        const char* line;
+        int ExerciseSettings::*field;
+        int expected;
+    } cases[] = {
+        {"noise = off", &ExerciseSettings::bandNoise, noiseOff},
+        {"noise = -6", &ExerciseSettings::bandNoise, -6},
+        {"noise = 25", &ExerciseSettings::bandNoise, highestSnrDb},
+        {"noise = -10", &ExerciseSettings::bandNoise, noiseOff},
+        {"noise = loud", &ExerciseSettings::bandNoise, noiseOff},
+        {"fading = fast", &ExerciseSettings::bandFading, fadingFast},
+        {"fading = 9", &ExerciseSettings::bandFading, fadingFast},
+        {"static = on", &ExerciseSettings::bandStatic, 1},
+        {"qrm = on", &ExerciseSettings::bandQrm, 1},
+        {"qrm = maybe", &ExerciseSettings::bandQrm, 0},
+    };
+    for (const auto& c : cases) {
+        exerciseSettings = {};
+        EXPECT_TRUE(readExerciseSettingLine(c.line)) << c.line;
+        EXPECT_EQ(exerciseSettings.*c.field, c.expected) << c.line;
+    }
+    exerciseSettings = {};
+    exerciseSettings.bandNoise = 6;
+    exerciseSettings.bandFading = fadingSlow;
+    const std::string text = exerciseSettingsText({});
+    for (const char* line : {"noise = 6\n", "fading = slow\n", "static = off\n", "qrm = off\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << text;
+}
+
 TEST_F(BandTest, AChangeOnTheScreenWinsOverTheEnvironmentAndIsKept) {
     setenv("ZAM_MORSE_FADING", "fast", 1);
     readEnvironment();
@@ -139,6 +175,50 @@ TEST_F(BandTest, TheContactPartnersReplyIsSentThroughTheBand) {
     ASSERT_EQ(m.bandEvents.size(), 2u);
     EXPECT_EQ(m.bandEvents[0].band.fading, Fading::slow);
     EXPECT_FALSE(m.bandEvents[1].started);
+}
+
+// The newer exercises send through the band too: the typed copy from its call-up to its end
+// signal, the drill from its first character to its end, its waits for an answer included.
+TEST_F(BandTest, TheTypedCopyAndTheDrillSendThroughTheBand) {
+    const struct {
+        const char* name;
+        void (*exercise)();
+        void (*script)(TestMachine&);
+    } cases[] = {
+        {"typed copy of calls", typedCopyMenu,
+         [](TestMachine& t) {
+             t.typeKeys("4", 1000);                   // after the menu has discarded a waiting key
+             t.pressKey(keyEsc, afterSendingMs);      // the copy handed in
+             t.typeKeys("x", 2 * afterSendingMs);     // the grade sheet
+             t.pressKey(keyEsc, 3 * afterSendingMs);  // the menu
+         }},
+        {"character drill", characterDrill,
+         [](TestMachine& t) {
+             t.pressKey(keyEsc, 20'000);
+             t.typeKeys("x", 40'000);
+         }},
+    };
+    for (const auto& c : cases) {
+        startFresh();
+        settings.groupCharCount = 10;
+        lessonTable[1] = "E";
+        currentLesson = 1;
+        exerciseSettings.drillPool = 1;
+        exerciseSettings.bandStatic = 1;
+        c.script(m);
+        run(c.exercise);
+        ASSERT_EQ(m.bandEvents.size(), 2u) << c.name << screenDump();
+        EXPECT_TRUE(m.bandEvents[0].band.staticCrashes) << c.name;
+        EXPECT_FALSE(m.bandEvents[1].started) << c.name;
+        std::int64_t firstTone = -1, lastToneEnd = -1;
+        for (const ToneSegment& s : m.toneSegments()) {
+            if (!audible(s)) continue;
+            if (firstTone < 0) firstTone = s.startMs;
+            lastToneEnd = s.startMs + s.lengthMs;
+        }
+        EXPECT_LE(m.bandEvents[0].timeMs, firstTone) << c.name;
+        EXPECT_GE(m.bandEvents[1].timeMs, lastToneEnd) << c.name;
+    }
 }
 
 // Dots, dashes and gaps of the second station fall into classes that a listener tells apart,

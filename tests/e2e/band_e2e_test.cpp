@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "e2e/e2e_assertions.h"
 #include "e2e/e2e_support.h"
 
 namespace {
@@ -18,12 +19,12 @@ bool contains(const std::string& text, const std::string& part) {
 // The practice folder's files carried into another terminal's folder: the next start there.
 void carryFolder(const Terminal& from, const Terminal& to) {
     for (const char* file : {"vidarivo.par", settingsFile})
-        writeFile(to.path(file), readFile(from.path(file)));
+        writeWholeFile(to.path(file), readWholeFile(from.path(file)));
 }
 
 void leaveThroughTheExitReport(Terminal& t) {
     t.key("Escape");
-    ASSERT_TRUE(t.waitFor(mainMenuShown)) << t.screenText();
+    ASSERT_TRUE(shows(t, mainMenuShown));
     t.key("x");
     EXPECT_EQ(t.waitForExit(), 0);
 }
@@ -36,26 +37,25 @@ TEST(BandE2e, ConditionsSetOnTheScreenAreFoundAfterARestart) {
     Terminal t(options);
     ASSERT_TRUE(startAtMainMenu(t)) << t.screenText();
     t.key("s");
-    ASSERT_TRUE(t.waitFor("N. band conditions (noise off, fading off, static off, QRM off)"))
-        << t.screenText();
+    ASSERT_TRUE(shows(t, "N. band conditions (noise off, fading off, static off, QRM off)"));
     t.key("n");
-    ASSERT_TRUE(t.waitFor("4. second station (QRM)")) << t.screenText();
+    ASSERT_TRUE(shows(t, "4. second station (QRM)"));
     t.keys({"1", "1", "2", "3", "4"});
-    ASSERT_TRUE(t.waitFor("4. second station (QRM)         on")) << t.screenText();
+    ASSERT_TRUE(shows(t, "4. second station (QRM)         on"));
     t.key("Escape");
     const char* const chosen = "N. band conditions (noise +10 dB, fading slow, static on, QRM on)";
-    ASSERT_TRUE(t.waitFor(chosen)) << t.screenText();
+    ASSERT_TRUE(shows(t, chosen));
     leaveThroughTheExitReport(t);
-    const std::string kept = readFile(t.path(settingsFile));
+    const std::string kept = readWholeFile(t.path(settingsFile));
     for (const char* line : {"noise = 10\n", "fading = slow\n", "static = on\n", "qrm = on\n"})
         EXPECT_TRUE(contains(kept, line)) << line << kept;
 
     Terminal again(options);
     carryFolder(t, again);
     again.start();
-    ASSERT_TRUE(again.waitFor(mainMenuShown)) << again.screenText();
+    ASSERT_TRUE(shows(again, mainMenuShown));
     again.key("s");
-    EXPECT_TRUE(again.waitFor(chosen)) << again.screenText();
+    EXPECT_TRUE(shows(again, chosen));
     leaveThroughTheExitReport(again);
 
     // The same folder with the environment over the kept settings for one run.
@@ -64,13 +64,13 @@ TEST(BandE2e, ConditionsSetOnTheScreenAreFoundAfterARestart) {
     Terminal run(forOneRun);
     carryFolder(again, run);
     run.start();
-    ASSERT_TRUE(run.waitFor(mainMenuShown)) << run.screenText();
+    ASSERT_TRUE(shows(run, mainMenuShown));
     run.key("s");
-    EXPECT_TRUE(run.waitFor("(noise +10 dB, fading fast, static on, QRM off)")) << run.screenText();
+    EXPECT_TRUE(shows(run, "(noise +10 dB, fading fast, static on, QRM off)"));
     leaveThroughTheExitReport(run);
     EXPECT_TRUE(contains(run.joinedLines(), "zam-morse: ZAM_MORSE_QRM=loud is not off or on"))
         << run.joinedLines();
-    EXPECT_EQ(readFile(run.path(settingsFile)), kept) << "the run's values are not kept";
+    EXPECT_EQ(readWholeFile(run.path(settingsFile)), kept) << "the run's values are not kept";
 }
 
 namespace {
@@ -101,7 +101,7 @@ Recording recordLessonOne(const std::vector<std::string>& environment) {
     if (!t.waitFor(mainMenuShown)) return r;
     t.key("x");
     if (t.waitForExit() != 0) return r;
-    r.wav = readFile(t.wavPath());
+    r.wav = readWholeFile(t.wavPath());
     return r;
 }
 

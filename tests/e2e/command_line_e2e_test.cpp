@@ -6,36 +6,35 @@
 
 namespace {
 
-const std::string usageLine =
-    "Usage: zam-morse [-h | --help | -V | --version |\n"
-    "                  --progress [--since YYYY-MM-DD] [--characters | --fist] [--tsv]]\n";
-const std::string progressUsage =
-    "Usage: zam-morse --progress [--since YYYY-MM-DD] [--characters | --fist] [--tsv]\n";
-
 struct CommandCase {
     const char* arguments;
     int status;
     const char* outputStart;  // what standard output begins with
-    std::string errors;       // standard error, whole
+    std::string errors;       // standard error, whole; "usage" stands for the help's usage lines
 };
+
+const std::string usageMark = "usage";
 
 }  // namespace
 
 // The options the built program knows, short and long, and what an unknown one gets: one line
-// naming it and the usage on standard error, nothing on standard output.
+// naming it and the usage (the help's first lines) on standard error, nothing on standard
+// output.
 TEST(CommandLine, OptionsAnswerOnTheRightStreamWithTheRightStatus) {
+    Terminal folder;  // only its empty directory
+    const std::string help = runProgramCommand(folder.dir(), "--help").output;
+    const std::string usage = help.substr(0, help.find("A Morse-code trainer"));
+    ASSERT_EQ(usage.rfind("Usage: zam-morse [-h | --help | -V | --version |", 0), 0u) << help;
     const CommandCase cases[] = {
         {"--help", 0, "Usage: zam-morse [-h | --help", ""},
         {"-h", 0, "Usage: zam-morse [-h | --help", ""},
         {"--version", 0, "zam-morse 3.60 (", ""},
         {"-V", 0, "zam-morse 3.60 (", ""},
-        {"--bogus", 2, "", "zam-morse: unknown option: --bogus\n" + usageLine},
-        {"-x extra", 2, "", "zam-morse: unknown option: -x\n" + usageLine},
-        {"help", 2, "", "zam-morse: unknown option: help\n" + usageLine},
-        {"--progress --week", 2, "", "zam-morse: unknown option: --week\n" + progressUsage},
+        {"--bogus", 2, "", "zam-morse: unknown option: --bogus\n" + usageMark},
+        {"-x extra", 2, "", "zam-morse: unknown option: -x\n" + usageMark},
+        {"help", 2, "", "zam-morse: unknown option: help\n" + usageMark},
         {"--progress --since", 2, "", "zam-morse: --since wants a date as YYYY-MM-DD\n"},
     };
-    Terminal folder;  // only its empty directory
     for (const CommandCase& c : cases) {
         const CommandResult result = runProgramCommand(folder.dir(), c.arguments);
         EXPECT_EQ(result.status, c.status) << c.arguments;
@@ -44,8 +43,17 @@ TEST(CommandLine, OptionsAnswerOnTheRightStreamWithTheRightStatus) {
         if (c.status != 0) {
             EXPECT_EQ(result.output, "") << c.arguments;
         }
-        EXPECT_EQ(result.errors, c.errors) << c.arguments;
+        std::string errors = c.errors;
+        if (errors.ends_with(usageMark))
+            errors.replace(errors.size() - usageMark.size(), usageMark.size(), usage);
+        EXPECT_EQ(result.errors, errors) << c.arguments;
     }
-    EXPECT_EQ(runProgramCommand(folder.dir(), "-h").output,
-              runProgramCommand(folder.dir(), "--help").output);
+    EXPECT_EQ(runProgramCommand(folder.dir(), "-h").output, help);
+    const CommandResult progress = runProgramCommand(folder.dir(), "--progress --week");
+    EXPECT_EQ(progress.status, 2);
+    EXPECT_EQ(progress.output, "");
+    EXPECT_EQ(
+        progress.errors.rfind("zam-morse: unknown option: --week\nUsage: zam-morse --progress ", 0),
+        0u)
+        << progress.errors;
 }

@@ -1,9 +1,8 @@
 #include "e2e/e2e_support.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include "support/scratch_dir.h"
 
 #include <array>
 #include <cctype>
@@ -16,7 +15,12 @@
 #include <thread>
 #include <utility>
 
+#include "support/processes.h"
+#include "support/scratch_dir.h"
+
 namespace {
+
+constexpr int screenPollMs = 50;
 
 std::string shellQuote(const std::string& s) {
     std::string q = "'";
@@ -62,20 +66,17 @@ bool nobodyCanEnter(const std::string& dir) {
                    .c_str()) == 0;
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeFile(const std::string& path, const std::string& content) {
-    std::ofstream out(path, std::ios::binary);
-    out << content;
-}
-
 void sleepMs(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        sleepMs(50);
+    }
+    return true;
 }
 
 bool reachMainMenu(Terminal& t) {
@@ -114,13 +115,13 @@ bool reachKeyerMenu(Terminal& t) {
 }
 
 Terminal::Terminal(TerminalOptions options) : options_(std::move(options)) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zam-e2e-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data()) ? pattern : "/nonexistent";
+    dir_ = makeScratchDir("zam-e2e");
+    if (dir_.empty()) dir_ = "/nonexistent";
     std::signal(SIGPIPE, SIG_IGN);  // a control client that went away is no reason to die
     socket_ = privateSocketPath(dir_);
-    writeFile(dir_ + "/tmux.conf",
-              "set -g remain-on-exit on\nset -s escape-time 0\nset -g status off\n"
-              "set -g default-terminal tmux-256color\n");
+    writeWholeFile(dir_ + "/tmux.conf",
+                   "set -g remain-on-exit on\nset -s escape-time 0\nset -g status off\n"
+                   "set -g default-terminal tmux-256color\n");
 }
 
 Terminal::~Terminal() {
@@ -148,6 +149,13 @@ void Terminal::start() {
                       " ZAM_MORSE_LPT1=/nonexistent/lpt1 ZAM_MORSE_LPT2=/nonexistent/lpt2"
                       " XDG_STATE_HOME=" +
                       shellQuote(dir_ + "/state");
+    if (options_.audio == "device") {
+        // The sound libraries keep their runtime folders and cookies in the test's directory,
+        // not in the home folder or /tmp, and meet no sound server of the user's.
+        for (const char* folder : {"/home", "/runtime"}) mkdir((dir_ + folder).c_str(), 0700);
+        env += " HOME=" + shellQuote(dir_ + "/home") +
+               " XDG_RUNTIME_DIR=" + shellQuote(dir_ + "/runtime");
+    }
     for (const std::string& e : options_.environment) env += " " + shellQuote(e);
     // Root passes every mode check, so a root run drops to nobody where rights matter.
     const std::string runAs = options_.unprivileged && runningAsRoot()
@@ -252,35 +260,24 @@ std::string Terminal::screenWithEscapes() const {
 }
 
 bool Terminal::waitFor(const std::string& text, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (screenText().find(text) != std::string::npos) return true;
-        sleepMs(50);
-    }
-    return false;
+    return waitUntil([&] { return screenText().find(text) != std::string::npos; },
+                     static_cast<int>(timeout.count()), screenPollMs);
 }
 
 bool Terminal::waitForGone(const std::string& text, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (screenText().find(text) == std::string::npos) return true;
-        sleepMs(50);
-    }
-    return false;
+    return waitUntil([&] { return screenText().find(text) == std::string::npos; },
+                     static_cast<int>(timeout.count()), screenPollMs);
 }
 
 std::string Terminal::ttyModes(bool afterTheProgram) const {
-    return readFile(ttyModesPath(afterTheProgram));
+    return readWholeFile(ttyModesPath(afterTheProgram));
 }
 
 int Terminal::waitForExit(std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        const std::string code = readFile(exitCodePath());
-        if (!code.empty()) return std::atoi(code.c_str());
-        sleepMs(50);
-    }
-    return -1;
+    std::string code;
+    const bool ended = waitUntil([&] { return !(code = readWholeFile(exitCodePath())).empty(); },
+                                 static_cast<int>(timeout.count()), screenPollMs);
+    return ended ? std::atoi(code.c_str()) : -1;
 }
 
 std::string Terminal::paneFormat(const std::string& format) const {
@@ -420,7 +417,7 @@ void writeParameterFile(const std::string& path, const StoredSettings& s) {
         bytes.push_back(static_cast<char>(w & 0xFF));
         bytes.push_back(static_cast<char>((w >> 8) & 0xFF));
     }
-    writeFile(path, bytes);
+    writeWholeFile(path, bytes);
 }
 
 CommandResult runProgramCommand(const std::string& dir, const std::string& arguments) {
@@ -431,7 +428,7 @@ CommandResult runProgramCommand(const std::string& dir, const std::string& argum
     close(errorsFile);
     CommandResult result = runWithStatus("cd " + shellQuote(dir) + " && " + shellQuote(ZAM_BINARY) +
                                          " " + arguments + " 2>" + shellQuote(errorsPath));
-    result.errors = readFile(errorsPath);
+    result.errors = readWholeFile(errorsPath);
     std::remove(errorsPath.c_str());
     return result;
 }

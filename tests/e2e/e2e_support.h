@@ -4,8 +4,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "support/whole_file.h"
 
 struct TerminalOptions {
     int columns = 80;
@@ -119,9 +122,10 @@ struct CommandResult {
 };
 CommandResult runProgramCommand(const std::string& dir, const std::string& arguments);
 
-std::string readFile(const std::string& path);
-void writeFile(const std::string& path, const std::string& content);
 void sleepMs(int ms);
+// Polls until the condition holds; false when it still does not after the timeout.
+bool waitUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds timeout = std::chrono::seconds(20));
 // The main menu's last line, shown whenever the main menu is.
 inline constexpr const char* mainMenuShown = "eXit   (exit programm)";
 // From a fresh start without a parameter file past the missing-file report to the main menu;

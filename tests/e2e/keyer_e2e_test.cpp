@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "e2e/e2e_assertions.h"
 #include "e2e/e2e_support.h"
 #include "support/wav_analysis.h"
 
@@ -35,17 +36,16 @@ TEST(KeyerEndToEnd, TheLeftButtonKeysParisAndAKeyEndsTheRun) {
     Terminal t;
     t.start();
     ASSERT_TRUE(reachKeyerMenu(t)) << t.screenText();
-    EXPECT_TRUE(t.waitFor(" dot  : 0-11 ║ dash  : 12-32 ║ letter: 18 ║ word: 33"))
-        << t.screenText();
+    EXPECT_TRUE(shows(t, " dot  : 0-11 ║ dash  : 12-32 ║ letter: 18 ║ word: 33"));
     t.key("B");
     ASSERT_TRUE(t.waitForGone("DECODE THE KEYER")) << t.screenText();
 
     for (const char* pattern : parisMorse) keyWithMouse(t, pattern);
-    ASSERT_TRUE(t.waitFor("PARIS", std::chrono::seconds(5))) << t.screenText();
+    ASSERT_TRUE(shows(t, "PARIS", std::chrono::seconds(5)));
     EXPECT_EQ(t.screen()[1].substr(0, 5), "PARIS");
 
     t.key("x");
-    ASSERT_TRUE(t.waitFor("DECODE THE KEYER")) << t.screenText();
+    ASSERT_TRUE(shows(t, "DECODE THE KEYER"));
 
     // The side tone followed the button: one 800 Hz mark for every press.
     WavAudio audio;
@@ -61,5 +61,5 @@ TEST(KeyerEndToEnd, TheLeftButtonKeysParisAndAKeyEndsTheRun) {
     EXPECT_EQ(heard, keyed);
 
     t.key("Escape");
-    ASSERT_TRUE(t.waitFor("4. Send with keyer")) << t.screenText();
+    ASSERT_TRUE(shows(t, "4. Send with keyer"));
 }

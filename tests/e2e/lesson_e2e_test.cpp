@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/e2e_assertions.h"
 #include "e2e/e2e_support.h"
 #include "support/wav_analysis.h"
 
@@ -14,7 +15,7 @@ const std::string lessonOne = "ANRGW";
 
 void pressUntil(Terminal& t, const std::string& key, int times, const std::string& shown) {
     for (int i = 0; i < times; ++i) t.key(key);
-    ASSERT_TRUE(t.waitFor(shown)) << t.screenText();
+    ASSERT_TRUE(shows(t, shown));
 }
 
 }  // namespace
@@ -27,13 +28,13 @@ TEST(LessonE2e, LessonOneKeysCallUpGroupsAndEndSign) {
     t.start();
     ASSERT_TRUE(reachMainMenu(t)) << t.screenText();
     t.key("1");
-    ASSERT_TRUE(t.waitFor("L E S S O N   1")) << t.screenText();
-    ASSERT_TRUE(t.waitFor("W : .--")) << t.screenText();
+    ASSERT_TRUE(shows(t, "L E S S O N   1"));
+    ASSERT_TRUE(shows(t, "W : .--"));
     pressUntil(t, "F2", 8, " speed: 100+ 0");
     pressUntil(t, "F7", 34, "chars: 10 ");
     t.key("1");
-    ASSERT_TRUE(t.waitFor("Are you ready ???")) << t.screenText();
-    ASSERT_TRUE(t.waitFor("this is speed", std::chrono::seconds(60))) << t.screenText();
+    ASSERT_TRUE(shows(t, "Are you ready ???"));
+    ASSERT_TRUE(shows(t, "this is speed", std::chrono::seconds(60)));
 
     const std::vector<std::string> rows = t.screen();
     ASSERT_GE(rows.size(), 25u);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "e2e/e2e_assertions.h"
 #include "e2e/e2e_support.h"
 #include "support/private_cups.h"
 #include "support/wav_analysis.h"
@@ -34,7 +35,7 @@ TEST(LessonOptions, PrintRepeatAndSaveAfterALesson) {
     stored.groupCharCount = 10;
     ASSERT_TRUE(startAtMainMenu(t, stored)) << t.screenText();
     t.key("1");
-    ASSERT_TRUE(t.waitFor("1. only the  n e w  characters")) << t.screenText();
+    ASSERT_TRUE(shows(t, "1. only the  n e w  characters"));
     t.key("1");
     ASSERT_TRUE(
         t.waitFor("Press any key or press \"O\" for other options", std::chrono::seconds(60)))
@@ -44,30 +45,30 @@ TEST(LessonOptions, PrintRepeatAndSaveAfterALesson) {
     EXPECT_EQ(groups.find_first_not_of("ANRGW "), std::string::npos) << groups;
 
     t.key("o");
-    ASSERT_TRUE(t.waitFor("\"P\"  PRINT  TEXT")) << t.screenText();
+    ASSERT_TRUE(shows(t, "\"P\"  PRINT  TEXT"));
     t.key("p");
-    ASSERT_TRUE(t.waitFor("Press any key!")) << t.screenText();
+    ASSERT_TRUE(shows(t, "Press any key!"));
     const std::string printed = cups.waitForPrintout();
     EXPECT_EQ(printed.substr(0, 1), "\n") << printed;  // an empty line, then the text
     EXPECT_EQ(withoutSpaces(printed), withoutSpaces(groups)) << printed;
     t.key("Enter");
-    ASSERT_TRUE(t.waitFor("\"R\"  REPEAT TEXT")) << t.screenText();
+    ASSERT_TRUE(shows(t, "\"R\"  REPEAT TEXT"));
 
     t.key("r");
-    ASSERT_TRUE(t.waitFor("Are you ready ???")) << t.screenText();
+    ASSERT_TRUE(shows(t, "Are you ready ???"));
     ASSERT_TRUE(t.waitForGone("Are you ready ???")) << t.screenText();
     ASSERT_TRUE(
         t.waitFor("Press any key or press \"O\" for other options", std::chrono::seconds(60)))
         << t.screenText();
     t.key("o");
-    ASSERT_TRUE(t.waitFor("\"S\"  SAVE   TEXT")) << t.screenText();
+    ASSERT_TRUE(shows(t, "\"S\"  SAVE   TEXT"));
     t.key("s");
-    ASSERT_TRUE(t.waitFor("Please input the filename (phat):")) << t.screenText();
+    ASSERT_TRUE(shows(t, "Please input the filename (phat):"));
     t.type("lesson1.txt");
     t.key("Enter");
-    ASSERT_TRUE(t.waitFor("Text saved!")) << t.screenText();
+    ASSERT_TRUE(shows(t, "Text saved!"));
     t.key("Enter");
-    EXPECT_EQ(readFile(t.path("lesson1.txt")).substr(0, groups.size()), groups);
+    EXPECT_EQ(readWholeFile(t.path("lesson1.txt")).substr(0, groups.size()), groups);
 
     WavAudio audio;
     ASSERT_TRUE(readWav(t.wavPath(), audio));
@@ -80,7 +81,7 @@ TEST(LessonOptions, PrintRepeatAndSaveAfterALesson) {
         << "repeated: " << heard;
 
     t.key("Escape");
-    ASSERT_TRUE(t.waitFor("eXit   (exit programm)")) << t.screenText();
+    ASSERT_TRUE(shows(t, "eXit   (exit programm)"));
     t.key("x");
     EXPECT_EQ(t.waitForExit(), 0);
     cups.stop();

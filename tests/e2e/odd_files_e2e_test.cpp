@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/e2e_assertions.h"
 #include "e2e/e2e_support.h"
 
 namespace {
@@ -157,7 +158,7 @@ bool toldAfterTheEnd(const Terminal& t, const std::string& line) {
 }
 
 void leaveFromMainMenu(Terminal& t) {
-    ASSERT_TRUE(t.waitFor(mainMenuShown)) << t.screenText();
+    ASSERT_TRUE(shows(t, mainMenuShown));
     t.key("x");
     EXPECT_EQ(t.waitForExit(), 0);
 }
@@ -171,11 +172,10 @@ TEST(OddFiles, AFifoNamedVidarivoParIsReportedAndTheStandardSettingsApply) {
     Terminal t(options);
     ASSERT_EQ(mkfifo(t.path("vidarivo.par").c_str(), 0644), 0);
     t.start();
-    ASSERT_TRUE(t.waitFor("Dos ERROR Nr.: 5  -  Zugriff verweigert", 10s)) << t.screenText();
+    ASSERT_TRUE(shows(t, "Dos ERROR Nr.: 5  -  Zugriff verweigert", 10s));
     t.key("Enter");
-    ASSERT_TRUE(t.waitFor(mainMenuShown)) << t.screenText();
-    EXPECT_TRUE(t.waitFor(" speed: 60+ 0 ║ tone: 800 ║ space: 3 ║ chars: 180 ║ Zif: off"))
-        << t.screenText();
+    ASSERT_TRUE(shows(t, mainMenuShown));
+    EXPECT_TRUE(shows(t, " speed: 60+ 0 ║ tone: 800 ║ space: 3 ║ chars: 180 ║ Zif: off"));
     leaveFromMainMenu(t);
     // The save at the end put a regular file in its place.
     struct stat info {};
@@ -212,12 +212,12 @@ TEST(OddFiles, AnEmptyAccessCodeKeepsTheMasterViewShutAndSaysSoInTheLog) {
     TerminalOptions options;
     options.audio = "none";
     Terminal t(options);
-    writeFile(t.path("none.conf"), "access_code =   # none given\n");
+    writeWholeFile(t.path("none.conf"), "access_code =   # none given\n");
     writeParameterFile(t.path("vidarivo.par"), StoredSettings{});
     t.start();
-    ASSERT_TRUE(t.waitFor(mainMenuShown)) << t.screenText();
+    ASSERT_TRUE(shows(t, mainMenuShown));
     leaveFromMainMenu(t);
-    const std::string log = readFile(t.path("state/zam-morse/zam-morse.log"));
+    const std::string log = readWholeFile(t.path("state/zam-morse/zam-morse.log"));
     const std::string line =
         "zam-morse: the access code is empty or cannot be typed; the master view is disabled.\n";
     EXPECT_NE(log.find(line), std::string::npos) << log;
@@ -235,16 +235,15 @@ TEST(OddFiles, APrintServerThatNeverAnswersGivesThePrinterErrorWithinSeconds) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         const auto asked = std::chrono::steady_clock::now();
         run.key(attempt == 0 ? "p" : "r");
-        EXPECT_TRUE(run.waitFor("Please wait !!!", 2s)) << run.screenText();
-        ASSERT_TRUE(run.waitFor("Printer-error Code No.:48 - Printercabel is disconnect!", 30s))
-            << run.screenText();
+        EXPECT_TRUE(shows(run, "Please wait !!!", 2s));
+        ASSERT_TRUE(shows(run, "Printer-error Code No.:48 - Printercabel is disconnect!", 30s));
         const auto waited = std::chrono::steady_clock::now() - asked;
         EXPECT_LT(waited, 15s) << "the printer error came after "
                                << std::chrono::duration<double>(waited).count() << " s";
-        ASSERT_TRUE(run.waitFor("Press any key - \"R\" for repeat!")) << run.screenText();
+        ASSERT_TRUE(shows(run, "Press any key - \"R\" for repeat!"));
     }
     run.key("Enter");
-    ASSERT_TRUE(run.waitFor("\"P\"  PRINT  TEXT")) << run.screenText();
+    ASSERT_TRUE(shows(run, "\"P\"  PRINT  TEXT"));
     run.key("Enter");
     run.key("Escape");
     leaveFromMainMenu(run);
@@ -274,16 +273,20 @@ TEST(OddFiles, ARecordingThatRunsOutOfRoomIsToldAfterTheScreenIsLeft) {
     Terminal t(options);
     writeParameterFile(t.path("vidarivo.par"), StoredSettings{});
     t.start();
-    ASSERT_TRUE(t.waitFor(mainMenuShown)) << t.screenText();
-    sleepMs(3000);  // the paced recording writes the silence of the menu, too
+    ASSERT_TRUE(shows(t, mainMenuShown));
+    // The paced recording writes the silence of the menu, too, until the limit stops it.
+    const std::string logPath = t.path("state/zam-morse/zam-morse.log");
+    EXPECT_TRUE(waitUntil([&] {
+        return readWholeFile(logPath).find("zam-morse: the recording to ") != std::string::npos;
+    }));
     t.key("x");
     EXPECT_EQ(t.waitForExit(), 0);
     const std::string told = "zam-morse: the recording to " + t.wavPath() + " stopped after ";
     EXPECT_TRUE(toldAfterTheEnd(t, told)) << t.joinedLines();
     EXPECT_TRUE(toldAfterTheEnd(t, "s: File too large.")) << t.joinedLines();
-    const std::string log = readFile(t.path("state/zam-morse/zam-morse.log"));
+    const std::string log = readWholeFile(t.path("state/zam-morse/zam-morse.log"));
     EXPECT_NE(log.find(told), std::string::npos) << log;
-    EXPECT_LE(readFile(t.wavPath()).size(), 200000u);
+    EXPECT_LE(readWholeFile(t.wavPath()).size(), 200000u);
 }
 
 // A link at the log's path used to have its target emptied at every start (as root, a link to
@@ -292,8 +295,8 @@ TEST(OddFiles, ARecordingThatRunsOutOfRoomIsToldAfterTheScreenIsLeft) {
 TEST(OddFiles, LinksAtTheLogAndHistoryPathsLeaveTheirTargetsAlone) {
     const std::string logTarget = privateTemporaryPath("log-target");
     const std::string historyTarget = privateTemporaryPath("history-target");
-    writeFile(logTarget, "not a log\n");
-    writeFile(historyTarget, "not a history\n");
+    writeWholeFile(logTarget, "not a log\n");
+    writeWholeFile(historyTarget, "not a history\n");
     TerminalOptions options;
     options.audio = "none";
     Terminal t(options);
@@ -303,15 +306,15 @@ TEST(OddFiles, LinksAtTheLogAndHistoryPathsLeaveTheirTargetsAlone) {
     ASSERT_EQ(symlink(historyTarget.c_str(), t.path(".zam-morse-history.tsv").c_str()), 0);
     writeParameterFile(t.path("vidarivo.par"), StoredSettings{});
     t.start();
-    ASSERT_TRUE(t.waitFor(mainMenuShown)) << t.screenText();
+    ASSERT_TRUE(shows(t, mainMenuShown));
     ASSERT_TRUE(sendWithKeyboardFromMainMenu(t, "e")) << t.screenText();
     leaveFromMainMenu(t);
     EXPECT_TRUE(toldAfterTheEnd(t, "zam-morse: the log " + log +
                                        " is a symbolic link and is left alone; this run keeps "
                                        "no log."))
         << t.joinedLines();
-    EXPECT_EQ(readFile(logTarget), "not a log\n");
-    EXPECT_EQ(readFile(historyTarget), "not a history\n");
+    EXPECT_EQ(readWholeFile(logTarget), "not a log\n");
+    EXPECT_EQ(readWholeFile(historyTarget), "not a history\n");
     EXPECT_TRUE(std::filesystem::is_symlink(log));
     unlink(logTarget.c_str());
     unlink(historyTarget.c_str());
@@ -335,23 +338,22 @@ TEST(OddFiles, APrintServerThatDripsItsAnswerGivesThePrinterErrorAndYieldsToSign
         ASSERT_TRUE(server.listening());
         Terminal run(printServerOptions(socketPath));
         ASSERT_TRUE(reachPrintOptions(run)) << run.screenText();
-        const std::string settingsBefore = readFile(run.path("vidarivo.par"));
+        const std::string settingsBefore = readWholeFile(run.path("vidarivo.par"));
         const auto asked = std::chrono::steady_clock::now();
         run.key("p");
-        ASSERT_TRUE(run.waitFor("Printer-error Code No.:48 - Printercabel is disconnect!", 60s))
-            << run.screenText();
+        ASSERT_TRUE(shows(run, "Printer-error Code No.:48 - Printercabel is disconnect!", 60s));
         const auto waited = std::chrono::steady_clock::now() - asked;
         EXPECT_LT(waited, 15s) << std::chrono::duration<double>(waited).count() << " s";
-        ASSERT_TRUE(run.waitFor("Press any key - \"R\" for repeat!")) << run.screenText();
+        ASSERT_TRUE(shows(run, "Press any key - \"R\" for repeat!"));
 
         run.key("r");
-        ASSERT_TRUE(run.waitFor("Please wait !!!", 2s)) << run.screenText();
+        ASSERT_TRUE(shows(run, "Please wait !!!", 2s));
         sleepMs(2000);  // well into the wait
         const auto signalled = std::chrono::steady_clock::now();
         ASSERT_EQ(kill(run.programPid(), SIGTERM), 0);
         EXPECT_EQ(run.waitForExit(5s), 128 + SIGTERM) << run.screenText();
         EXPECT_LT(std::chrono::steady_clock::now() - signalled, 2s);
         EXPECT_EQ(run.paneFormat("#{alternate_on}"), "0");
-        EXPECT_EQ(readFile(run.path("vidarivo.par")), settingsBefore);
+        EXPECT_EQ(readWholeFile(run.path("vidarivo.par")), settingsBefore);
     }
 }

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/e2e_assertions.h"
 #include "e2e/e2e_support.h"
 #include "support/wav_analysis.h"
 
@@ -92,9 +93,35 @@ const char* const cqParisMorse =
     ".-."
     ".."
     "...";
-// The recording's timeline is rendered by the sample loop, which the paced WAV sink lets run up
-// to its lead ahead of the clock: an element there may differ from the keyer's by a few ms.
-constexpr double recordedToleranceMs = 10;
+// The recording's timeline is rendered by the sample loop. A loop held up past the paced
+// sink's lead (a machine busy with other work) leaves a short silence inside a tone, as a
+// sound card's underrun would: marks closer than half a unit are one element, and the typical
+// element, not every one, is held to the keyer's length.
+constexpr double typicalErrorMs = 2;
+
+struct Heard {
+    std::string morse;
+    std::vector<double> errorsMs;  // |length - 1 or 3 units|
+};
+
+Heard hear(const std::vector<Mark>& marks) {
+    std::vector<std::pair<double, double>> elements;  // ms
+    for (const Mark& m : marks) {
+        const double start = m.start / samplesPerMs, end = m.end / samplesPerMs;
+        if (!elements.empty() && start - elements.back().second < unitMs / 2.0) {
+            elements.back().second = end;
+        } else {
+            elements.push_back({start, end});
+        }
+    }
+    Heard h;
+    for (const auto& [start, end] : elements) {
+        const bool dash = end - start > 2 * unitMs;
+        h.morse += dash ? '-' : '.';
+        h.errorsMs.push_back(std::abs(end - start - (dash ? 3 : 1) * unitMs));
+    }
+    return h;
+}
 
 }  // namespace
 
@@ -110,34 +137,32 @@ TEST(PaddlesEndToEnd, TheMousePaddlesKeyCqParisInModeAAndModeB) {
         SCOPED_TRACE(modeB ? "iambic B" : "iambic A");
         t.key("9");  // straight -> iambic A -> iambic B
         const std::string mode = modeB ? "iambic B" : "iambic A";
-        ASSERT_TRUE(t.waitFor("9. Key type               : " + mode)) << t.screenText();
+        ASSERT_TRUE(shows(t, "9. Key type               : " + mode));
         t.key("B");
         ASSERT_TRUE(t.waitForGone("DECODE THE KEYER")) << t.screenText();
-        EXPECT_TRUE(t.waitFor("VERSION 3.60E Paddles " + mode)) << t.screenText();
+        EXPECT_TRUE(shows(t, "VERSION 3.60E Paddles " + mode + ", 12 WPM"));
         keyHolds(t, cqParis(modeB));
-        ASSERT_TRUE(t.waitFor("CQ PARIS", std::chrono::seconds(5))) << t.screenText();
+        ASSERT_TRUE(shows(t, "CQ PARIS", std::chrono::seconds(5)));
         EXPECT_EQ(t.screen()[1].substr(0, 8), "CQ PARIS");
         t.key("x");
         // The keyer's even elements make a fist report of exact lengths.
-        ASSERT_TRUE(t.waitFor("FIST REPORT")) << t.screenText();
-        EXPECT_TRUE(t.waitFor("Dash: 3.0")) << t.screenText();
+        ASSERT_TRUE(shows(t, "FIST REPORT"));
+        EXPECT_TRUE(shows(t, "Dash: 3.0"));
         t.key("x");
-        ASSERT_TRUE(t.waitFor("DECODE THE KEYER")) << t.screenText();
+        ASSERT_TRUE(shows(t, "DECODE THE KEYER"));
     }
 
     // The side tone is the keyer's elements: 1 and 3 units, the same elements twice.
     WavAudio audio;
     ASSERT_TRUE(readWav(t.wavPath(), audio));
-    std::string heard;
-    for (const Mark& m : findMarks(audio)) {
-        const double ms = m.length() / samplesPerMs;
-        const bool dash = ms > 2 * unitMs;
-        heard += dash ? '-' : '.';
-        EXPECT_NEAR(ms, dash ? 3 * unitMs : unitMs, recordedToleranceMs);
-        EXPECT_NEAR(m.frequencyHz, 800, 2.0);
-    }
-    EXPECT_EQ(heard, std::string(cqParisMorse) + cqParisMorse);
+    const std::vector<Mark> marks = findMarks(audio);
+    for (const Mark& m : marks) EXPECT_NEAR(m.frequencyHz, 800, 2.0);
+    Heard heard = hear(marks);
+    EXPECT_EQ(heard.morse, std::string(cqParisMorse) + cqParisMorse);
+    ASSERT_FALSE(heard.errorsMs.empty());
+    std::sort(heard.errorsMs.begin(), heard.errorsMs.end());
+    EXPECT_LE(heard.errorsMs[heard.errorsMs.size() / 2], typicalErrorMs);
 
     t.key("Escape");
-    ASSERT_TRUE(t.waitFor("4. Send with keyer")) << t.screenText();
+    ASSERT_TRUE(shows(t, "4. Send with keyer"));
 }

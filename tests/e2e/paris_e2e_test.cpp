@@ -5,6 +5,7 @@
 #include <regex>
 #include <string>
 
+#include "e2e/e2e_assertions.h"
 #include "e2e/e2e_support.h"
 #include "support/wav_analysis.h"
 
@@ -31,11 +32,11 @@ TEST(ParisTest, SetupItemNineKeysTwelveParisInOneMinute) {
     t.start();
     ASSERT_TRUE(reachMainMenu(t)) << t.screenText();
     t.key("S");
-    ASSERT_TRUE(t.waitFor("9. CPU speed test with PARIS")) << t.screenText();
+    ASSERT_TRUE(shows(t, "9. CPU speed test with PARIS"));
     t.key("9");
-    ASSERT_TRUE(t.waitFor("Are you ready ???")) << t.screenText();
-    ASSERT_TRUE(t.waitFor(" speed: 60+ 0 ║ tone: 800 ║ space: 3 ")) << t.screenText();
-    ASSERT_TRUE(t.waitFor("Press any key or press", std::chrono::seconds(120))) << t.screenText();
+    ASSERT_TRUE(shows(t, "Are you ready ???"));
+    ASSERT_TRUE(shows(t, " speed: 60+ 0 ║ tone: 800 ║ space: 3 "));
+    ASSERT_TRUE(shows(t, "Press any key or press", std::chrono::seconds(120)));
 
     // The report shows the figures the program formed from its own clock.
     const std::string screen = t.screenText();
@@ -58,10 +59,10 @@ TEST(ParisTest, SetupItemNineKeysTwelveParisInOneMinute) {
         std::string::npos);
 
     t.key("Enter");
-    ASSERT_TRUE(t.waitFor("What do you want change:")) << t.screenText();
-    ASSERT_TRUE(t.waitFor("1. speed (60 character's/min)")) << t.screenText();
+    ASSERT_TRUE(shows(t, "What do you want change:"));
+    ASSERT_TRUE(shows(t, "1. speed (60 character's/min)"));
     t.key("Escape");
-    ASSERT_TRUE(t.waitFor("eXit   (exit programm)")) << t.screenText();
+    ASSERT_TRUE(shows(t, "eXit   (exit programm)"));
     t.key("X");
     EXPECT_EQ(t.waitForExit(), 0);
 
@@ -86,17 +87,17 @@ TEST(ParisTest, CalibrationAgainstTheClockFindsTheFactorOfAnExactWait) {
     Terminal t(options);
     ASSERT_TRUE(startAtMainMenu(t)) << t.screenText();
     t.key("s");
-    ASSERT_TRUE(t.waitFor("8. CPU speed setting (6000)")) << t.screenText();
+    ASSERT_TRUE(shows(t, "8. CPU speed setting (6000)"));
     t.key("8");
-    ASSERT_TRUE(t.waitFor("DON'T PRESS ANY KEY")) << t.screenText();
+    ASSERT_TRUE(shows(t, "DON'T PRESS ANY KEY"));
     // 5000 ms of the paced wait take 500 hundredths of the clock: 29700 / 500 = 59.4.
-    ASSERT_TRUE(t.waitFor("The new factor: 5900")) << t.screenText();
+    ASSERT_TRUE(shows(t, "The new factor: 5900"));
     t.key("+");
-    ASSERT_TRUE(t.waitFor("The new factor: 6000")) << t.screenText();
+    ASSERT_TRUE(shows(t, "The new factor: 6000"));
     t.key("Enter");
-    ASSERT_TRUE(t.waitFor("8. CPU speed setting (6000)")) << t.screenText();
+    ASSERT_TRUE(shows(t, "8. CPU speed setting (6000)"));
     t.key("Escape");
-    ASSERT_TRUE(t.waitFor("eXit   (exit programm)")) << t.screenText();
+    ASSERT_TRUE(shows(t, "eXit   (exit programm)"));
     t.key("x");
     EXPECT_EQ(t.waitForExit(), 0);
 }

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "e2e/e2e_assertions.h"
 #include "e2e/e2e_support.h"
 #include "support/wav_analysis.h"
 
@@ -16,7 +17,7 @@ constexpr int samplesPerMs = 48;
 
 void leaveProgram(Terminal& t, int escapes) {
     for (int i = 0; i < escapes; ++i) t.key("Escape");
-    ASSERT_TRUE(t.waitFor("eXit   (exit programm)")) << t.screenText();
+    ASSERT_TRUE(shows(t, "eXit   (exit programm)"));
     t.key("x");
     EXPECT_EQ(t.waitForExit(), 0);
 }
@@ -63,10 +64,10 @@ TEST(PracticeRoads, RandomGroupsWithZifKeepEveryGroupDigitsOrLetters) {
     stored.digitGroupLimit = 2;
     ASSERT_TRUE(startAtMainMenu(t, stored)) << t.screenText();
     t.key("0");
-    ASSERT_TRUE(t.waitFor("5'er groups, text and send with keyer")) << t.screenText();
-    EXPECT_TRUE(t.waitFor("b) Numbers    : on")) << t.screenText();
+    ASSERT_TRUE(shows(t, "5'er groups, text and send with keyer"));
+    EXPECT_TRUE(shows(t, "b) Numbers    : on"));
     t.key("1");
-    ASSERT_TRUE(t.waitFor("Are you ready ???")) << t.screenText();
+    ASSERT_TRUE(shows(t, "Are you ready ???"));
     ASSERT_TRUE(
         t.waitFor("Press any key or press \"O\" for other options", std::chrono::seconds(60)))
         << t.screenText();
@@ -100,26 +101,26 @@ TEST(PracticeRoads, LettersOfYourChoiceAndKeyboardSending) {
     stored.groupCharCount = 10;
     ASSERT_TRUE(startAtMainMenu(t, stored)) << t.screenText();
     t.key("0");
-    ASSERT_TRUE(t.waitFor("2. Send letters of your chois")) << t.screenText();
+    ASSERT_TRUE(shows(t, "2. Send letters of your chois"));
     t.key("2");
-    ASSERT_TRUE(t.waitFor("Send letters of your choise")) << t.screenText();
+    ASSERT_TRUE(shows(t, "Send letters of your choise"));
     t.type("et#");
     t.key("Enter");
-    ASSERT_TRUE(t.waitFor("Whith your choise:")) << t.screenText();
-    ASSERT_TRUE(t.waitFor("Press any key or press", std::chrono::seconds(60))) << t.screenText();
+    ASSERT_TRUE(shows(t, "Whith your choise:"));
+    ASSERT_TRUE(shows(t, "Press any key or press", std::chrono::seconds(60)));
     const std::string line = row(t, 6);
     EXPECT_EQ(line.find_first_not_of("ET ", 5), std::string::npos) << line;
     t.key("Enter");
-    ASSERT_TRUE(t.waitFor("5. Send with keyboard")) << t.screenText();
+    ASSERT_TRUE(shows(t, "5. Send with keyboard"));
     const std::size_t marksBefore = recordedMarks(t).size();
 
     t.key("5");
-    ASSERT_TRUE(t.waitFor("Now press any key (Exit whith Esc):")) << t.screenText();
+    ASSERT_TRUE(shows(t, "Now press any key (Exit whith Esc):"));
     t.type("sos");
-    sleepMs(2500);
+    // The nine elements of SOS in the paced recording, then the sending is left.
+    ASSERT_TRUE(waitUntil([&] { return recordedMarks(t).size() >= marksBefore + 9; }));
     t.key("Enter");
-    ASSERT_TRUE(t.waitFor("5. Send with keyboard")) << t.screenText();
-    sleepMs(500);
+    ASSERT_TRUE(shows(t, "5. Send with keyboard"));
     const auto marks = recordedMarks(t);
     ASSERT_GE(marks.size(), marksBefore + 9);
     const std::vector<Mark> typed(marks.begin() + static_cast<long>(marksBefore), marks.end());
@@ -134,17 +135,17 @@ TEST(PracticeRoads, TextFileUnderTheColumnRulerNoPrinterThenSave) {
     Terminal t(options);
     StoredSettings stored;
     stored.speedCpm = 200;
-    writeFile(t.path("greeting.klr"), "cq de test\r\nparis 73\r\n");
+    writeWholeFile(t.path("greeting.klr"), "cq de test\r\nparis 73\r\n");
     ASSERT_TRUE(startAtMainMenu(t, stored)) << t.screenText();
     t.key("0");
-    ASSERT_TRUE(t.waitFor("3. Text")) << t.screenText();
+    ASSERT_TRUE(shows(t, "3. Text"));
     t.key("3");
-    ASSERT_TRUE(t.waitFor("T E X T  -  M E N U")) << t.screenText();
+    ASSERT_TRUE(shows(t, "T E X T  -  M E N U"));
     t.key("2");
-    ASSERT_TRUE(t.waitFor("greeting.klr")) << t.screenText();
+    ASSERT_TRUE(shows(t, "greeting.klr"));
     t.key("Enter");
-    ASSERT_TRUE(t.waitFor("Are you ready ???")) << t.screenText();
-    ASSERT_TRUE(t.waitFor("Press any key or press", std::chrono::seconds(60))) << t.screenText();
+    ASSERT_TRUE(shows(t, "Are you ready ???"));
+    ASSERT_TRUE(shows(t, "Press any key or press", std::chrono::seconds(60)));
     EXPECT_EQ(row(t, 3),
               "1        10        20        30        40        50        60        70        8");
     EXPECT_EQ(row(t, 4).substr(0, 3), "╓");
@@ -166,20 +167,19 @@ TEST(PracticeRoads, TextFileUnderTheColumnRulerNoPrinterThenSave) {
     expectElementsNominal(marks, 30);
 
     t.key("o");
-    ASSERT_TRUE(t.waitFor("\"P\"  PRINT  TEXT")) << t.screenText();
+    ASSERT_TRUE(shows(t, "\"P\"  PRINT  TEXT"));
     t.key("p");
-    ASSERT_TRUE(t.waitFor("Printer-error Code No.:48 - Printercabel is disconnect!"))
-        << t.screenText();
-    ASSERT_TRUE(t.waitFor("Press any key - \"R\" for repeat!")) << t.screenText();
+    ASSERT_TRUE(shows(t, "Printer-error Code No.:48 - Printercabel is disconnect!"));
+    ASSERT_TRUE(shows(t, "Press any key - \"R\" for repeat!"));
     t.key("Enter");
-    ASSERT_TRUE(t.waitFor("\"S\"  SAVE   TEXT")) << t.screenText();
+    ASSERT_TRUE(shows(t, "\"S\"  SAVE   TEXT"));
     t.key("s");
-    ASSERT_TRUE(t.waitFor("Please input the filename (phat):")) << t.screenText();
+    ASSERT_TRUE(shows(t, "Please input the filename (phat):"));
     t.type("copy.txt");
     t.key("Enter");
-    ASSERT_TRUE(t.waitFor("Text saved!")) << t.screenText();
+    ASSERT_TRUE(shows(t, "Text saved!"));
     t.key("Enter");
-    const std::string saved = readFile(t.path("copy.txt"));
+    const std::string saved = readWholeFile(t.path("copy.txt"));
     EXPECT_EQ(saved, "cq de test\nparis 73\n" + std::string(13, '\n'));
     leaveProgram(t, 2);
 }

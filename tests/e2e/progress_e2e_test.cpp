@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "e2e/e2e_assertions.h"
 #include "e2e/e2e_support.h"
 
 // An exercise in the built program leaves its line in the history beside vidarivo.par, and
@@ -15,13 +16,12 @@ TEST(ProgressE2e, AnExerciseIsKeptAndShownByTheProgressCommand) {
     rendered.start();
     ASSERT_TRUE(reachMainMenu(rendered)) << rendered.screenText();
     rendered.key("1");
-    ASSERT_TRUE(rendered.waitFor("L E S S O N   1")) << rendered.screenText();
+    ASSERT_TRUE(shows(rendered, "L E S S O N   1"));
     rendered.key("1");
-    ASSERT_TRUE(rendered.waitFor("this is speed", std::chrono::seconds(60)))
-        << rendered.screenText();
+    ASSERT_TRUE(shows(rendered, "this is speed", std::chrono::seconds(60)));
     rendered.key("y");
     rendered.key("Escape");
-    ASSERT_TRUE(rendered.waitFor("eXit   (exit programm)")) << rendered.screenText();
+    ASSERT_TRUE(shows(rendered, "eXit   (exit programm)"));
     rendered.key("x");
     EXPECT_EQ(rendered.waitForExit(), 0);
     EXPECT_FALSE(std::filesystem::exists(rendered.path(".zam-morse-history.tsv")));
@@ -37,7 +37,7 @@ TEST(ProgressE2e, AnExerciseIsKeptAndShownByTheProgressCommand) {
     t.key("x");
     EXPECT_EQ(t.waitForExit(), 0);
 
-    const std::string history = readFile(t.path(".zam-morse-history.tsv"));
+    const std::string history = readWholeFile(t.path(".zam-morse-history.tsv"));
     const std::size_t line = history.find('\n') + 1;
     EXPECT_EQ(history.substr(0, line),
               "time\texercise\tdetail\tcpm\twpm\tcharacters\tseconds\terrors\tmissed\n");
@@ -47,8 +47,7 @@ TEST(ProgressE2e, AnExerciseIsKeptAndShownByTheProgressCommand) {
 
     const CommandResult view = runProgramCommand(t.dir(), "--progress");
     EXPECT_EQ(view.status, 0);
-    EXPECT_NE(view.output.find("Practice minutes per day   · none"),
-              std::string::npos)
+    EXPECT_NE(view.output.find("Practice minutes per day   · none"), std::string::npos)
         << view.output;
     EXPECT_NE(view.output.find(", 1 exercise, "), std::string::npos) << view.output;
     EXPECT_EQ(view.output.find('\x1b'), std::string::npos) << "no colours into a pipe";

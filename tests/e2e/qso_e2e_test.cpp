@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "e2e/e2e_assertions.h"
 #include "e2e/e2e_support.h"
 #include "support/wav_analysis.h"
 
@@ -51,9 +52,9 @@ TEST(QsoE2e, MouseKeyedCallGetsAnAnswerAndSeventyThreeEndsTheContact) {
     stored.speedCpm = 200;  // the partner answers at this speed
     ASSERT_TRUE(startAtMainMenu(t, stored)) << t.screenText();
     t.key("0");
-    ASSERT_TRUE(t.waitFor("4. Send with keyer")) << t.screenText();
+    ASSERT_TRUE(shows(t, "4. Send with keyer"));
     t.key("4");
-    ASSERT_TRUE(t.waitFor("DECODE THE KEYER")) << t.screenText();
+    ASSERT_TRUE(shows(t, "DECODE THE KEYER"));
     t.key("8");
     t.key("b");
     sleepMs(1500);
@@ -69,9 +70,9 @@ TEST(QsoE2e, MouseKeyedCallGetsAnAnswerAndSeventyThreeEndsTheContact) {
     sleepMs(1000);
     keyWithMouse(t, "73");
     // The partner closed the contact: the fist report of the keying, then the keyer menu.
-    ASSERT_TRUE(t.waitFor("FIST REPORT", std::chrono::seconds(60))) << t.screenText();
+    ASSERT_TRUE(shows(t, "FIST REPORT", std::chrono::seconds(60)));
     t.key("Enter");
-    ASSERT_TRUE(t.waitFor("DECODE THE KEYER", std::chrono::seconds(10))) << t.screenText();
+    ASSERT_TRUE(shows(t, "DECODE THE KEYER", std::chrono::seconds(10)));
 
     WavAudio audio;
     ASSERT_TRUE(readWav(t.wavPath(), audio));
@@ -80,9 +81,9 @@ TEST(QsoE2e, MouseKeyedCallGetsAnAnswerAndSeventyThreeEndsTheContact) {
         << heard;  // the partner calls the student back
 
     t.key("Escape");
-    ASSERT_TRUE(t.waitFor("5. Send with keyboard")) << t.screenText();
+    ASSERT_TRUE(shows(t, "5. Send with keyboard"));
     t.key("Escape");
-    ASSERT_TRUE(t.waitFor("eXit   (exit programm)")) << t.screenText();
+    ASSERT_TRUE(shows(t, "eXit   (exit programm)"));
     t.key("x");
     EXPECT_EQ(t.waitForExit(), 0);
 }

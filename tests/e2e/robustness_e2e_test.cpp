@@ -1,6 +1,7 @@
 // The program stays usable when something is missing: sound device, write access, room.
 #include <gtest/gtest.h>
 
+#include "e2e/e2e_assertions.h"
 #include "e2e/e2e_support.h"
 #include "support/scratch_dir.h"
 
@@ -17,7 +18,7 @@ TEST(Robustness, NoSoundDeviceRunsSilentlyWithoutMessages) {
     EXPECT_EQ(t.waitForExit(), 0);
     // The log opens with the program's own words on the sound, before any library's, and says
     // how it ended: which sound system plays, or that none does and why.
-    const std::string log = readFile(t.path("state/zam-morse/zam-morse.log"));
+    const std::string log = readWholeFile(t.path("state/zam-morse/zam-morse.log"));
     EXPECT_EQ(log.rfind("zam-morse: sound: the sound card, through PipeWire, then PulseAudio, "
                         "then PortAudio\n",
                         0),
@@ -39,14 +40,14 @@ TEST(Robustness, SecondStartReadsTheSavedSettings) {
     t.start();
     ASSERT_TRUE(reachMainMenu(t)) << t.screenText();
     t.keys({"F2", "F2", "F4"});
-    ASSERT_TRUE(t.waitFor(" speed: 70+ 0 ║ tone: 810")) << t.screenText();
+    ASSERT_TRUE(shows(t, " speed: 70+ 0 ║ tone: 810"));
     t.key("x");
     ASSERT_EQ(t.waitForExit(), 0);
 
     Terminal again(options);
-    writeFile(again.path("vidarivo.par"), readFile(t.path("vidarivo.par")));
+    writeWholeFile(again.path("vidarivo.par"), readWholeFile(t.path("vidarivo.par")));
     again.start();
-    ASSERT_TRUE(again.waitFor(mainMenuShown)) << again.screenText();
+    ASSERT_TRUE(shows(again, mainMenuShown));
     EXPECT_NE(again.screenText().find(" speed: 70+ 0 ║ tone: 810"), std::string::npos)
         << again.screenText();
     again.key("x");
@@ -65,9 +66,9 @@ TEST(Robustness, ReadOnlyDirectoryReportsTheFailedSaveAndStillEndsWithZero) {
     t.start();
     ASSERT_TRUE(reachMainMenu(t)) << t.screenText();
     t.key("x");
-    ASSERT_TRUE(t.waitFor("Dos ERROR Nr.: 5  -  Zugriff verweigert")) << t.screenText();
+    ASSERT_TRUE(shows(t, "Dos ERROR Nr.: 5  -  Zugriff verweigert"));
     t.key("Enter");
-    EXPECT_TRUE(t.waitFor("You have learnd 0 minutes effectiv!")) << t.screenText();
+    EXPECT_TRUE(shows(t, "You have learnd 0 minutes effectiv!"));
     EXPECT_EQ(t.waitForExit(), 0);
 }
 
@@ -78,9 +79,8 @@ TEST(Robustness, SmallTerminalAsksToEnlargeThenShowsTheScreen) {
     options.rows = 24;
     Terminal t(options);
     t.start();
-    sleepMs(1500);
+    EXPECT_TRUE(shows(t, "80"));  // the request names the size it needs
     EXPECT_EQ(t.screenText().find("eXit"), std::string::npos) << t.screenText();
-    EXPECT_TRUE(t.waitFor("80")) << t.screenText();  // the request names the size it needs
     t.resize(80, 25);
     ASSERT_TRUE(reachMainMenu(t)) << t.screenText();
     t.key("x");
@@ -97,10 +97,10 @@ TEST(Robustness, TerminalWithoutMouseReportsOrSixteenColours) {
     t.start();
     ASSERT_TRUE(reachMainMenu(t)) << t.screenText();
     t.key("s");
-    ASSERT_TRUE(t.waitFor("What do you want change:")) << t.screenText();
+    ASSERT_TRUE(shows(t, "What do you want change:"));
     t.key("Escape");
-    ASSERT_TRUE(t.waitFor(mainMenuShown)) << t.screenText();
+    ASSERT_TRUE(shows(t, mainMenuShown));
     t.key("x");
-    EXPECT_TRUE(t.waitFor("73 de QX0TRM...")) << t.screenText();
+    EXPECT_TRUE(shows(t, "73 de QX0TRM..."));
     EXPECT_EQ(t.waitForExit(), 0);
 }

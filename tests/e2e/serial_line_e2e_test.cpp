@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "e2e/e2e_assertions.h"
 #include "e2e/e2e_support.h"
 #include "support/scratch_dir.h"
 
@@ -56,18 +57,6 @@ struct PseudoTerminal {
     std::string slave;
 };
 
-struct TemporaryDirectory {
-    TemporaryDirectory() {
-        path = (std::filesystem::temp_directory_path() / "zam-key-XXXXXX").string();
-        if (mkdtemp(path.data()) == nullptr) path = "/nonexistent";
-    }
-    ~TemporaryDirectory() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::string path;
-};
-
 bool isConsoleLine(const termios& t) {
     return cfgetospeed(&t) == B38400 && (t.c_lflag & ECHO) && (t.c_lflag & ICANON);
 }
@@ -102,7 +91,7 @@ TEST(SerialLineEndToEnd, TheLineIsAsFoundAgainAfterTheRunAndWhenTheProgramIsEnde
     EXPECT_EQ(t.screen()[24].find("VERSION 3.60E"), 0u);
     EXPECT_EQ(t.screen()[24].find("com3"), std::string::npos);  // no hint: the port opened
     t.key("x");
-    ASSERT_TRUE(t.waitFor("DECODE THE KEYER")) << t.screenText();
+    ASSERT_TRUE(shows(t, "DECODE THE KEYER"));
     EXPECT_TRUE(isConsoleLine(pty.modes()));
 
     startRun(t);
@@ -119,8 +108,9 @@ TEST(SerialLineEndToEnd, AHungUpLineReadsKeyUpTheRunGoesOnAndTheNextRunTriesAgai
     ASSERT_FALSE(pty.slave.empty());
     // The device by a name of its own, which goes with it as /dev/ttyUSB0 goes with an
     // unplugged adapter (the pseudo-terminal's number may soon belong to another).
-    const TemporaryDirectory dir;
-    const std::string device = dir.path + "/ttyKEY";
+    const ScratchDir dir("zam-key");
+    ASSERT_FALSE(dir.path().empty());
+    const std::string device = dir.path() + "/ttyKEY";
     ASSERT_EQ(symlink(pty.slave.c_str(), device.c_str()), 0);
     Terminal t({.environment = {"ZAM_MORSE_COM3=" + device}});
     t.start();
@@ -132,18 +122,17 @@ TEST(SerialLineEndToEnd, AHungUpLineReadsKeyUpTheRunGoesOnAndTheNextRunTriesAgai
 
     keyE(t);
     keyE(t);
-    ASSERT_TRUE(t.waitFor("EE", std::chrono::seconds(5))) << t.screenText();
+    ASSERT_TRUE(shows(t, "EE", std::chrono::seconds(5)));
     EXPECT_EQ(t.screen()[1].substr(0, 2), "EE");  // no stuck key between them
     t.key("x");
-    ASSERT_TRUE(t.waitFor("DECODE THE KEYER")) << t.screenText();
-    const std::string log = readFile(t.path("state/zam-morse/zam-morse.log"));
+    ASSERT_TRUE(shows(t, "DECODE THE KEYER"));
+    const std::string log = readWholeFile(t.path("state/zam-morse/zam-morse.log"));
     EXPECT_NE(log.find("zam-morse: COM3 " + device + ": the device hung up or went away"),
               std::string::npos)
         << log;
 
     startRun(t);  // the next run tries again, and says why it found nothing
-    EXPECT_TRUE(t.waitFor(device.substr(device.size() - 20) + ": no such device"))
-        << t.screenText();
+    EXPECT_TRUE(shows(t, device.substr(device.size() - 20) + ": no such device"));
 }
 
 TEST(SerialLineEndToEnd, AKeyPortThatCannotBeOpenedIsToldAndLoggedAndTheMouseStillKeys) {
@@ -151,22 +140,22 @@ TEST(SerialLineEndToEnd, AKeyPortThatCannotBeOpenedIsToldAndLoggedAndTheMouseSti
     t.start();
     ASSERT_TRUE(reachKeyerMenu(t)) << t.screenText();
     startRun(t);
-    ASSERT_TRUE(t.waitFor("VERSION 3.60E /nonexistent/com3: no such device")) << t.screenText();
+    ASSERT_TRUE(shows(t, "VERSION 3.60E /nonexistent/com3: no such device"));
     keyE(t);
-    ASSERT_TRUE(t.waitFor("E", std::chrono::seconds(5))) << t.screenText();
+    ASSERT_TRUE(shows(t, "E", std::chrono::seconds(5)));
     EXPECT_EQ(t.screen()[1].substr(0, 1), "E");
     t.key("x");
-    ASSERT_TRUE(t.waitFor("DECODE THE KEYER")) << t.screenText();
+    ASSERT_TRUE(shows(t, "DECODE THE KEYER"));
     EXPECT_EQ(t.screen()[24].find("no such device"), std::string::npos);  // the menu's frame
 
     t.keys({"5", "5"});  // the printer port LPT1
-    ASSERT_TRUE(t.waitFor("5. Output port            : 5")) << t.screenText();
+    ASSERT_TRUE(shows(t, "5. Output port            : 5"));
     startRun(t);
-    ASSERT_TRUE(t.waitFor("VERSION 3.60E /nonexistent/lpt1: no such device")) << t.screenText();
+    ASSERT_TRUE(shows(t, "VERSION 3.60E /nonexistent/lpt1: no such device"));
     t.key("x");
-    ASSERT_TRUE(t.waitFor("DECODE THE KEYER")) << t.screenText();
+    ASSERT_TRUE(shows(t, "DECODE THE KEYER"));
 
-    const std::string log = readFile(t.path("state/zam-morse/zam-morse.log"));
+    const std::string log = readWholeFile(t.path("state/zam-morse/zam-morse.log"));
     EXPECT_NE(log.find("zam-morse: COM3 /nonexistent/com3: no such device\n"), std::string::npos)
         << log;
     EXPECT_NE(log.find("zam-morse: LPT1 /nonexistent/lpt1: no such device\n"), std::string::npos)
@@ -186,7 +175,6 @@ TEST(SerialLineEndToEnd, ALineTheUserMayNotOpenAsksAboutTheDialoutGroup) {
     t.start();
     ASSERT_TRUE(reachKeyerMenu(t)) << t.screenText();
     startRun(t);
-    EXPECT_TRUE(t.waitFor("VERSION 3.60E " + pty.slave +
-                          ": permission denied: is your user in group dialout?"))
-        << t.screenText();
+    EXPECT_TRUE(shows(
+        t, "VERSION 3.60E " + pty.slave + ": permission denied: is your user in group dialout?"));
 }

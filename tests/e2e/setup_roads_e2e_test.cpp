@@ -2,6 +2,7 @@
 // terminal's colours, and the lesson editor.
 #include <gtest/gtest.h>
 
+#include "e2e/e2e_assertions.h"
 #include "e2e/e2e_support.h"
 
 namespace {
@@ -22,19 +23,19 @@ TEST(SetupRoads, SpeedEditorColourSetupAndLessonEditor) {
     Terminal t(options);
     ASSERT_TRUE(startAtMainMenu(t)) << t.screenText();
     t.key("s");
-    ASSERT_TRUE(t.waitFor("What do you want change:")) << t.screenText();
+    ASSERT_TRUE(shows(t, "What do you want change:"));
 
     t.key("1");
-    ASSERT_TRUE(t.waitFor("The speed setting now: 75 character/min (15 WPM)")) << t.screenText();
+    ASSERT_TRUE(shows(t, "The speed setting now: 75 character/min (15 WPM)"));
     t.type("120");
     t.key("Enter");
-    ASSERT_TRUE(t.waitFor(" speed: 120+ 0")) << t.screenText();
-    ASSERT_TRUE(t.waitFor("1. speed (120 character's/min)")) << t.screenText();
+    ASSERT_TRUE(shows(t, " speed: 120+ 0"));
+    ASSERT_TRUE(shows(t, "1. speed (120 character's/min)"));
 
     t.key("c");
-    ASSERT_TRUE(t.waitFor("C O L O R   S E T U P")) << t.screenText();
+    ASSERT_TRUE(shows(t, "C O L O R   S E T U P"));
     t.key("2");
-    ASSERT_TRUE(t.waitFor("Textcolor        00-15 :")) << t.screenText();
+    ASSERT_TRUE(shows(t, "Textcolor        00-15 :"));
     {
         // The sample grid: " M " in colour t on background b, row b + 6 of the work window.
         const TerminalGrid grid = parseCapture(t.screenWithEscapes());
@@ -44,9 +45,9 @@ TEST(SetupRoads, SpeedEditorColourSetupAndLessonEditor) {
         EXPECT_EQ(m.background, terminalColorOf(4));
     }
     t.type("14");
-    ASSERT_TRUE(t.waitFor("Background color   1-8 :")) << t.screenText();
+    ASSERT_TRUE(shows(t, "Background color   1-8 :"));
     t.type("2");  // yellow on blue: readable, no confirmation
-    ASSERT_TRUE(t.waitFor("What do you want change:")) << t.screenText();
+    ASSERT_TRUE(shows(t, "What do you want change:"));
     {
         const TerminalGrid grid = parseCapture(t.screenWithEscapes());
         const TerminalCell& w = cellAt(grid, 6, 5);  // "What do you ..." at work row 4
@@ -56,16 +57,16 @@ TEST(SetupRoads, SpeedEditorColourSetupAndLessonEditor) {
     }
 
     t.key("6");
-    ASSERT_TRUE(t.waitFor("change lesson")) << t.screenText();
+    ASSERT_TRUE(shows(t, "change lesson"));
     t.key("7");
-    ASSERT_TRUE(t.waitFor("Input the new letters (max. 6 letters):")) << t.screenText();
+    ASSERT_TRUE(shows(t, "Input the new letters (max. 6 letters):"));
     t.type("abc");
     t.key("Enter");
-    ASSERT_TRUE(t.waitFor("7. lesson  7    (ABC)")) << t.screenText();
+    ASSERT_TRUE(shows(t, "7. lesson  7    (ABC)"));
     t.key("Escape");
-    ASSERT_TRUE(t.waitFor("What do you want change:")) << t.screenText();
+    ASSERT_TRUE(shows(t, "What do you want change:"));
     t.key("Escape");
-    ASSERT_TRUE(t.waitFor("7. Lesson  7   (ABC)")) << t.screenText();
+    ASSERT_TRUE(shows(t, "7. Lesson  7   (ABC)"));
     t.key("x");
     EXPECT_EQ(t.waitForExit(), 0);
 }

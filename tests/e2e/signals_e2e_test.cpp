@@ -8,21 +8,22 @@
 #include <cstdint>
 #include <string>
 
+#include "e2e/e2e_assertions.h"
 #include "e2e/e2e_support.h"
+#include "support/processes.h"
 #include "support/wav_analysis.h"
 
 namespace {
 
 // Gone, or a zombie waiting to be reaped by whoever adopted it.
 bool processGone(int pid, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
-        const auto state = stat.find(") ");
-        if (stat.empty() || (state != std::string::npos && stat[state + 2] == 'Z')) return true;
-        sleepMs(50);
-    }
-    return false;
+    return waitUntil(
+        [pid] {
+            const std::string stat = readWholeFile("/proc/" + std::to_string(pid) + "/stat");
+            const auto state = stat.find(") ");
+            return stat.empty() || (state != std::string::npos && stat[state + 2] == 'Z');
+        },
+        static_cast<int>(timeout.count()), 50);
 }
 
 std::uint32_t le32(const std::string& bytes, std::size_t at) {
@@ -34,12 +35,8 @@ std::uint32_t le32(const std::string& bytes, std::size_t at) {
 // A pane mode as tmux shows it once it has taken in what the program wrote last.
 std::string settledPaneFormat(const Terminal& t, const std::string& format,
                               const std::string& expected) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    std::string value = t.paneFormat(format);
-    while (value != expected && std::chrono::steady_clock::now() < deadline) {
-        sleepMs(50);
-        value = t.paneFormat(format);
-    }
+    std::string value;
+    waitUntil([&] { return (value = t.paneFormat(format)) == expected; }, 3000, 50);
     return value;
 }
 
@@ -91,19 +88,15 @@ TEST(Signals, TermDuringTheClosingSeventyThreeLeavesAValidWav) {
     const int pid = startAtTheMainMenu(t);
     ASSERT_GT(pid, 0) << t.screenText();
     t.key("X");
-    ASSERT_TRUE(t.waitFor("73 de QX0TRM...")) << t.screenText();
+    ASSERT_TRUE(shows(t, "73 de QX0TRM..."));
     // Into the 73: the file holds a tone when the signal comes.
     WavAudio audio;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while ((!readWav(t.wavPath(), audio) || findMarks(audio).empty()) &&
-           std::chrono::steady_clock::now() < deadline) {
-        sleepMs(50);
-    }
+    waitUntil([&] { return readWav(t.wavPath(), audio) && !findMarks(audio).empty(); }, 10'000, 50);
     ASSERT_EQ(kill(pid, SIGTERM), 0);
     EXPECT_EQ(t.waitForExit(), 128 + SIGTERM);
     expectTerminalRestored(t);
     // The header tells the length the file has, and the first dash of the 73 is in it.
-    const std::string wav = readFile(t.wavPath());
+    const std::string wav = readWholeFile(t.wavPath());
     ASSERT_GE(wav.size(), 44u);
     ASSERT_EQ(wav.substr(36, 4), "data");
     EXPECT_EQ(le32(wav, 4), wav.size() - 8);

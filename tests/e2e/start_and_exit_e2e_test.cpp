@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "e2e/e2e_assertions.h"
 #include "e2e/e2e_support.h"
 #include "support/wav_analysis.h"
 
@@ -22,10 +23,10 @@ std::vector<std::string> mainMenuRows() {
 TEST(StartAndExit, FirstStartReportsTheMissingFileThenMenuF2AndExitKeysSeventyThree) {
     Terminal t;
     t.start();
-    ASSERT_TRUE(t.waitFor("Dos ERROR Nr.: 2  -  File not found")) << t.screenText();
+    ASSERT_TRUE(shows(t, "Dos ERROR Nr.: 2  -  File not found"));
     t.key("Enter");
-    ASSERT_TRUE(t.waitFor("Z A M - M O R S E   V3.60E")) << t.screenText();
-    ASSERT_TRUE(t.waitFor("eXit   (exit programm)")) << t.screenText();
+    ASSERT_TRUE(shows(t, "Z A M - M O R S E   V3.60E"));
+    ASSERT_TRUE(shows(t, "eXit   (exit programm)"));
     const auto rows = t.screen();
     ASSERT_GE(rows.size(), 25u);
     EXPECT_EQ(rows[0].substr(0, 17), " speed: 60+ 0 ║");
@@ -36,10 +37,10 @@ TEST(StartAndExit, FirstStartReportsTheMissingFileThenMenuF2AndExitKeysSeventyTh
     EXPECT_EQ(rows[24].substr(0, 13), "VERSION 3.60E");
 
     t.key("F2");
-    ASSERT_TRUE(t.waitFor(" speed: 65+ 0")) << t.screenText();
+    ASSERT_TRUE(shows(t, " speed: 65+ 0"));
     t.key("X");
-    EXPECT_TRUE(t.waitFor("73 de QX0TRM...")) << t.screenText();
-    EXPECT_TRUE(t.waitFor("You have learnd 0 minutes effectiv!")) << t.screenText();
+    EXPECT_TRUE(shows(t, "73 de QX0TRM..."));
+    EXPECT_TRUE(shows(t, "You have learnd 0 minutes effectiv!"));
     EXPECT_EQ(t.waitForExit(), 0);
 
     struct stat info {};

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/e2e_assertions.h"
 #include "e2e/e2e_support.h"
 
 namespace {
@@ -41,17 +42,17 @@ TEST(TerminalInput, AQuickClickActsOnlyWhereTheMouseCounts) {
     for (const int row : {22, 9}) {
         SCOPED_TRACE(row);
         t.key("s");
-        ASSERT_TRUE(t.waitFor(setupMenuShown)) << t.screenText();
+        ASSERT_TRUE(shows(t, setupMenuShown));
         t.quickClick(40, row);
         sleepMs(300);
         t.key("Escape");
-        ASSERT_TRUE(t.waitFor(mainMenuShown)) << t.screenText();
+        ASSERT_TRUE(shows(t, mainMenuShown));
         sleepMs(500);
         EXPECT_NE(t.screenText().find(mainMenuShown), std::string::npos) << t.screenText();
         EXPECT_NE(t.programPid(), 0);  // still running
     }
     t.quickClick(40, 9);  // on the main menu it chooses
-    EXPECT_TRUE(t.waitFor("L E S S O N   3")) << t.screenText();
+    EXPECT_TRUE(shows(t, "L E S S O N   3"));
 }
 
 // Keys the terminal sends as escape sequences that no terminal type here lists: each does
@@ -76,7 +77,7 @@ TEST(TerminalInput, UnknownKeySequencesDoNothing) {
         Terminal t(withTerminalType(type));
         ASSERT_TRUE(startAtMainMenu(t)) << t.screenText();
         t.key("0");
-        ASSERT_TRUE(t.waitFor(practiceMenuShown)) << t.screenText();
+        ASSERT_TRUE(shows(t, practiceMenuShown));
         const std::string before = t.screenText();
         for (const std::string& s : sequences) {
             t.typeAtOnce(s);
@@ -85,7 +86,7 @@ TEST(TerminalInput, UnknownKeySequencesDoNothing) {
         sleepMs(300);
         EXPECT_EQ(t.screenText(), before);
         t.key("Escape");  // a lone Esc still leaves
-        EXPECT_TRUE(t.waitFor(mainMenuShown)) << t.screenText();
+        EXPECT_TRUE(shows(t, mainMenuShown));
     }
 }
 
@@ -103,10 +104,10 @@ TEST(TerminalInput, MouseReportsAreReadUnderEveryTerminalType) {
         };
         for (const std::string& click : clicks) {
             t.typeAtOnce(click);
-            ASSERT_TRUE(t.waitFor("L E S S O N   4")) << t.screenText();
+            ASSERT_TRUE(shows(t, "L E S S O N   4"));
             EXPECT_EQ(t.screenText().find("[<"), std::string::npos) << t.screenText();
             t.key("Escape");
-            ASSERT_TRUE(t.waitFor(mainMenuShown)) << t.screenText();
+            ASSERT_TRUE(shows(t, mainMenuShown));
         }
         // A report the program does not read (the wheel) is taken whole as well.
         t.typeAtOnce("\x1b[<64;40;12M");
@@ -121,9 +122,9 @@ TEST(TerminalInput, AResizeWhileSendingDrawsTheWholeScreenAgain) {
     Terminal t(withTerminalType("xterm-256color"));
     ASSERT_TRUE(startAtMainMenu(t)) << t.screenText();
     t.key("1");
-    ASSERT_TRUE(t.waitFor("W : .--")) << t.screenText();
+    ASSERT_TRUE(shows(t, "W : .--"));
     t.key("1");
-    ASSERT_TRUE(t.waitFor("╓─────┬─────╥", std::chrono::seconds(30))) << t.screenText();
+    ASSERT_TRUE(shows(t, "╓─────┬─────╥", std::chrono::seconds(30)));
     const std::vector<std::string> before = t.screen();
     ASSERT_GE(before.size(), 25u);
     for (const auto& [columns, rows] : {std::pair{100, 30}, {60, 20}, {80, 25}}) {

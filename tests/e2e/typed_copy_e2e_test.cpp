@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/e2e_assertions.h"
 #include "e2e/e2e_support.h"
 #include "platform/real/sound/audio_output.h"
 #include "support/wav_analysis.h"
@@ -25,24 +26,24 @@ bool reachTypedCopyMenu(Terminal& t) {
 // aligned, the figures and the confusion, and the character record has each character.
 TEST(TypedCopyE2e, KnownMistakesGradedAndRecorded) {
     Terminal t;
-    writeFile(t.path("copy.klr"), "qrz abcd\r\n");
+    writeWholeFile(t.path("copy.klr"), "qrz abcd\r\n");
     StoredSettings stored;
     stored.speedCpm = 150;
     ASSERT_TRUE(startAtMainMenu(t, stored)) << t.screenText();
     ASSERT_TRUE(reachTypedCopyMenu(t)) << t.screenText();
     t.key("3");
-    ASSERT_TRUE(t.waitFor("===> copy.klr")) << t.screenText();
+    ASSERT_TRUE(shows(t, "===> copy.klr"));
     t.key("Enter");
-    ASSERT_TRUE(t.waitFor("Are you ready ???")) << t.screenText();
-    ASSERT_TRUE(t.waitFor("Esc ends the copy and grades it.")) << t.screenText();
+    ASSERT_TRUE(shows(t, "Are you ready ???"));
+    ASSERT_TRUE(shows(t, "Esc ends the copy and grades it."));
     t.type("yrz acdx");
     t.key("BSpace");
     t.type("e");
-    ASSERT_TRUE(t.waitFor("YRZ ACDE")) << t.screenText();
+    ASSERT_TRUE(shows(t, "YRZ ACDE"));
     EXPECT_EQ(t.screenText().find("QRZ"), std::string::npos) << t.screenText();
-    ASSERT_TRUE(t.waitFor("The text is sent", std::chrono::seconds(60))) << t.screenText();
+    ASSERT_TRUE(shows(t, "The text is sent", std::chrono::seconds(60)));
     t.key("Escape");
-    ASSERT_TRUE(t.waitFor("Confusions: Q taken for Y 1x")) << t.screenText();
+    ASSERT_TRUE(shows(t, "Confusions: Q taken for Y 1x"));
     const std::vector<std::string> rows = t.screen();
     auto trimmed = [](std::string row) { return row.erase(row.find_last_not_of(' ') + 1); };
     EXPECT_EQ(trimmed(rows[1]), "Typed copy of copy.klr, graded:");
@@ -70,7 +71,7 @@ TEST(TypedCopyE2e, KnownMistakesGradedAndRecorded) {
               "Q\t1\t0\t0.0\tY\t-\n"
               "R\t1\t1\t100.0\t-\t-\n"
               "Z\t1\t1\t100.0\t-\t-\n");
-    const std::string history = readFile(t.path(".zam-morse-history.tsv"));
+    const std::string history = readWholeFile(t.path(".zam-morse-history.tsv"));
     EXPECT_NE(history.find("\ttyped copy\tcopy.klr\t"), std::string::npos) << history;
     EXPECT_NE(history.find("\t3\tQB\n"), std::string::npos) << history;
 }
@@ -85,30 +86,30 @@ TEST(CharacterDrillE2e, ReactionTimeAgreesWithTheRecording) {
     stored.speedCpm = 100;  // a dot unit of 60 ms
     ASSERT_TRUE(startAtMainMenu(t, stored)) << t.screenText();
     t.key("S");
-    ASSERT_TRUE(t.waitFor("6. lesson setup")) << t.screenText();
+    ASSERT_TRUE(shows(t, "6. lesson setup"));
     t.key("6");
-    ASSERT_TRUE(t.waitFor("Choise the lesson to change!")) << t.screenText();
+    ASSERT_TRUE(shows(t, "Choise the lesson to change!"));
     t.key("1");
-    ASSERT_TRUE(t.waitFor("Input the new letters")) << t.screenText();
+    ASSERT_TRUE(shows(t, "Input the new letters"));
     t.type("e");
     t.key("Enter");
-    ASSERT_TRUE(t.waitFor("(E)")) << t.screenText();
+    ASSERT_TRUE(shows(t, "(E)"));
     t.key("Escape");
-    ASSERT_TRUE(t.waitFor("6. lesson setup")) << t.screenText();
+    ASSERT_TRUE(shows(t, "6. lesson setup"));
     t.key("Escape");
-    ASSERT_TRUE(t.waitFor(mainMenuShown)) << t.screenText();
+    ASSERT_TRUE(shows(t, mainMenuShown));
     ASSERT_TRUE(reachTypedCopyMenu(t)) << t.screenText();
     t.key("P");
-    ASSERT_TRUE(t.waitFor(": lesson 1")) << t.screenText();
+    ASSERT_TRUE(shows(t, ": lesson 1"));
     t.key("6");
-    ASSERT_TRUE(t.waitFor("Instant character drill")) << t.screenText();
+    ASSERT_TRUE(shows(t, "Instant character drill"));
 
     constexpr int answers = 4;
     std::vector<int> reported;
     for (int answer = 1; answer <= answers; ++answer) {
         sleepMs(900 + 170 * answer);  // the pause and the E, then some tenths of a second
         t.type("e");
-        ASSERT_TRUE(t.waitFor("Answers " + std::to_string(answer) + ", right")) << t.screenText();
+        ASSERT_TRUE(shows(t, "Answers " + std::to_string(answer) + ", right"));
         const std::string row = t.screen()[11];
         const std::size_t at = row.find("Right: E");
         ASSERT_NE(at, std::string::npos) << t.screenText();
@@ -116,7 +117,7 @@ TEST(CharacterDrillE2e, ReactionTimeAgreesWithTheRecording) {
     }
     sleepMs(1500);  // the next E is sent and waits for its answer
     t.key("Escape");
-    ASSERT_TRUE(t.waitFor("The drill has ended.")) << t.screenText();
+    ASSERT_TRUE(shows(t, "The drill has ended."));
 
     WavAudio audio;
     ASSERT_TRUE(readWav(t.wavPath(), audio));

@@ -39,8 +39,9 @@ TEST_F(KeyerMenuTest, TheMenuShowsTheWindowsPortAndOptions) {
         {7, 25, "2. Dash from 12 till 32"},          {8, 25, "3. Space to next character: 18"},
         {9, 25, "4. Space to next word     : 33"},   {10, 25, "5. Output port            : 1"},
         {11, 25, "6. Automatic speedsetting : on"},  {12, 25, "7. Double screen          : off"},
-        {13, 25, "8. QSO with computer      : off"}, {15, 25, "B. BEGIN"},
-        {21, 5, "KA (-.-.-)  >   start time."},      {22, 5, "AR (.-.-.)  <   stop time."},
+        {13, 25, "8. QSO with computer      : off"}, {15, 25, "B. BEGIN            D. Send drill"},
+        {20, 25, "F. Fist report after a run: on"},  {21, 5, "KA (-.-.-)  >   start time."},
+        {22, 5, "AR (.-.-.)  <   stop time."},
     };
     for (const auto& r : rows) EXPECT_EQ(workText(r.row, r.column), r.text) << r.row;
     EXPECT_EQ(screenText(1),

@@ -7,6 +7,7 @@
 #include "base/settings.h"
 #include "keyer/decoder.h"
 #include "keyer/iambic_keyer.h"
+#include "keyer/key_input.h"
 #include "keyer/keyer_screen.h"
 #include "morse/keying.h"
 #include "platform/models/pc_serial_registers.h"
@@ -41,7 +42,9 @@ class PaddleKeyingTest : public ProgramTest {
   protected:
     void SetUp() override {
         ProgramTest::SetUp();
-        settings.dotUnit = unitMs;
+        settings.speedCpm = 100;  // 20 WPM: a unit of 60 ms
+        settings.dotUnit = dotUnitFor(settings.speedCpm);
+        ASSERT_EQ(settings.dotUnit, unitMs);
         settings.keyerPort = 1;
         m.timeLimitMs = 60 * 1000;
     }
@@ -114,6 +117,29 @@ TEST_F(PaddleKeyingTest, CqFromThePaddlesOnEveryInputInBothModes) {
     }
 }
 
+TEST_F(PaddleKeyingTest, TheReceiverReadsTheKeyersElementsAtTheirExactLengths) {
+    // A squeeze from a time of day off the hundredth steps: the marks and gaps the receiver
+    // reads are the keyer's, not the steps of its clock.
+    exerciseSettings.keyType = keyTypeIambicB;
+    m.setTimeOfDay(12, 0, 0, 0);
+    const std::int64_t start = m.nowMs() + 1003;
+    wire(Wiring::mouse, {{false, 0, 1000}, {true, 0, 1000}}, start);
+    KeyInput input = startKeyInput();
+    std::vector<int> marks, gaps;
+    while (m.nowMs() < start + 1500) {
+        sampleKeyInput(input, keyInputMs(), [&](const Reception& r) {
+            if (r.mark) marks.push_back(r.mark->ms);
+            if (r.gap) gaps.push_back(r.gap->ms);
+        });
+        delayMs(1);
+    }
+    stopKeyInput();
+    ASSERT_EQ(marks.size(), 7u);  // . - . - . - and mode B's one dot more
+    for (std::size_t i = 0; i < marks.size(); ++i)
+        EXPECT_EQ(marks[i], i % 2 == 0 ? unitMs : 3 * unitMs) << i;
+    for (int gap : gaps) EXPECT_EQ(gap, unitMs);
+}
+
 TEST_F(PaddleKeyingTest, TheStraightKeyIgnoresTheDashLineAndTheBottomRowNamesThePaddles) {
     // A straight key: the dash contact and the right button key nothing.
     EXPECT_EQ(keyRun(keyTypeStraight, Wiring::com, {{true, 0, 100}}), "");
@@ -123,12 +149,16 @@ TEST_F(PaddleKeyingTest, TheStraightKeyIgnoresTheDashLineAndTheBottomRowNamesThe
     exerciseSettings.keyType = keyTypeIambicB;
     settings.keyerPort = 1;
     drawKeyerScreen();
-    EXPECT_EQ(trimRight(screenRow(25)), "VERSION 3.60E Paddles iambic B");
+    EXPECT_EQ(trimRight(screenRow(25)), "VERSION 3.60E Paddles iambic B, 20 WPM");
     exerciseSettings.keyType = keyTypeIambicA;
     settings.keyerPort = lpt2KeyerPort;
     drawKeyerScreen();
     EXPECT_EQ(trimRight(screenRow(25)),
-              "VERSION 3.60E Paddles iambic A: dot pin 10, dash pin 13, ground pin 25");
+              "VERSION 3.60E Paddles iambic A, 20 WPM: dot pin 10, dash pin 13, ground 25");
+    // A port without a device: why, in the pins' place.
+    showKeyPortHint("/dev/parport1: no such device");
+    EXPECT_EQ(trimRight(screenRow(25)),
+              "VERSION 3.60E Paddles iambic A, 20 WPM /dev/parport1: no such device");
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "platform/installation.h"
+#include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -28,9 +29,8 @@ class InstallationTest : public ::testing::Test {
             if (const char* old = getenv(v)) saved_.emplace_back(v, old);
             unsetenv(v);
         }
-        std::string pattern = (std::filesystem::temp_directory_path() / "zam-conf-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        dir_ = makeScratchDir("zam-conf");
+        ASSERT_FALSE(dir_.empty());
     }
     void TearDown() override {
         for (const char* v : variables) unsetenv(v);

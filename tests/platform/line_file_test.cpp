@@ -1,4 +1,5 @@
 #include "platform/line_file.h"
+#include "support/scratch_dir.h"
 #include "support/whole_file.h"
 
 #include <gtest/gtest.h>
@@ -13,15 +14,11 @@ namespace {
 class PlainFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "line_file_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        dir = makeScratchDir("line_file", ::testing::TempDir());
+        ASSERT_FALSE(dir.empty());
         name = dir + "/history.tsv";
     }
-    void TearDown() override {
-        unlink(name.c_str());
-        rmdir(dir.c_str());
-    }
+    void TearDown() override { removeScratchDir(dir); }
     std::string dir, name;
 };
 

@@ -5,13 +5,12 @@
 #include <string>
 
 #include "base/exercise_settings.h"
+#include "morse/morse_table.h"
 #include "platform/keyboard.h"
 #include "progress/character_record.h"
 #include "progress/history.h"
 #include "support/sending_support.h"
 #include "support/whole_file.h"
-
-namespace {}  // namespace
 
 using CharacterDrillTest = PracticeTest;
 
@@ -48,4 +47,37 @@ TEST_F(CharacterDrillTest, ReactionTimeFromTheEndOfTheLastElement) {
     EXPECT_NE(history.find("\tcharacter drill\tlesson 1\t75\t15\t2\t"), std::string::npos)
         << history;
     EXPECT_NE(history.find("\t1\tE\n"), std::string::npos) << history;
+}
+
+// A student who knows every character: each is answered right as soon as it has sounded (told
+// by its elements on the tone timeline). After 50 answers, all right, the Koch order brings
+// its third character.
+TEST_F(CharacterDrillTest, KochOrderGrowsWhenNinetyPercentOfTheLastFiftyAreRight) {
+    exerciseSettings.drillPool = 0;
+    exerciseSettings.drillKochCharacters = 2;
+    const int unit = settings.dotUnit;
+    std::size_t heard = 0;  // tone events already answered
+    int answers = 0;
+    m.onTimeAdvanced = [&](std::int64_t now) {
+        const std::vector<ToneEvent>& tones = m.tones();
+        if (tones.size() <= heard || tones.back().hz == settings.toneHz) return;
+        if (now - tones.back().timeMs < 2 * unit) return;  // the character may go on
+        std::string pattern;
+        for (std::size_t i = heard; i + 1 < tones.size(); ++i)
+            if (tones[i].hz == settings.toneHz)
+                pattern += tones[i + 1].timeMs - tones[i].timeMs >= 2 * unit ? '-' : '.';
+        heard = tones.size();
+        if (pattern.empty()) return;
+        if (++answers > 50) {
+            m.pressKey(keyEsc, now);
+            m.typeKeys("x", now + 1000);
+        } else {
+            m.typeKeys(std::string(1, static_cast<char>(decodePattern(pattern))), now);
+        }
+    };
+    run(characterDrill);
+    EXPECT_EQ(exerciseSettings.drillKochCharacters, 3);
+    EXPECT_TRUE(screenContains("New character: U  ..-")) << screenDump();
+    EXPECT_TRUE(screenContains("Characters: K M U")) << screenDump();
+    EXPECT_TRUE(screenContains("Answers 50, right 50 (100.0 %)")) << screenDump();
 }

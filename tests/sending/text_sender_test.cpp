@@ -8,7 +8,6 @@
 
 #include "morse/morse_table.h"
 #include "platform/keyboard.h"
-#include "platform/nearest.h"
 #include "support/sending_support.h"
 
 class TextSenderTest : public PracticeTest {
@@ -228,7 +227,7 @@ TEST_F(TextSenderTest, FunctionKeysChangeTheNextCharacter) {
     EXPECT_EQ(settings.toneHz, 810);
     EXPECT_EQ(settings.letterSpace, 3);
     EXPECT_EQ(settings.speedCpm, 55);  // the saved speed moved with the key
-    EXPECT_EQ(settings.dotUnit, nearest(6000.0 / 55));
+    EXPECT_EQ(settings.dotUnit, 109);  // the stored unit at 55 cpm: 6000 / 55 = 109.09 ms
     EXPECT_NE(screenText(1).find("tone: 810"), std::string::npos);
 }
 
@@ -236,10 +235,10 @@ TEST_F(TextSenderTest, SpeedKeyAtTheLimit) {
     // A short text is sent at speed + step throughout; the speed restored at the end is the
     // entry speed moved by the key's five, whatever bound the raised speed met.
     const struct {
-        int speed, step, scanCode, restored;
+        int speed, step, scanCode, restored, dotUnitMs;  // the unit stored for the restored speed
     } cases[] = {
-        {300, 0, scanF2, 300},  {10, 0, scanF1, 10},  {290, 25, scanF2, 295},
-        {300, 25, scanF2, 300}, {10, 25, scanF1, 10},
+        {300, 0, scanF2, 300, 20},  {10, 0, scanF1, 10, 600},  {290, 25, scanF2, 295, 20},
+        {300, 25, scanF2, 300, 20}, {10, 25, scanF1, 10, 600},
     };
     for (const auto& c : cases) {
         startFresh();
@@ -250,7 +249,7 @@ TEST_F(TextSenderTest, SpeedKeyAtTheLimit) {
         answerPromptLater();
         sendText();
         EXPECT_EQ(settings.speedCpm, c.restored) << c.speed << "+" << c.step;
-        EXPECT_EQ(settings.dotUnit, nearest(6000.0 / c.restored)) << c.speed << "+" << c.step;
+        EXPECT_EQ(settings.dotUnit, c.dotUnitMs) << c.speed << "+" << c.step;
     }
 }
 

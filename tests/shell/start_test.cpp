@@ -20,13 +20,17 @@ class StartTest : public ProgramTest {
 };
 
 TEST_F(StartTest, FirstRunWithoutParameterFileReportsItThenUsesTheStandardSettings) {
+    // The key comes long after the start, so the report waits for it: the screen is read once,
+    // as the key arrives.
+    constexpr std::int64_t keyMs = 100'000;
     bool reportShown = false;
-    m.onTimeAdvanced = [&](std::int64_t) {
-        reportShown = reportShown || screenContains("Dos ERROR Nr.: 2  -  File not found");
+    m.onTimeAdvanced = [&](std::int64_t nowMs) {
+        if (nowMs == keyMs) reportShown = screenContains("Dos ERROR Nr.: 2  -  File not found");
     };
-    m.typeKeys(" ");
+    m.typeKeys(" ", keyMs);
     ASSERT_TRUE(runUntilWaiting([] { runProgram(); }));
     EXPECT_FALSE(m.keysPending());
+    EXPECT_TRUE(reportShown);
     EXPECT_EQ(fileStatus, 2);
     EXPECT_EQ(screenText(1),
               " speed: 60+ 0 ║ tone: 800 ║ space: 3 ║ chars: 180 ║ Zif: off    ║ 5'er:on");

@@ -25,8 +25,7 @@ std::string trimRight(std::string s) {
 void ProgramTest::SetUp() {
     char cwd[4096];
     oldDir_ = getcwd(cwd, sizeof cwd) ? cwd : ".";
-    std::string pattern = (std::filesystem::temp_directory_path() / "zam-test-XXXXXX").string();
-    tempDir = mkdtemp(pattern.data()) ? pattern : "";
+    tempDir = makeScratchDir("zam-test");
     ASSERT_FALSE(tempDir.empty());
     ASSERT_EQ(chdir(tempDir.c_str()), 0);
 

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 
 TemporaryMode::TemporaryMode(std::string path, mode_t mode) : path_(std::move(path)) {
@@ -14,6 +16,13 @@ TemporaryMode::TemporaryMode(std::string path, mode_t mode) : path_(std::move(pa
 
 TemporaryMode::~TemporaryMode() {
     if (applied_) chmod(path_.c_str(), oldMode_);
+}
+
+std::string makeScratchDir(const std::string& prefix, const std::string& base) {
+    const std::filesystem::path folder =
+        base.empty() ? std::filesystem::temp_directory_path() : std::filesystem::path(base);
+    std::string pattern = (folder / (prefix + "-XXXXXX")).string();
+    return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
 }
 
 void removeScratchDir(const std::string& path) {

@@ -22,8 +22,24 @@ class TemporaryMode {
     bool applied_ = false;
 };
 
+// A new, empty directory named prefix and six random characters under the temporary folder
+// (or under base); empty when it cannot be made.
+std::string makeScratchDir(const std::string& prefix, const std::string& base = {});
 // Removes a directory tree, also one holding read-only directories.
 void removeScratchDir(const std::string& path);
+
+// A scratch directory for a scope: made at once, removed with everything in it at the end.
+class ScratchDir {
+  public:
+    explicit ScratchDir(const std::string& prefix) : path_(makeScratchDir(prefix)) {}
+    ~ScratchDir() { removeScratchDir(path_); }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::string& path() const { return path_; }  // empty when it could not be made
+
+  private:
+    std::string path_;
+};
 
 // True when the tests run as root, where modes alone do not refuse access.
 bool runningAsRoot();

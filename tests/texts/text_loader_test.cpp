@@ -106,9 +106,9 @@ TEST_F(TextLoaderTest, LoadsTheChosenFileIntoTheBuffer) {
     EXPECT_EQ(bufferLines(), padded({"CQ CQ DE DL1ABC", "PSE K"}));
 }
 
-// A line of a gigabyte (mostly a hole in a sparse file) costs its first 80 characters of
+// A line of 128 MiB (mostly a hole in a sparse file) costs its first 80 characters of
 // memory, and the line after it still follows.
-TEST_F(TextLoaderTest, AGigabyteLineLoadsItsFirst80CharactersWithinBoundedMemory) {
+TEST_F(TextLoaderTest, AHugeLineLoadsItsFirst80CharactersWithinBoundedMemory) {
     const auto peakMemoryKb = [] {
         std::ifstream status("/proc/self/status");
         std::string word;
@@ -118,12 +118,14 @@ TEST_F(TextLoaderTest, AGigabyteLineLoadsItsFirst80CharactersWithinBoundedMemory
         }
         return kb;
     };
-    const off_t gigabyte = 1LL << 30;
+    // Twice the growth the load may show: a line held whole would exceed it.
+    constexpr long growthLimitKb = 64 * 1024;
+    const off_t lineLength = 2 * growthLimitKb * 1024;
     {
         const int fd = open("huge.txt", O_CREAT | O_WRONLY | O_TRUNC, 0644);
         ASSERT_GE(fd, 0);
         ASSERT_EQ(pwrite(fd, std::string(80, 'x').data(), 80, 0), 80);
-        ASSERT_EQ(pwrite(fd, "y\nnext\n", 7, gigabyte), 7);
+        ASSERT_EQ(pwrite(fd, "y\nnext\n", 7, lineLength), 7);
         close(fd);
     }
     const long before = peakMemoryKb();
@@ -131,7 +133,7 @@ TEST_F(TextLoaderTest, AGigabyteLineLoadsItsFirst80CharactersWithinBoundedMemory
     loadTextFile(dialogueFor("*.*"));
     EXPECT_EQ(fileStatus, 0);
     EXPECT_EQ(bufferLines(), padded({std::string(80, 'x'), "next"}));
-    EXPECT_LT(peakMemoryKb() - before, 64 * 1024);
+    EXPECT_LT(peakMemoryKb() - before, growthLimitKb);
 }
 
 // Bad files give the disk-error report and the repeat prompt; nothing half is kept.

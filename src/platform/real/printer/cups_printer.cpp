@@ -1,6 +1,5 @@
 #include "platform/real/printer/cups_printer.h"
 
-#include <cups/cups.h>
 #include <sys/socket.h>
 
 #include <atomic>
@@ -12,6 +11,7 @@
 #include <thread>
 
 #include "platform/models/cp437.h"
+#include "platform/real/printer/cups_library.h"
 #include "platform/real/process/exit_guard.h"
 
 namespace {
@@ -57,7 +57,7 @@ struct RequestWatch {
                 if (std::chrono::steady_clock::now() < deadline && !exitSignalPending()) continue;
                 cut = true;
                 // Again at every slice: the library may have opened the connection anew.
-                shutdown(httpGetFd(http), SHUT_RDWR);
+                shutdown(cups::httpGetFd(http), SHUT_RDWR);
             }
         });
     }
@@ -83,7 +83,7 @@ struct Connection {
     Connection& operator=(const Connection&) = delete;
     ~Connection() {
         watch.stop();  // before the connection it watches is closed
-        if (http != nullptr) httpClose(http);
+        if (http != nullptr) cups::httpClose(http);
     }
     bool usable() const { return http != nullptr && !timedOut && !watch.cut; }
 };
@@ -93,11 +93,13 @@ int giveUpWaiting(http_t*, void* connection) {
     return 0;
 }
 
+// The print server's library is loaded at the first status query or print.
 bool connect(Connection& c) {
-    c.http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                          connectTimeoutMs, nullptr);
+    if (!cups::load()) return false;
+    c.http = cups::httpConnect2(cups::cupsServer(), cups::ippPort(), nullptr, AF_UNSPEC,
+                                cups::cupsEncryption(), 1, connectTimeoutMs, nullptr);
     if (c.http == nullptr) return false;
-    httpSetTimeout(c.http, answerTimeoutSeconds, giveUpWaiting, &c);
+    cups::httpSetTimeout(c.http, answerTimeoutSeconds, giveUpWaiting, &c);
     c.watch.start(c.http);
     return true;
 }
@@ -106,25 +108,25 @@ bool connect(Connection& c) {
 // Asked on the connection itself: libcups' own look-ups open connections with long waits.
 std::string destinationName(Connection& c, const std::string& name) {
     if (!name.empty()) return name;
-    const char* fallback = cupsGetDefault2(c.http);
+    const char* fallback = cups::cupsGetDefault2(c.http);
     return fallback != nullptr && c.usable() ? fallback : "";
 }
 
 std::string attributeText(ipp_t* response, const char* name) {
-    ipp_attribute_t* a = ippFindAttribute(response, name, IPP_TAG_ZERO);
+    ipp_attribute_t* a = cups::ippFindAttribute(response, name, IPP_TAG_ZERO);
     if (a == nullptr) return "";
-    switch (ippGetValueTag(a)) {
+    switch (cups::ippGetValueTag(a)) {
         case IPP_TAG_ENUM:
         case IPP_TAG_INTEGER:
-            return std::to_string(ippGetInteger(a, 0));
+            return std::to_string(cups::ippGetInteger(a, 0));
         case IPP_TAG_BOOLEAN:
-            return ippGetBoolean(a, 0) ? "true" : "false";
+            return cups::ippGetBoolean(a, 0) ? "true" : "false";
         default:
             break;
     }
     std::string text;
-    for (int i = 0; i < ippGetCount(a); ++i) {
-        const char* v = ippGetString(a, i, nullptr);
+    for (int i = 0; i < cups::ippGetCount(a); ++i) {
+        const char* v = cups::ippGetString(a, i, nullptr);
         if (v == nullptr) continue;
         if (!text.empty()) text += ',';
         text += v;
@@ -136,20 +138,21 @@ std::optional<DestinationState> queryDestination(Connection& c, const std::strin
     static const char* const wanted[] = {"printer-state", "printer-state-reasons",
                                          "printer-is-accepting-jobs"};
     char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
-                     "/printers/%s", name.c_str());
-    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                  static_cast<int>(std::size(wanted)), nullptr, wanted);
-    ipp_t* response = cupsDoRequest(c.http, request, "/");
+    cups::httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost",
+                           cups::ippPort(), "/printers/%s", name.c_str());
+    ipp_t* request = cups::ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    cups::ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    cups::ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                        static_cast<int>(std::size(wanted)), nullptr, wanted);
+    ipp_t* response = cups::cupsDoRequest(c.http, request, "/");
     std::optional<DestinationState> state;
-    if (response != nullptr && c.usable() && cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE) {
+    if (response != nullptr && c.usable() &&
+        cups::cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE) {
         state = DestinationState{attributeText(response, "printer-state"),
                                  attributeText(response, "printer-is-accepting-jobs"),
                                  attributeText(response, "printer-state-reasons")};
     }
-    ippDelete(response);
+    cups::ippDelete(response);
     return state;
 }
 
@@ -179,19 +182,20 @@ bool cupsPrintLines(const std::string& name, const std::vector<std::string>& cp4
     std::string text;
     for (const auto& line : cp437Lines) text += cp437ToUtf8Text(line) + "\n";
     const char* d = destination.c_str();
-    const int job = cupsCreateJob(c.http, d, jobTitle, 0, nullptr);
+    const int job = cups::cupsCreateJob(c.http, d, jobTitle, 0, nullptr);
     if (job <= 0 || !c.usable()) return false;
-    const bool started =
-        cupsStartDocument(c.http, d, job, jobTitle, CUPS_FORMAT_TEXT, 1) == HTTP_STATUS_CONTINUE &&
-        c.usable();
+    const bool started = cups::cupsStartDocument(c.http, d, job, jobTitle, CUPS_FORMAT_TEXT, 1) ==
+                             HTTP_STATUS_CONTINUE &&
+                         c.usable();
     const bool written =
-        started && cupsWriteRequestData(c.http, text.data(), text.size()) == HTTP_STATUS_CONTINUE &&
+        started &&
+        cups::cupsWriteRequestData(c.http, text.data(), text.size()) == HTTP_STATUS_CONTINUE &&
         c.usable();
     const bool finished = started && c.usable() &&
-                          cupsFinishDocument(c.http, d) <= IPP_STATUS_OK_EVENTS_COMPLETE &&
+                          cups::cupsFinishDocument(c.http, d) <= IPP_STATUS_OK_EVENTS_COMPLETE &&
                           c.usable();
     if (written && finished) return true;
     // A server that stopped answering is not asked again.
-    if (c.usable()) cupsCancelJob2(c.http, d, job, 0);
+    if (c.usable()) cups::cupsCancelJob2(c.http, d, job, 0);
     return false;
 }

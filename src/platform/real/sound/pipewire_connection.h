@@ -4,7 +4,7 @@
 // stream's buffers handled in that real-time thread.
 #pragma once
 
-#include <pipewire/pipewire.h>
+#include "platform/real/sound/pipewire_library.h"
 
 struct PipeWireConnection {
     pw_thread_loop* loop = nullptr;

@@ -1,11 +1,11 @@
 #include "platform/real/sound/portaudio_stream.h"
 
-#include <portaudio.h>
 #include <pthread.h>
 #include <sched.h>
 
 #include <atomic>
 
+#include "platform/real/sound/portaudio_library.h"
 #include "platform/real/sound/tone_renderer.h"
 
 namespace {
@@ -48,7 +48,7 @@ struct AudioThreadPriority {
 };
 
 bool openDefaultOutput(std::string& problem) {
-    const PaDeviceIndex device = Pa_GetDefaultOutputDevice();
+    const PaDeviceIndex device = portaudio::Pa_GetDefaultOutputDevice();
     if (device == paNoDevice) {
         problem = "PortAudio finds no sound output device";
         return false;
@@ -58,18 +58,19 @@ bool openDefaultOutput(std::string& problem) {
     out.channelCount = 1;
     out.sampleFormat = paInt16;
     out.suggestedLatency = suggestedLatencySeconds;
-    if (const PaError error = Pa_OpenStream(&stream, nullptr, &out, sampleRate, framesPerBuffer,
-                                            paClipOff, play, nullptr);
+    if (const PaError error = portaudio::Pa_OpenStream(&stream, nullptr, &out, sampleRate,
+                                                       framesPerBuffer, paClipOff, play, nullptr);
         error != paNoError) {
-        problem =
-            std::string("PortAudio cannot open the default output: ") + Pa_GetErrorText(error);
+        problem = std::string("PortAudio cannot open the default output: ") +
+                  portaudio::Pa_GetErrorText(error);
         stream = nullptr;
         return false;
     }
-    const PaError error = Pa_StartStream(stream);
+    const PaError error = portaudio::Pa_StartStream(stream);
     if (error == paNoError) return true;
-    problem = std::string("PortAudio cannot start the default output: ") + Pa_GetErrorText(error);
-    Pa_CloseStream(stream);
+    problem = std::string("PortAudio cannot start the default output: ") +
+              portaudio::Pa_GetErrorText(error);
+    portaudio::Pa_CloseStream(stream);
     stream = nullptr;
     return false;
 }
@@ -77,20 +78,23 @@ bool openDefaultOutput(std::string& problem) {
 }  // namespace
 
 bool openPortAudioStream(FillDeviceBuffer fill, DeviceStreamInfo& info) {
+    if (!portaudio::load()) return false;
     const AudioThreadSignalMask mask;
     const AudioThreadPriority priority;
     fillBuffer = fill;
     underflows.store(0);
-    if (const PaError error = Pa_Initialize(); error != paNoError) {
-        info.problem = std::string("PortAudio does not start: ") + Pa_GetErrorText(error);
+    if (const PaError error = portaudio::Pa_Initialize(); error != paNoError) {
+        info.problem =
+            std::string("PortAudio does not start: ") + portaudio::Pa_GetErrorText(error);
         return false;
     }
     if (!openDefaultOutput(info.problem)) {
-        Pa_Terminate();
+        portaudio::Pa_Terminate();
         return false;
     }
-    const PaDeviceInfo* device = Pa_GetDeviceInfo(Pa_GetDefaultOutputDevice());
-    const PaStreamInfo* streamInfo = Pa_GetStreamInfo(stream);
+    const PaDeviceInfo* device =
+        portaudio::Pa_GetDeviceInfo(portaudio::Pa_GetDefaultOutputDevice());
+    const PaStreamInfo* streamInfo = portaudio::Pa_GetStreamInfo(stream);
     info.device = device != nullptr ? device->name : "?";
     info.framesPerBuffer = framesPerBuffer;
     info.outputLatencyMs = streamInfo != nullptr ? streamInfo->outputLatency * 1000 : 0;
@@ -101,9 +105,9 @@ bool openPortAudioStream(FillDeviceBuffer fill, DeviceStreamInfo& info) {
 void setPortAudioStreamPlaying(bool playing) {
     if (stream == nullptr) return;
     if (playing) {
-        Pa_StartStream(stream);
+        portaudio::Pa_StartStream(stream);
     } else {
-        Pa_StopStream(stream);
+        portaudio::Pa_StopStream(stream);
     }
 }
 
@@ -113,8 +117,8 @@ long portAudioUnderflows() {
 
 void closePortAudioStream() {
     if (stream == nullptr) return;
-    Pa_StopStream(stream);
-    Pa_CloseStream(stream);
-    Pa_Terminate();
+    portaudio::Pa_StopStream(stream);
+    portaudio::Pa_CloseStream(stream);
+    portaudio::Pa_Terminate();
     stream = nullptr;
 }

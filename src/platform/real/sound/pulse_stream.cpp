@@ -1,10 +1,9 @@
 #include "platform/real/sound/pulse_stream.h"
 
-#include <pulse/pulseaudio.h>
-
 #include <atomic>
 
 #include "platform/real/process/monotonic_clock.h"
+#include "platform/real/sound/pulse_library.h"
 #include "platform/real/sound/tone_renderer.h"
 
 namespace {
@@ -14,6 +13,7 @@ namespace {
 constexpr std::uint32_t frameBytes = sizeof(std::int16_t);
 constexpr std::uint32_t targetFrames = 384;
 constexpr std::uint32_t requestFrames = 128;
+constexpr std::uint32_t longestTargetFrames = 8 * targetFrames;  // 64 ms
 constexpr std::int64_t startTimeoutNs = 1'500'000'000;
 constexpr long waitStepNs = 2'000'000;
 
@@ -37,10 +37,10 @@ void writeRequested(pa_stream* stream, std::size_t bytes, void*) {
     while (bytes >= frameBytes) {
         void* data = nullptr;
         std::size_t n = bytes;
-        if (pa_stream_begin_write(stream, &data, &n) < 0 || data == nullptr) return;
+        if (pulse::pa_stream_begin_write(stream, &data, &n) < 0 || data == nullptr) return;
         n -= n % frameBytes;
         s.fill(std::span(static_cast<std::int16_t*>(data), n / frameBytes));
-        pa_stream_write(stream, data, n, nullptr, 0, PA_SEEK_RELATIVE);
+        pulse::pa_stream_write(stream, data, n, nullptr, 0, PA_SEEK_RELATIVE);
         bytes -= std::min(bytes, n);
     }
 }
@@ -53,36 +53,36 @@ void underflow(pa_stream*, void*) {
 template <typename Ready, typename Failed>
 bool waitUntil(Ready ready, Failed failed) {
     const std::int64_t end = monotonicClockNs() + startTimeoutNs;
-    pa_threaded_mainloop_lock(s.loop);
+    pulse::pa_threaded_mainloop_lock(s.loop);
     bool ok = ready();
     while (!ok && !failed() && monotonicClockNs() < end) {
-        pa_threaded_mainloop_unlock(s.loop);
+        pulse::pa_threaded_mainloop_unlock(s.loop);
         sleepNs(waitStepNs);
-        pa_threaded_mainloop_lock(s.loop);
+        pulse::pa_threaded_mainloop_lock(s.loop);
         ok = ready();
     }
-    pa_threaded_mainloop_unlock(s.loop);
+    pulse::pa_threaded_mainloop_unlock(s.loop);
     return ok;
 }
 
 bool contextReady() {
-    return pa_context_get_state(s.context) == PA_CONTEXT_READY;
+    return pulse::pa_context_get_state(s.context) == PA_CONTEXT_READY;
 }
 
 bool contextFailed() {
-    return !PA_CONTEXT_IS_GOOD(pa_context_get_state(s.context));
+    return !PA_CONTEXT_IS_GOOD(pulse::pa_context_get_state(s.context));
 }
 
 bool streamFailed() {
-    return contextFailed() || !PA_STREAM_IS_GOOD(pa_stream_get_state(s.stream));
+    return contextFailed() || !PA_STREAM_IS_GOOD(pulse::pa_stream_get_state(s.stream));
 }
 
 bool connectContext() {
-    s.context = pa_context_new(pa_threaded_mainloop_get_api(s.loop), "ZAM-Morse");
+    s.context = pulse::pa_context_new(pulse::pa_threaded_mainloop_get_api(s.loop), "ZAM-Morse");
     if (s.context == nullptr ||
-        pa_context_connect(s.context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+        pulse::pa_context_connect(s.context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
         return false;
-    return pa_threaded_mainloop_start(s.loop) == 0 && waitUntil(contextReady, contextFailed);
+    return pulse::pa_threaded_mainloop_start(s.loop) == 0 && waitUntil(contextReady, contextFailed);
 }
 
 bool connectStream() {
@@ -95,46 +95,47 @@ bool connectStream() {
     attributes.fragsize = static_cast<std::uint32_t>(-1);
     const auto flags = static_cast<pa_stream_flags_t>(
         PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
-    pa_threaded_mainloop_lock(s.loop);
-    s.stream = pa_stream_new(s.context, "Morse", &spec, nullptr);
+    pulse::pa_threaded_mainloop_lock(s.loop);
+    s.stream = pulse::pa_stream_new(s.context, "Morse", &spec, nullptr);
     bool connected = s.stream != nullptr;
     if (connected) {
-        pa_stream_set_write_callback(s.stream, writeRequested, nullptr);
-        pa_stream_set_underflow_callback(s.stream, underflow, nullptr);
-        connected = pa_stream_connect_playback(s.stream, nullptr, &attributes, flags, nullptr,
-                                               nullptr) == 0;
+        pulse::pa_stream_set_write_callback(s.stream, writeRequested, nullptr);
+        pulse::pa_stream_set_underflow_callback(s.stream, underflow, nullptr);
+        connected = pulse::pa_stream_connect_playback(s.stream, nullptr, &attributes, flags,
+                                                      nullptr, nullptr) == 0;
     }
-    pa_threaded_mainloop_unlock(s.loop);
+    pulse::pa_threaded_mainloop_unlock(s.loop);
     return connected &&
            waitUntil([] { return s.playing.load(std::memory_order_acquire); }, streamFailed);
 }
 
 void describe(DeviceStreamInfo& info) {
-    pa_threaded_mainloop_lock(s.loop);
-    const char* device = pa_stream_get_device_name(s.stream);
+    pulse::pa_threaded_mainloop_lock(s.loop);
+    const char* device = pulse::pa_stream_get_device_name(s.stream);
     info.device = device != nullptr ? device : "?";
-    const pa_buffer_attr* attributes = pa_stream_get_buffer_attr(s.stream);
+    const pa_buffer_attr* attributes = pulse::pa_stream_get_buffer_attr(s.stream);
     info.framesPerBuffer = attributes != nullptr ? attributes->minreq / frameBytes : requestFrames;
     pa_usec_t latency = 0;
     int negative = 0;
-    if (pa_stream_get_latency(s.stream, &latency, &negative) == 0 && negative == 0) {
+    if (pulse::pa_stream_get_latency(s.stream, &latency, &negative) == 0 && negative == 0) {
         info.outputLatencyMs = static_cast<double>(latency) / 1000;
     } else if (attributes != nullptr) {
         info.outputLatencyMs = 1000.0 * attributes->tlength / frameBytes / sampleRate;
     }
-    pa_threaded_mainloop_unlock(s.loop);
+    pulse::pa_threaded_mainloop_unlock(s.loop);
     info.realTime = s.realTime.load();
 }
 
 }  // namespace
 
 bool openPulseStream(FillDeviceBuffer fill, DeviceStreamInfo& info) {
+    if (!pulse::load()) return false;
     const AudioThreadSignalMask mask;
     s.fill = fill;
     s.playing.store(false);
     s.realTime.store(false);
     s.underflows.store(0);
-    s.loop = pa_threaded_mainloop_new();
+    s.loop = pulse::pa_threaded_mainloop_new();
     if (s.loop == nullptr || !connectContext()) {
         info.problem = "no PulseAudio server answers";
         closePulseStream();
@@ -149,11 +150,27 @@ bool openPulseStream(FillDeviceBuffer fill, DeviceStreamInfo& info) {
     return true;
 }
 
+double lengthenPulseStream() {
+    pulse::pa_threaded_mainloop_lock(s.loop);
+    const pa_buffer_attr* now = pulse::pa_stream_get_buffer_attr(s.stream);
+    double targetMs = 0;
+    if (now != nullptr && now->tlength < longestTargetFrames * frameBytes) {
+        pa_buffer_attr longer = *now;
+        longer.tlength *= 2;
+        longer.minreq *= 2;
+        targetMs = 1000.0 * longer.tlength / frameBytes / sampleRate;
+        if (pa_operation* o = pulse::pa_stream_set_buffer_attr(s.stream, &longer, nullptr, nullptr))
+            pulse::pa_operation_unref(o);
+    }
+    pulse::pa_threaded_mainloop_unlock(s.loop);
+    return targetMs;
+}
+
 void setPulseStreamPlaying(bool playing) {
-    pa_threaded_mainloop_lock(s.loop);
-    if (pa_operation* o = pa_stream_cork(s.stream, playing ? 0 : 1, nullptr, nullptr))
-        pa_operation_unref(o);
-    pa_threaded_mainloop_unlock(s.loop);
+    pulse::pa_threaded_mainloop_lock(s.loop);
+    if (pa_operation* o = pulse::pa_stream_cork(s.stream, playing ? 0 : 1, nullptr, nullptr))
+        pulse::pa_operation_unref(o);
+    pulse::pa_threaded_mainloop_unlock(s.loop);
 }
 
 long pulseUnderflows() {
@@ -162,18 +179,18 @@ long pulseUnderflows() {
 
 void closePulseStream() {
     if (s.loop == nullptr) return;
-    pa_threaded_mainloop_lock(s.loop);
+    pulse::pa_threaded_mainloop_lock(s.loop);
     if (s.stream != nullptr) {
-        pa_stream_disconnect(s.stream);
-        pa_stream_unref(s.stream);
+        pulse::pa_stream_disconnect(s.stream);
+        pulse::pa_stream_unref(s.stream);
     }
     if (s.context != nullptr) {
-        pa_context_disconnect(s.context);
-        pa_context_unref(s.context);
+        pulse::pa_context_disconnect(s.context);
+        pulse::pa_context_unref(s.context);
     }
-    pa_threaded_mainloop_unlock(s.loop);
-    pa_threaded_mainloop_stop(s.loop);
-    pa_threaded_mainloop_free(s.loop);
+    pulse::pa_threaded_mainloop_unlock(s.loop);
+    pulse::pa_threaded_mainloop_stop(s.loop);
+    pulse::pa_threaded_mainloop_free(s.loop);
     s.loop = nullptr;
     s.context = nullptr;
     s.stream = nullptr;

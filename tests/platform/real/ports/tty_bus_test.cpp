@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/models/pc_serial_registers.h"
+#include "support/processes.h"
 
 namespace {
 
@@ -111,18 +112,10 @@ std::size_t handledCount() {
     return n;
 }
 
-template <typename Condition>
-bool waitUntil(Condition condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+constexpr int waitMs = 5000, waitStepMs = 1;
 
 bool waitForHandled(std::size_t n) {
-    return waitUntil([n] { return handledCount() >= n; });
+    return waitUntil([n] { return handledCount() >= n; }, waitMs, waitStepMs);
 }
 
 // Programs COM1 as the serial driver's open does for the keyer and installs takeBytes.
@@ -172,49 +165,6 @@ class TtyBusTest : public ::testing::Test {
     }
     FakeTty tty;
 };
-
-TEST(TtyLineMapping, LineControlAndDivisorBecomeLineSettings) {
-    struct Case {
-        std::uint8_t lcr;
-        std::uint16_t divisor;
-        TtyLineSettings line;
-    };
-    const Case cases[] = {
-        {0x03, 96, {1200, 8, 'N', 1}},  {0x1B, 12, {9600, 8, 'E', 1}},
-        {0x0C, 1047, {110, 5, 'O', 2}}, {0x07, 1, {115200, 8, 'N', 2}},
-        {0x02, 384, {300, 7, 'N', 1}},  {0x2A, 6, {19200, 7, 'M', 1}},
-        {0x39, 3, {38400, 6, 'S', 1}},  {0x03, 0, {0, 8, 'N', 1}},
-        {0x03, 100, {1200, 8, 'N', 1}},  // 1152 baud: the nearest rate a tty has
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(ttyLineSettings(c.lcr, c.divisor), c.line) << int(c.lcr) << " " << c.divisor;
-    }
-}
-
-TEST(TtyLineMapping, ModemControlAndStatusBits) {
-    const struct {
-        bool dtr, rts;
-        TtyModemChange change;
-    } controls[] = {
-        {true, true, {TIOCM_DTR | TIOCM_RTS, 0}},
-        {true, false, {TIOCM_DTR, TIOCM_RTS}},
-        {false, true, {TIOCM_RTS, TIOCM_DTR}},
-        {false, false, {0, TIOCM_DTR | TIOCM_RTS}},
-    };
-    for (const auto& c : controls) EXPECT_EQ(ttyModemChange(c.dtr, c.rts), c.change);
-
-    const struct {
-        int tiocm;
-        std::uint8_t msr;
-    } lines[] = {
-        {0, 0},
-        {TIOCM_DSR, uartMsrDsr},
-        {TIOCM_CTS, uartMsrCts},
-        {TIOCM_RNG | TIOCM_CAR, uartMsrRi | uartMsrDcd},
-        {TIOCM_DTR | TIOCM_RTS | TIOCM_LE, 0},  // our own outputs are no inputs
-    };
-    for (const auto& l : lines) EXPECT_EQ(ttyModemStatus(l.tiocm), l.msr) << l.tiocm;
-}
 
 TEST_F(TtyBusTest, ADeviceThatCannotBeOpenedReadsAsNoUartAndSaysWhy) {
     struct Case {
@@ -384,7 +334,8 @@ TEST_F(TtyBusTest, AVanishedDeviceReadsKeyUpOnceLoggedAndTheNextProbeTriesAgain)
             tty.modemRead = c.modemRead;
             tty.openError = ENODEV;
         }
-        ASSERT_TRUE(waitUntil([] { return (ttyBusIn(com1 + uartMsr) & uartMsrDsr) == 0; }));
+        ASSERT_TRUE(waitUntil([] { return (ttyBusIn(com1 + uartMsr) & uartMsrDsr) == 0; }, waitMs,
+                              waitStepMs));
         EXPECT_EQ(ttyBusIn(com1 + uartMcr), 0x0B);  // the UART still answers the program
         EXPECT_EQ(ttyBusIn(com1 + uartMsr) & uartMsrDsr, 0);
         {
@@ -510,7 +461,7 @@ TEST_F(PtyBusTest, AClosedOtherEndReadsKeyUpAndIsLoggedOnce) {
     openCom1AsTheDriverDoes();
     close(master);
     master = -1;
-    ASSERT_TRUE(waitUntil([] { return ttyBusProblem(1) != ""; }));
+    ASSERT_TRUE(waitUntil([] { return ttyBusProblem(1) != ""; }, waitMs, waitStepMs));
     EXPECT_EQ(ttyBusIn(com1 + uartMsr) & uartMsrDsr, 0);  // not 0xFF: the key is up
     EXPECT_EQ(ttyBusIn(com1 + uartMcr), uartMcrDtr | uartMcrRts | uartMcrOut2);
     ASSERT_EQ(logged.size(), 1u);

@@ -18,21 +18,20 @@
 #include <vector>
 
 #include "platform/real/sound/tone_renderer.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
 class WavSinkTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zam-sink-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        dir_ = makeScratchDir("zam-sink");
+        ASSERT_FALSE(dir_.empty());
         path_ = dir_ + "/out.wav";
     }
     void TearDown() override {
         closeAudio();
-        std::remove(path_.c_str());
-        rmdir(dir_.c_str());
+        removeScratchDir(dir_);
     }
     std::vector<std::int16_t> samples() const {
         std::ifstream in(path_, std::ios::binary);
@@ -203,6 +202,40 @@ TEST_F(WavSinkTest, AWriteThatFailsStopsTheRecordingAndSaysSoOnce) {
     std::uint32_t dataBytes = 0;
     std::memcpy(&dataBytes, header + 40, 4);
     EXPECT_EQ(dataBytes, recorded.size() * 2);  // the header matches what is in the file
+}
+
+TEST(AudioSetting, NamesTheSink) {
+    const struct {
+        const char* setting;
+        SinkKind kind;
+        const char* path;
+        DeviceRoute route = DeviceRoute::serversOwnFirst;
+    } cases[] = {
+        {"device", SinkKind::device, ""},
+        {"portaudio", SinkKind::device, "", DeviceRoute::portAudio},
+        {"wav:/tmp/a.wav", SinkKind::wavPaced, "/tmp/a.wav"},
+        {"wav-fast:out.wav", SinkKind::wavFast, "out.wav"},
+        {"none", SinkKind::none, ""},
+    };
+    for (const auto& c : cases) {
+        const std::optional<SinkChoice> choice = parseAudioSetting(c.setting);
+        ASSERT_TRUE(choice) << c.setting;
+        EXPECT_EQ(choice->kind, c.kind) << c.setting;
+        EXPECT_EQ(choice->path, c.path) << c.setting;
+        EXPECT_EQ(choice->route, c.route) << c.setting;
+        EXPECT_EQ(audioSettingProblem(c.setting), "") << c.setting;
+    }
+}
+
+// These used to mean the sound card without a word.
+TEST(AudioSetting, ASettingThatNamesNoSinkIsSaidWithTheChoices) {
+    for (const char* setting : {"NONE", " none", "wav", "wav:", "wav-fast:", "", "speaker"}) {
+        EXPECT_FALSE(parseAudioSetting(setting)) << setting;
+        EXPECT_EQ(audioSettingProblem(setting),
+                  std::string("unknown audio setting \"") + setting +
+                      "\" (the choices: device, portaudio, none, wav:PATH, wav-fast:PATH); "
+                      "using device.");
+    }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "platform/real/sound/wav_file.h"
+#include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -45,15 +46,11 @@ void expectValid(const std::vector<std::uint8_t>& f, std::uint32_t samples) {
 class WavFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zam-wav-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        dir_ = makeScratchDir("zam-wav");
+        ASSERT_FALSE(dir_.empty());
         path_ = dir_ + "/out.wav";
     }
-    void TearDown() override {
-        std::remove(path_.c_str());
-        rmdir(dir_.c_str());
-    }
+    void TearDown() override { removeScratchDir(dir_); }
     std::string dir_, path_;
 };
 

@@ -1,4 +1,4 @@
-#include "practice/word_lists.h"
+#include "sending/word_lists.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "morse/morse_table.h"
-#include "practice/callsigns.h"
+#include "sending/callsigns.h"
 #include "support/program_fixture.h"
 
 using WordListTest = ProgramTest;

@@ -1,4 +1,4 @@
-#include "practice/callsigns.h"
+#include "sending/callsigns.h"
 
 #include "platform/random.h"
 

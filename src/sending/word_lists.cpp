@@ -1,4 +1,4 @@
-#include "practice/word_lists.h"
+#include "sending/word_lists.h"
 
 #include <iterator>
 
