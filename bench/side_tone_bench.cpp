@@ -124,6 +124,7 @@ KeyedRun keyDecoder(std::int64_t lengthMs, const std::string& setting = "device"
     m.typeKeys("x", lengthMs);
     const QuietStderr quiet;  // the sound library's messages, about underruns too
     openSink(setting);
+    waitForAudioDevice();  // it opens alongside; the figures are the open device's
     run.sink = sinkName();
     run.api = audioDeviceSoundSystem();
     run.outputLatencyMs = audioDeviceOutputLatencyMs();
@@ -321,8 +322,9 @@ void benchSideTone(const BenchOptions& options) {
         if (serverWanted(kind)) benchOnServer(kind, options);
     printNote(
         "paths: the decoder's sample loop in-process -> on PipeWire its own protocol, the"
-        " buffers filled in the library's real-time thread; on PulseAudio (and 'through"
-        " PortAudio') PortAudio's callback -> ALSA's pulse plugin -> the server's pulse protocol");
+        " buffers filled in the library's real-time thread; on PulseAudio its own protocol, the"
+        " buffers filled in the threaded main loop's thread; 'through PortAudio': PortAudio's"
+        " callback -> ALSA's pulse plugin -> the server's pulse protocol");
     printNote(
         "a tone sample counts when the recorder has it: on PipeWire its own capture of the"
         " monitor, stamped in each graph cycle; on PulseAudio parec with 1 ms fragments");

@@ -20,6 +20,11 @@ constexpr std::uint64_t leadSamples = 20 * samplesPerMs;
 constexpr std::int64_t stallNs = 250'000'000;
 constexpr std::int64_t waitStepNs = 1'000'000;
 constexpr std::int64_t retryNs = 1'000'000'000;
+// Without real-time rights a busy machine makes the stream miss its turn now and then: after
+// this many underruns within a minute it asks for a longer period, which costs latency, not
+// sound.
+constexpr long underrunsBeforeLengthening = 2;
+constexpr std::int64_t underrunWindowNs = 60'000'000'000;
 // A quiet stream is stopped only once what the server holds has surely played.
 constexpr double quietMarginMs = 50;
 
@@ -29,20 +34,22 @@ struct DeviceBackend {
     bool (*open)(FillDeviceBuffer fill, DeviceStreamInfo& info);
     void (*setPlaying)(bool playing);
     long (*underflows)();
+    double (*lengthen)();  // a longer period after underruns: its latency in ms, 0 when none
     void (*close)();
 };
 
-long noneReported() {
+double notLengthened() {
     return 0;
 }
 
-constexpr DeviceBackend pipeWireBackend{"PipeWire", openPipeWireStream, setPipeWireStreamPlaying,
-                                        noneReported, closePipeWireStream};
-constexpr DeviceBackend pulseBackend{"PulseAudio", openPulseStream, setPulseStreamPlaying,
-                                     pulseUnderflows, closePulseStream};
-constexpr DeviceBackend portAudioBackend{"PortAudio", openPortAudioStream,
-                                         setPortAudioStreamPlaying, portAudioUnderflows,
-                                         closePortAudioStream};
+constexpr DeviceBackend pipeWireBackend{
+    "PipeWire",         openPipeWireStream,     setPipeWireStreamPlaying,
+    pipeWireLateCycles, lengthenPipeWireStream, closePipeWireStream};
+constexpr DeviceBackend pulseBackend{"PulseAudio",    openPulseStream,     setPulseStreamPlaying,
+                                     pulseUnderflows, lengthenPulseStream, closePulseStream};
+constexpr DeviceBackend portAudioBackend{
+    "PortAudio",         openPortAudioStream, setPortAudioStreamPlaying,
+    portAudioUnderflows, notLengthened,       closePortAudioStream};
 
 constexpr const DeviceBackend* serversOwnFirst[] = {&pipeWireBackend, &pulseBackend,
                                                     &portAudioBackend};
@@ -82,6 +89,8 @@ struct Device {
     bool streamRunning = false;               // not stopped while quiet
     std::int64_t lastWriteNs = 0;
     long earlierUnderflows = 0;  // of the streams before a reopening
+    std::int64_t underrunWindowStartNs = 0;
+    long underrunsAtWindowStart = 0;
 };
 
 Ring ring;
@@ -143,6 +152,8 @@ void logDevice() {
 
 bool openStream(const DeviceBackend& backend) {
     device.info = DeviceStreamInfo{};
+    device.underrunWindowStartNs = 0;
+    device.underrunsAtWindowStart = 0;
     if (!backend.open(fillBuffer, device.info)) return false;
     device.backend = &backend;
     device.streamRunning = true;
@@ -221,6 +232,28 @@ void loseStream() {
     device.opener = std::thread(reopen);
 }
 
+void lengthenAfterUnderruns() {
+    if (device.info.realTime) return;
+    const long underruns = device.backend->underflows();
+    const std::int64_t now = monotonicClockNs();
+    const bool windowOver = now - device.underrunWindowStartNs > underrunWindowNs;
+    if (!windowOver && underruns - device.underrunsAtWindowStart < underrunsBeforeLengthening)
+        return;
+    if (!windowOver) {
+        if (const double ms = device.backend->lengthen(); ms > 0) {
+            device.info.outputLatencyMs += ms / 2;  // the added half of the new period
+            char line[200];
+            std::snprintf(line, sizeof line,
+                          "sound: %ld underruns within a minute and no real-time rights; the "
+                          "stream's period grows to %.1f ms",
+                          underruns - device.underrunsAtWindowStart, ms);
+            logLine(line);
+        }
+    }
+    device.underrunWindowStartNs = now;
+    device.underrunsAtWindowStart = underruns;
+}
+
 void startStream() {
     if (device.streamRunning) return;
     device.backend->setPlaying(true);
@@ -280,7 +313,10 @@ bool writeAudioDevice(std::span<const std::int16_t> samples) {
         done += n;
     }
     device.lastWriteNs = monotonicClockNs();
-    if (waitUntilQueuedAtMost(leadSamples)) return true;
+    if (waitUntilQueuedAtMost(leadSamples)) {
+        lengthenAfterUnderruns();
+        return true;
+    }
     loseStream();
     return false;
 }

@@ -11,4 +11,7 @@
 bool openPipeWireStream(FillDeviceBuffer fill, DeviceStreamInfo& info);
 // Inactive, the stream is left out of the graph's cycle: nothing is asked for, nothing wakes.
 void setPipeWireStreamPlaying(bool playing);
+long pipeWireLateCycles();  // calls that came well after their cycle: most likely dropouts
+// Asks for a cycle twice as long; its length in ms, 0 at the longest.
+double lengthenPipeWireStream();
 void closePipeWireStream();

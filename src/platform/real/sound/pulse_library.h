@@ -21,6 +21,7 @@
     F(pa_stream_get_latency)            \
     F(pa_stream_get_state)              \
     F(pa_stream_new)                    \
+    F(pa_stream_set_buffer_attr)        \
     F(pa_stream_set_underflow_callback) \
     F(pa_stream_set_write_callback)     \
     F(pa_stream_unref)                  \

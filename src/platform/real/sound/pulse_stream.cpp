@@ -13,6 +13,7 @@ namespace {
 constexpr std::uint32_t frameBytes = sizeof(std::int16_t);
 constexpr std::uint32_t targetFrames = 384;
 constexpr std::uint32_t requestFrames = 128;
+constexpr std::uint32_t longestTargetFrames = 8 * targetFrames;  // 64 ms
 constexpr std::int64_t startTimeoutNs = 1'500'000'000;
 constexpr long waitStepNs = 2'000'000;
 
@@ -147,6 +148,22 @@ bool openPulseStream(FillDeviceBuffer fill, DeviceStreamInfo& info) {
     }
     describe(info);
     return true;
+}
+
+double lengthenPulseStream() {
+    pulse::pa_threaded_mainloop_lock(s.loop);
+    const pa_buffer_attr* now = pulse::pa_stream_get_buffer_attr(s.stream);
+    double targetMs = 0;
+    if (now != nullptr && now->tlength < longestTargetFrames * frameBytes) {
+        pa_buffer_attr longer = *now;
+        longer.tlength *= 2;
+        longer.minreq *= 2;
+        targetMs = 1000.0 * longer.tlength / frameBytes / sampleRate;
+        if (pa_operation* o = pulse::pa_stream_set_buffer_attr(s.stream, &longer, nullptr, nullptr))
+            pulse::pa_operation_unref(o);
+    }
+    pulse::pa_threaded_mainloop_unlock(s.loop);
+    return targetMs;
 }
 
 void setPulseStreamPlaying(bool playing) {

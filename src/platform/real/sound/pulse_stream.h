@@ -11,4 +11,6 @@
 bool openPulseStream(FillDeviceBuffer fill, DeviceStreamInfo& info);
 void setPulseStreamPlaying(bool playing);  // corked, the server asks for nothing
 long pulseUnderflows();                    // times the server ran short of samples
+// Doubles the target length and the request size; their new latency in ms, 0 at the longest.
+double lengthenPulseStream();
 void closePulseStream();
