@@ -46,7 +46,7 @@ struct Drill {
     std::vector<std::pair<char, int>> comingBack;  // character, others still before it
     std::deque<bool> lastAnswers;                  // for the Koch order's growth
     ExerciseCharacters tallies;
-    std::map<int, int> reactions;
+    std::map<int, long long> reactions;  // how often each reaction time came
     int answers = 0, right = 0;
     std::string missed;
 };
@@ -87,20 +87,9 @@ void writeRow(int row, const std::string& text) {
     writeAt(1, row, padded);
 }
 
-int medianReaction(const Drill& d) {
-    int count = 0;
-    for (const auto& [ms, n] : d.reactions) count += n;
-    int seen = 0;
-    for (const auto& [ms, n] : d.reactions) {
-        seen += n;
-        if (2 * seen >= count) return ms;
-    }
-    return -1;
-}
-
 void drawFigures(const Drill& d) {
     char text[120];
-    const int median = medianReaction(d);
+    const int median = medianOfCounts(d.reactions);
     std::snprintf(text, sizeof text, "Answers %d, right %d (%.1f %%), median reaction %s",
                   d.answers, d.right, d.answers == 0 ? 0.0 : 100.0 * d.right / d.answers,
                   median < 0 ? "-" : (std::to_string(median) + " ms").c_str());
