@@ -15,9 +15,10 @@
 namespace {
 
 const char* const usage =
-    "Usage: zam-morse [-h | --help | -V | --version |\n"
-    "                  --progress [--since YYYY-MM-DD] [--characters | --fist] [--tsv]]";
+    "Usage: zam-morse [-h | --help | -V | --version]\n"
+    "       zam-morse --progress [--since YYYY-MM-DD] [--characters | --fist] [--tsv]";
 
+// Every line within 80 columns, the width the program is made for.
 int printHelp(int, char**) {
     std::printf(
         "%s\n"
@@ -25,17 +26,17 @@ int printHelp(int, char**) {
         "Run it in the directory that holds vidarivo.par, your texts and code files.\n"
         "--progress prints your progress from the practice history of this directory\n"
         "(.zam-morse-history.tsv): minutes per day, speed and errors per week, the\n"
-        "characters missed most often, each character's accuracy; --since limits it, --tsv\n"
-        "prints the weekly table, --characters the characters alone (with --tsv one line\n"
-        "each, from .zam-morse-characters.tsv), --fist the keyer runs' sending figures\n"
-        "alone (with --tsv one line a run, from .zam-morse-fist.tsv).\n"
+        "characters missed most often, each character's accuracy; --since limits it,\n"
+        "--tsv prints the weekly table, --characters the characters alone (with --tsv\n"
+        "one line each, from .zam-morse-characters.tsv), --fist the keyer runs' sending\n"
+        "figures alone (with --tsv one line a run, from .zam-morse-fist.tsv).\n"
         "Settings of the installation: ~/.config/zam-morse/zam-morse.conf, or the\n"
         "environment: ZAM_MORSE_AUDIO (device | portaudio | wav:PATH | wav-fast:PATH |\n"
         "none), ZAM_MORSE_ACCESS_CODE, ZAM_MORSE_COM1..4, ZAM_MORSE_LPT1..2,\n"
         "ZAM_MORSE_PRINTER, ZAM_MORSE_CONFIG (another settings file).\n"
-        "Band conditions for one run: ZAM_MORSE_NOISE (off | -6..20 dB), ZAM_MORSE_FADING\n"
-        "(off | slow | fast), ZAM_MORSE_STATIC and ZAM_MORSE_QRM (off | on); ZAM_MORSE_SEED\n"
-        "fixes every random choice of a run.\n",
+        "Band conditions for one run: ZAM_MORSE_NOISE (off | -6..20 dB),\n"
+        "ZAM_MORSE_FADING (off | slow | fast), ZAM_MORSE_STATIC and ZAM_MORSE_QRM\n"
+        "(off | on); ZAM_MORSE_SEED fixes every random choice of a run.\n",
         usage);
     return 0;
 }

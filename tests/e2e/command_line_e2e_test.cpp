@@ -24,7 +24,11 @@ TEST(CommandLine, OptionsAnswerOnTheRightStreamWithTheRightStatus) {
     Terminal folder;  // only its empty directory
     const std::string help = runProgramCommand(folder.dir(), "--help").output;
     const std::string usage = help.substr(0, help.find("A Morse-code trainer"));
-    ASSERT_EQ(usage.rfind("Usage: zam-morse [-h | --help | -V | --version |", 0), 0u) << help;
+    ASSERT_EQ(usage.rfind("Usage: zam-morse [-h | --help | -V | --version]\n", 0), 0u) << help;
+    std::size_t lineStart = 0;
+    for (std::size_t end; (end = help.find('\n', lineStart)) != std::string::npos;
+         lineStart = end + 1)
+        EXPECT_LE(end - lineStart, 80u) << help.substr(lineStart, end - lineStart);
     const CommandCase cases[] = {
         {"--help", 0, "Usage: zam-morse [-h | --help", ""},
         {"-h", 0, "Usage: zam-morse [-h | --help", ""},
