@@ -23,9 +23,10 @@ constexpr std::int64_t nsPerSecond = 1'000'000'000;
 constexpr std::int64_t stallNs = 250'000'000;
 constexpr std::int64_t waitStepNs = 1'000'000;
 constexpr std::int64_t retryNs = 1'000'000'000;
-// A busy machine makes the stream miss its turn now and then (the program's thread without
-// real-time rights, or the sound server's): after this many underruns within a minute it asks
-// for a longer period, which costs a few milliseconds of latency instead of sound.
+// Without real-time rights a busy machine makes the stream miss its turn now and then: after
+// this many underruns within a minute it asks for a longer period, which costs a few
+// milliseconds of latency instead of sound. A real-time stream keeps its short period (its
+// rare underruns come from the server, which a longer period helped little against the cost).
 constexpr long underrunsBeforeLengthening = 2;
 constexpr std::int64_t underrunWindowNs = 60'000'000'000;
 // A quiet stream is stopped only once what the server holds has surely played.
@@ -296,6 +297,7 @@ void loseStream() {
 }
 
 void lengthenAfterUnderruns() {
+    if (device.info.realTime) return;
     const long underruns = device.backend->underflows();
     const std::int64_t now = monotonicClockNs();
     const bool windowOver = now - device.underrunWindowStartNs > underrunWindowNs;
@@ -306,10 +308,9 @@ void lengthenAfterUnderruns() {
             device.info.outputLatencyMs += ms / 2;  // the added half of the new period
             char line[200];
             std::snprintf(line, sizeof line,
-                          "sound: %ld underruns within a minute (audio threads %s); the "
+                          "sound: %ld underruns within a minute and no real-time rights; the "
                           "stream's period grows to %.1f ms",
-                          underruns - device.underrunsAtWindowStart,
-                          device.info.realTime ? "real-time" : "not real-time", ms);
+                          underruns - device.underrunsAtWindowStart, ms);
             logLine(line);
         }
     }
