@@ -126,3 +126,4 @@ void benchSideTone(const BenchOptions& options);
 void benchBand(const BenchOptions& options);
 void benchWeakCharacters(const BenchOptions& options);
 void benchPaddles(const BenchOptions& options);
+void benchFistReport(const BenchOptions& options);

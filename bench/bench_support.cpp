@@ -9,6 +9,7 @@
 
 #include "bench.h"
 
+#include "base/exercise_settings.h"
 #include "base/program_state.h"
 #include "base/settings.h"
 #include "morse/morse_table.h"
@@ -132,6 +133,7 @@ void resetKeyerProgram(BenchMachine& m) {
     settings.keyerQsoMode = false;
     settings.keyerAutoSpeed = false;
     settings.keyerDoubleScreen = false;
+    exerciseSettings.fistReport = 0;  // the run ends at its key, with no report waiting for one
 }
 
 bool openSink(const std::string& setting) {

@@ -1,7 +1,7 @@
 // zam_bench: prints the performance figures of the program. Figures only, never pass or fail:
 // the targets are printed beside them.
 //   zam_bench [--short] [--binary PATH] [NAME...]   NAME: keying pacing decoder program generator
-//   texts fist progress sidetone weak paddles band beside
+//   texts fist progress sidetone weak paddles band beside fistreport
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -27,11 +27,11 @@ struct Benchmark {
 };
 
 constexpr Benchmark benchmarks[] = {
-    {"keying", benchKeying},       {"pacing", benchPacing},       {"decoder", benchDecoder},
-    {"program", benchProgram},     {"generator", benchGenerator}, {"texts", benchTextFiles},
-    {"fist", benchFist},           {"progress", benchProgress},   {"sidetone", benchSideTone},
-    {"weak", benchWeakCharacters}, {"paddles", benchPaddles},     {"band", benchBand},
-    {"beside", benchBesideCwcp},
+    {"keying", benchKeying},       {"pacing", benchPacing},         {"decoder", benchDecoder},
+    {"program", benchProgram},     {"generator", benchGenerator},   {"texts", benchTextFiles},
+    {"fist", benchFist},           {"progress", benchProgress},     {"sidetone", benchSideTone},
+    {"weak", benchWeakCharacters}, {"paddles", benchPaddles},       {"band", benchBand},
+    {"beside", benchBesideCwcp},   {"fistreport", benchFistReport},
 };
 
 std::string cpuModel() {

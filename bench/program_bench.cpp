@@ -373,8 +373,7 @@ std::vector<std::string> soundEnvironment(bool server) {
 }
 
 std::string scratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zam-beside-XXXXXX").string();
-    return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+    return makeScratchDir("zam-beside");
 }
 
 // A first run that leaves its parameter file in `dir`: later starts go straight to the title.

@@ -86,14 +86,15 @@ void printCounts(const char* label, const Counts& counts) {
 }  // namespace
 
 void benchWeakCharacters(const BenchOptions& options) {
-    printSection("Weak characters: 10,000 generated characters, pool A-Z, Q and X wrong 25 of 50");
+    const int characters = options.shortRun ? 1800 : 10000;
+    printSection("Weak characters: " + std::to_string(characters) +
+                 " generated characters or more, pool A-Z, Q and X wrong 25 of their last 50");
     const std::filesystem::path dir = std::filesystem::path(options.workDir) / "weak-characters";
     std::filesystem::create_directories(dir);
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(dir);
     std::filesystem::remove(characterRecordFileName);
     writeRecord();
-    const int characters = options.shortRun ? 1800 : 10000;
     printCounts("setting off", generate(false, characters));
     printCounts("setting on", generate(true, characters));
     std::filesystem::current_path(before);

@@ -9,7 +9,7 @@
 #   scripts/bench.sh            every benchmark at full length (a few minutes)
 #   scripts/bench.sh --short    each benchmark briefly, only to see that they run
 #   scripts/bench.sh NAME...    some of: keying pacing decoder program generator texts fist progress
-#                               sidetone weak paddles band beside
+#                               sidetone weak paddles band beside fistreport
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh" --tests

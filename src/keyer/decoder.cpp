@@ -27,7 +27,8 @@
 namespace {
 
 constexpr int sampleMs = 1;
-constexpr std::int64_t qsoReplyPauseMs = 5000;
+constexpr int qsoReplyPauseHundredths = 500;
+constexpr int msPerHundredth = 10;
 constexpr std::size_t receivedTextLimit = 160;
 constexpr int doubleScreenTextColumn = 61;
 constexpr int doubleScreenWrapTextColumn = 60;
@@ -190,8 +191,8 @@ void show(KeyerRun& run, const Reception& reception) {
 }
 
 bool qsoReplyDue(const KeyerRun& run, std::int64_t now) {
-    return receiverIdleMs(run.input.receiver, now) > qsoReplyPauseMs && settings.keyerQsoMode &&
-           receivedText.size() > 2;
+    return receiverIdleMs(run.input.receiver, now) / msPerHundredth > qsoReplyPauseHundredths &&
+           settings.keyerQsoMode && receivedText.size() > 2;
 }
 
 void startRun(KeyerRun& run) {

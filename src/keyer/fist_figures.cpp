@@ -93,8 +93,9 @@ constexpr const char* praise = "Your timing is even and well spaced: keep it tha
 void recordReception(FistRecord& record, const Reception& reception) {
     if (reception.character) {
         record.characters += 1;
-        if (reception.character->decoded == undecodedCharacter)
-            record.broken.push_back({reception.character->pattern.str(), undecodedCharacter});
+        const ReceivedCharacter& c = *reception.character;
+        if (c.decoded == undecodedCharacter || c.corrected)
+            record.broken.push_back({c.pattern.str(), c.decoded});
     }
     if (reception.gap) {
         record.gaps.push_back(*reception.gap);

@@ -109,7 +109,7 @@ void stopKeyInput() {
 }
 
 std::int64_t keyInputMs() {
-    return std::int64_t{hundredthsSinceMidnight(timeOfDay())} * msPerHundredth;
+    return millisecondsSinceMidnight(timeOfDay());
 }
 
 void sampleKeyInput(KeyInput& input, std::int64_t now,

@@ -25,7 +25,7 @@ struct KeyInput {
 KeyInput startKeyInput();
 void stopKeyInput();  // closes the key port, hides the mouse, ends the tone
 
-// The receiver's clock: the time of day to the hundredth, in milliseconds.
+// The receiver's clock: the time of day to the millisecond.
 std::int64_t keyInputMs();
 
 // One sample at now: every reception goes to read, in order; the middle button's state is

@@ -6,12 +6,14 @@
 // must have been built (buildMorseTable).
 //
 // Times are milliseconds on any clock that does not run backwards within a run (a clock of
-// the time of day wraps at midnight: a period across it is ignored). The windows count whole
-// hundredths of that clock.
+// the time of day wraps at midnight: a period across it is ignored). The windows count
+// hundredths of that clock: a period is the difference of its readings in hundredths. A press or a
+// release shorter than a few milliseconds is the contact bouncing: it makes no element and no gap.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "keyer/keyer_windows.h"
 #include "keyer/speed_adaptation.h"
@@ -36,6 +38,8 @@ struct KeyGap {
 struct ReceivedCharacter {
     char decoded;  // undecodedCharacter when no character has the pattern
     ReceivedPattern pattern;
+    // The windows moved while the character was keyed and read some of its elements anew.
+    bool corrected = false;
 };
 
 // What one look at the key brought; several of these may come at once, in this order.
@@ -51,20 +55,25 @@ struct Receiver {
     KeyerWindows windows;
     bool autoSpeed = false;
 
-    // The receiver's own state.
-    ReceivedPattern pattern;  // of the character being keyed
+    // The receiver's own state (ms).
+    ReceivedPattern pattern;  // of the character being keyed, as each element was read
+    std::vector<int> marks;   // its key-down periods (hundredths), read again when it ends
     bool keyDown = false;
-    std::int32_t downStart = 0;     // hundredths
-    std::int32_t lastEdge = 0;      // the last sample down, release or end of a character
-    std::int32_t lastRelease = -1;  // none yet
+    std::int64_t downStart = 0;
+    std::int64_t lastEdge = 0;      // the last look with the key down, release or character end
+    std::int64_t lastRelease = -1;  // none yet
     bool wordEnded = true;          // no character since the last word space
+    // The contact: its last state and since when; where it left the key's state, since when.
+    bool contactDown = false;
+    std::int64_t contactSince = 0;
+    std::int64_t leftSince = -1;  // -1: the contact is where the key is
     ElementStats stats;
 };
 
 Receiver startReceiver(const KeyerWindows& windows, bool autoSpeed);
 
 // The key's state at a time: call it at every sample of the key (or at every edge and often
-// enough between for characters and words to end on time).
+// enough between for characters and words to end on time, and edges to be taken).
 Reception receiveKey(Receiver& receiver, bool down, std::int64_t ms);
 
 // How long nothing has been waiting to be read at a time: from the end of the last character

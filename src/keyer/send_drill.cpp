@@ -45,7 +45,7 @@ constexpr int keyedRow = 12;
 constexpr int sentRow = 13;
 constexpr int verdictRow = 15;
 constexpr int fasterRow = 17;
-constexpr int valueColumn = 13;
+constexpr int valueColumn = 12;  // after "You keyed: "
 
 struct Drill {
     KeyInput input;
@@ -130,10 +130,11 @@ void showComparison(const std::string& word, const std::string& keyed) {
         writeAt(valueColumn + int(i), keyedRow, std::string(1, keyed[i]));
     }
     setTextColor(settings.textColor);
-    showLine(sentRow, "It was   : " + std::string(valueColumn - 12, ' ') + word);
+    showLine(sentRow, "It was   : " + word);
 }
 
 void grade(Drill& d, const std::string& word, const std::string& keyed) {
+    showLine(turnRow, "");
     d.unanswered = keyed.empty() ? d.unanswered + 1 : 0;
     d.words += 1;
     d.charactersSent += int(word.size());
@@ -145,7 +146,6 @@ void grade(Drill& d, const std::string& word, const std::string& keyed) {
         d.wordsRight += 1;
         d.rightInARow += 1;
         showLine(verdictRow, "Right!");
-        showLine(fasterRow, "");
         if (d.rightInARow % rightInARowForFaster == 0 && d.speedCpm < maxSpeedCpm) {
             d.speedCpm = std::min(maxSpeedCpm, d.speedCpm + fasterStepCpm);
             showLine(fasterRow,
@@ -214,8 +214,7 @@ void runSendDrill() {
         const bool again = d.words > 0 && d.rightInARow == 0;
         if (!again) word = nextDrillWord(turn);
         showLine(turnRow, again ? "Once more: listen ..." : "Listen ...");
-        showLine(keyedRow, "");
-        showLine(sentRow, "");
+        for (int row : {keyedRow, sentRow, verdictRow, fasterRow}) showLine(row, "");
         sendWord(d, word);
         delayMs(pauseBeforeAnswerMs);
         showLine(turnRow, "Your turn: key it back.");

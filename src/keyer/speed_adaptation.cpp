@@ -9,69 +9,66 @@
 
 namespace {
 
-constexpr int adaptEvery = 9;  // elements from one adaptation to the next
-constexpr double textbookDashWeight = 3.0;
-constexpr double lightestDash = 2.0, heaviestDash = 5.0;  // dash weights believed
-// The long cluster's mean is at least this many times the short one's, else the periods
-// are all dots or all dashes.
+constexpr std::size_t leastMarks = 3;  // an estimate needs this many key-down periods
+constexpr std::size_t leastGaps = 2;   // and this many key-up periods for the gap's own
+constexpr double msPerHundredth = 10;
+// The long cluster's mean is at least this many times the short one's, else the periods are
+// all dots or all dashes.
 constexpr double clusterRatio = 2.0;
-// Periods this far from the last unit are mistakes (a held key, a bounce), not elements.
-constexpr double shortestElementUnits = 0.25, longestElementUnits = 8.0;
-constexpr std::size_t leastPeriods = 3;  // an estimate needs this many measurable periods
-constexpr double fastestUnit = 2, slowestUnit = 60;  // hundredths: 60 and 2 WPM
-constexpr double newEstimateWeight = 0.35;           // smoothing from one adaptation to the next
-// The split between dot and dash: a little above their harmonic mean, where a fist that errs
-// in proportion to the length misses as often on either side, for the clock's hundredths
-// add the same error to both, which weighs more on the dot.
+// Periods this many times longer or shorter than the median are mistakes (a held key), not
+// elements.
+constexpr double outlierRatio = 8.0;
+constexpr double textbookDashWeight = 3.0;
 constexpr double dotDashAboveHarmonic = 1.05;
-// The pause from the release that ends a character, in dot units: between the 1-unit element
-// gap and the 3-unit letter space (2.5 in a heavy fist).
-constexpr double letterEndUnits = 1.6;
-// The word space comes after half as long again as the student's letter space: 4.5 units
-// for the textbook's 3 and 7; within these bounds in dot units.
+constexpr double fastestDotMs = 20, slowestDotMs = 600;  // 60 and 2 WPM
+// The character ends after this many gaps inside a character: between the 1-unit element gap
+// and the 3-unit letter space (2.5 in a heavy fist).
+constexpr double letterEndGaps = 1.6;
+// The word space comes after half as long again as the student's letter space: 4.5 units for
+// the textbook's 3 and 7; within these bounds in gaps inside a character.
 constexpr double wordSpaceLetterSpaces = 1.5;
 constexpr double textbookLetterSpace = 3.0;
-constexpr double shortestWordSpaceUnits = 2.5, longestWordSpaceUnits = 15.0;
-constexpr std::size_t leastPauses = 4;      // a letter-space estimate needs this many pauses
+constexpr double shortestWordSpace = 2.5, longestWordSpace = 15.0;
 constexpr double longestDashWeights = 2.0;  // a press longer than two dashes is invalid
+// The latest elements, against the estimate, tell the present pace; a pace within this ratio
+// of the estimate is the fist's own spread, not a change; a pace is believed up to a factor 2.
+constexpr std::size_t latestMarks = 6;
+constexpr double paceSpread = 0.05;  // in the logarithm
+constexpr double largestPace = 2.0;
+// The estimates come from the latest `kept` periods while the speed holds, from the latest
+// `shortSpan` when these give a dot that differs by more than `changeRatio`.
+constexpr std::size_t shortSpan = 12;
+constexpr double changeRatio = 1.12;
 
-// A window that counts whole hundredths on a clock of hundredths: a period of t reads as
-// floor(t) or ceil(t), so the count k splits periods at k + 0.5 on average.
-int windowAt(double hundredths) {
-    return nearest(hundredths - 0.5);
+// The last `span` of the values recorded, sorted; those keyed at another pace stretched to
+// the present dot, where the dot at their time is known.
+std::vector<double> latest(const std::array<int, ElementStats::kept>& values, std::size_t recorded,
+                           std::size_t span,
+                           const std::array<double, ElementStats::kept>* dots = nullptr,
+                           double dotNow = 0) {
+    std::vector<double> sorted;
+    const std::size_t n = std::min({recorded, ElementStats::kept, span});
+    for (std::size_t i = 1; i <= n; ++i) {
+        const std::size_t at = (recorded - i) % ElementStats::kept;
+        const double then = dots != nullptr ? (*dots)[at] : 0;
+        sorted.push_back(then > 0 && dotNow > 0 ? values[at] * dotNow / then : values[at]);
+    }
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
 }
 
-// A cluster's centre is its mean: a median of whole hundredths would fall on a whole
-// hundredth, a fault of a third of a dot at 35 WPM.
+std::vector<double> withoutOutliers(const std::vector<double>& sorted) {
+    const double median = sorted[sorted.size() / 2];
+    std::vector<double> kept;
+    for (double d : sorted)
+        if (d * outlierRatio >= median && d <= median * outlierRatio) kept.push_back(d);
+    return kept;
+}
+
 double mean(const std::vector<double>& values) {
     double sum = 0;
     for (double v : values) sum += v;
     return sum / double(values.size());
-}
-
-// Where the dot window ends, in dot units.
-double dotDashUnits(double dashWeight) {
-    return dotDashAboveHarmonic * 2 * dashWeight / (1 + dashWeight);
-}
-
-// The dot unit the current windows were made for, before anything is estimated in a run.
-double unitOfWindows(const KeyerWindows& windows) {
-    return std::max(1.0, (windows.dotMax + 0.5) / dotDashUnits(textbookDashWeight));
-}
-
-// The periods to estimate from: those near the last unit, or every measurable one when the
-// student has changed speed beyond that.
-std::vector<double> plausiblePeriods(const ElementStats& stats, double unit) {
-    std::vector<double> measurable, near;
-    for (std::size_t i = 0; i < std::min(stats.recorded, ElementStats::kept); ++i) {
-        const double d = stats.recent[i];
-        if (d < 1) continue;  // shorter than the clock can tell
-        measurable.push_back(d);
-        if (d >= unit * shortestElementUnits && d <= unit * longestElementUnits) near.push_back(d);
-    }
-    std::vector<double>& chosen = near.size() >= leastPeriods ? near : measurable;
-    std::sort(chosen.begin(), chosen.end());
-    return chosen;
 }
 
 // Sorted periods split where the two parts vary least in the logarithm (the lengths err in
@@ -99,94 +96,167 @@ std::size_t bestSplit(const std::vector<double>& sorted) {
     return best;
 }
 
-struct UnitEstimate {
-    double dotUnit;
-    double dashWeight;
-};
-
-UnitEstimate estimate(const std::vector<double>& sorted, UnitEstimate before) {
-    const std::size_t k = bestSplit(sorted);
-    const std::vector<double> shorter(sorted.begin(), sorted.begin() + k);
-    const std::vector<double> longer(sorted.begin() + k, sorted.end());
-    const double shortMean = mean(shorter), longMean = mean(longer);
-    if (longMean >= shortMean * clusterRatio) {
-        return {shortMean, std::clamp(longMean / shortMean, lightestDash, heaviestDash)};
+// The gap inside a character: the shortest cluster of the latest gaps (they split into gaps
+// inside characters, letter spaces and word spaces), or 0 while too few gaps were keyed or
+// they are all alike.
+double elementGapOf(const ElementStats& stats, double dotNow, std::size_t span) {
+    if (stats.gapsRecorded < leastGaps) return 0;
+    std::vector<double> sorted =
+        withoutOutliers(latest(stats.gaps, stats.gapsRecorded, span, &stats.gapDots, dotNow));
+    const std::size_t fewest = (sorted.size() + 2) / 3;  // most gaps are inside characters
+    double shortest = 0;
+    while (sorted.size() >= 2) {
+        const std::size_t k = bestSplit(sorted);
+        if (k < fewest) break;
+        const std::vector<double> shorter(sorted.begin(), sorted.begin() + long(k));
+        if (mean({sorted.begin() + long(k), sorted.end()}) < mean(shorter) * clusterRatio) break;
+        shortest = mean(shorter);
+        sorted = shorter;
     }
-    // One cluster: dots or dashes, whichever the last estimate makes it nearer to.
-    const double m = mean(sorted);
-    const bool dots = m <= before.dotUnit * std::sqrt(before.dashWeight);
-    return {dots ? m : m / before.dashWeight, before.dashWeight};
+    return shortest;
 }
 
-// The pauses that ended a character are letter spaces and word spaces. The shortest third
-// are letter spaces however many words are short, and so are all pauses up to half as long
-// again: their mean is the student's letter space.
-double letterSpaceOf(const ElementStats& stats) {
-    const std::size_t n = std::min(stats.pausesRecorded, ElementStats::keptPauses);
-    if (n < leastPauses) return 0;
-    std::vector<double> sorted(stats.pauses.begin(), stats.pauses.begin() + n);
-    std::sort(sorted.begin(), sorted.end());
-    const double shortThird = sorted[n / 3];
+// The student's letter space: the shortest third of the gaps that ended a character, and all
+// up to half as long again; 0 where none.
+double letterSpaceOf(const ElementStats& stats, double letterEnd) {
+    std::vector<double> ending;
+    for (double d : latest(stats.pauses, stats.pausesRecorded, ElementStats::kept, &stats.pauseDots,
+                           stats.dotMs))
+        if (d > letterEnd) ending.push_back(d);
+    if (ending.size() < leastGaps) return 0;
+    const double shortThird = ending[ending.size() / 3];
     std::vector<double> letterSpaces;
-    for (double d : sorted)
+    for (double d : ending)
         if (d <= shortThird * wordSpaceLetterSpaces) letterSpaces.push_back(d);
     return mean(letterSpaces);
 }
 
-double blend(double before, double now) {
-    return std::exp((1 - newEstimateWeight) * std::log(before) + newEstimateWeight * std::log(now));
+// The split between dot and dash: a little above their harmonic mean, where a fist that errs
+// in proportion to the length misses as often on either side (a dash errs three times as
+// far as a dot), for the clock's hundredths add the same error to both, which weighs more on
+// the dot.
+double dotDashSplit(double dot, double dash) {
+    return dotDashAboveHarmonic * 2 * dot * dash / (dot + dash);
 }
 
-void set(std::int16_t& field, int value) {
-    field = static_cast<std::int16_t>(value);
+struct Estimate {
+    double dot, dash;
+};
+
+// One cluster is dots or dashes, whichever it is nearer to: the last estimate, or at first
+// the gap inside a character (about a dot), or the windows' own split.
+Estimate oneCluster(double m, const ElementStats& stats, double gap, const KeyerWindows& w) {
+    double split = (w.dotMax + 1) * msPerHundredth;
+    if (stats.dotMs > 0) {
+        split = dotDashSplit(stats.dotMs, stats.dashMs);
+    } else if (gap > 0) {
+        split = dotDashSplit(gap, gap * textbookDashWeight);
+    }
+    const double weight = stats.dotMs > 0 ? stats.dashMs / stats.dotMs : textbookDashWeight;
+    return m < split ? Estimate{m, m * weight} : Estimate{m / weight, m};
 }
 
-void setWindows(KeyerWindows& w, double unit, double dashWeight, double letterSpace) {
-    const int dotMax = windowAt(unit * dotDashUnits(dashWeight));
-    set(w.dotMax, std::max<int>(w.dotMin, dotMax));
+Estimate estimate(const ElementStats& stats, double gap, const KeyerWindows& w, std::size_t span) {
+    const std::vector<double> sorted =
+        withoutOutliers(latest(stats.marks, stats.marksRecorded, span));
+    if (sorted.size() >= 2) {
+        const std::size_t k = bestSplit(sorted);
+        const double shortMean = mean({sorted.begin(), sorted.begin() + long(k)});
+        const double longMean = mean({sorted.begin() + long(k), sorted.end()});
+        if (longMean >= shortMean * clusterRatio) return {shortMean, longMean};
+    }
+    return oneCluster(mean(sorted), stats, gap, w);
+}
+
+void set(std::int16_t& field, double ms) {
+    field = static_cast<std::int16_t>(std::clamp(ms, 0.0, 32767.0));
+}
+
+// A window of k hundredths on a clock of hundredths: a period of t reads as floor(t) or
+// ceil(t), so the count k splits periods at k + 0.5 on average.
+int windowAt(double ms) {
+    return nearest(ms / msPerHundredth - 0.5);
+}
+
+// How fast the latest elements came against the estimate: each of the last few, read as a dot
+// or a dash, over the estimate's length of it. Estimates lag a change of speed by half their
+// window; this follows it from the last character.
+double paceOf(const ElementStats& stats, Estimate e) {
+    const std::size_t n = std::min({stats.marksRecorded, ElementStats::kept, latestMarks});
+    const double split = dotDashSplit(e.dot, e.dash);
+    double sum = 0;
+    for (std::size_t i = 1; i <= n; ++i) {
+        const double m = stats.marks[(stats.marksRecorded - i) % ElementStats::kept];
+        sum += m / (m < split ? e.dot : e.dash);
+    }
+    const double l = std::log(sum / double(n));
+    const double shrunk = l > 0 ? std::max(0.0, l - paceSpread) : std::min(0.0, l + paceSpread);
+    return std::clamp(std::exp(shrunk), 1 / largestPace, largestPace);
+}
+
+// What the windows are made from (ms): the dot and the dash, the gap inside a character and
+// the letter space (0 where unknown).
+struct Timing {
+    double dot, dash, gap, letterSpace;
+};
+
+KeyerWindows windowsFor(const Timing& t, KeyerWindows w) {
+    set(w.dotMax, std::max<int>(w.dotMin, windowAt(dotDashSplit(t.dot, t.dash))));
     set(w.dashMin, w.dotMax + 1);
-    set(w.dashMax, std::max(w.dashMin + 1, windowAt(unit * dashWeight * longestDashWeights)));
-    // The character ends a hundredth past the letter window and the word window counts from
-    // there: the word space comes a hundredth past both together.
-    set(w.letterGap, std::max(1, windowAt(unit * letterEndUnits)));
-    const double wordSpace =
-        std::clamp(letterSpace * wordSpaceLetterSpaces, unit * shortestWordSpaceUnits,
-                   unit * longestWordSpaceUnits);
-    set(w.wordGap, std::max(1, windowAt(wordSpace - w.letterGap - 1)));
+    set(w.dashMax, std::max(w.dashMin + 1, windowAt(t.dash * longestDashWeights)));
+    set(w.letterGap, std::max(1, windowAt(t.gap * letterEndGaps)));
+    const double wordSpace = std::clamp(
+        (t.letterSpace > 0 ? t.letterSpace : t.gap * textbookLetterSpace) * wordSpaceLetterSpaces,
+        t.gap * shortestWordSpace, t.gap * longestWordSpace);
+    // The character ends half a hundredth past the letter window on average, on a whole
+    // hundredth, from which the word window counts whole hundredths.
+    const double letterEndsAt = (w.letterGap + 0.5) * msPerHundredth;
+    set(w.wordGap, std::max(1, nearest((wordSpace - letterEndsAt) / msPerHundredth - 1)));
+    return w;
 }
 
 }  // namespace
 
-void recordElement(ElementStats& stats, int durationHundredths) {
-    stats.recent[stats.recorded % ElementStats::kept] = durationHundredths;
-    stats.recorded += 1;
-    stats.sinceAdaptation += 1;
+void recordMark(ElementStats& stats, int ms) {
+    stats.marks[stats.marksRecorded % ElementStats::kept] = std::max(1, ms);
+    stats.marksRecorded += 1;
 }
 
-void recordPause(ElementStats& stats, int pauseHundredths) {
-    if (pauseHundredths <= 0) return;  // across midnight
-    stats.pauses[stats.pausesRecorded % ElementStats::keptPauses] = pauseHundredths;
+void recordGap(ElementStats& stats, int ms, bool afterCharacter) {
+    if (ms <= 0) return;  // across midnight
+    stats.gaps[stats.gapsRecorded % ElementStats::kept] = ms;
+    stats.gapDots[stats.gapsRecorded % ElementStats::kept] = stats.dotMs;
+    stats.gapsRecorded += 1;
+    if (!afterCharacter) return;
+    stats.pauses[stats.pausesRecorded % ElementStats::kept] = ms;
+    stats.pauseDots[stats.pausesRecorded % ElementStats::kept] = stats.dotMs;
     stats.pausesRecorded += 1;
 }
 
 bool adaptKeyerTiming(ElementStats& stats, KeyerWindows& windows) {
-    if (stats.sinceAdaptation < adaptEvery) return false;
-    stats.sinceAdaptation = 0;
-    const bool first = stats.dotUnit <= 0;
-    const UnitEstimate before = first ? UnitEstimate{unitOfWindows(windows), textbookDashWeight}
-                                      : UnitEstimate{stats.dotUnit, stats.dashWeight};
-    const std::vector<double> periods = plausiblePeriods(stats, before.dotUnit);
-    if (periods.size() < leastPeriods) return false;
-    const UnitEstimate now = estimate(periods, before);
-    const double unit = std::clamp(now.dotUnit, fastestUnit, slowestUnit);
-    stats.dotUnit = first ? unit : blend(before.dotUnit, unit);
-    stats.dashWeight = first ? now.dashWeight : blend(before.dashWeight, now.dashWeight);
-    const double letterSpace = letterSpaceOf(stats);
-    if (letterSpace > 0) {
-        stats.letterSpace =
-            stats.letterSpace > 0 ? blend(stats.letterSpace, letterSpace) : letterSpace;
-    }
-    setWindows(windows, stats.dotUnit, stats.dashWeight,
-               stats.letterSpace > 0 ? stats.letterSpace : stats.dotUnit * textbookLetterSpace);
+    if (stats.marksRecorded < leastMarks) return false;
+    auto over = [&](std::size_t span) {
+        Estimate e = estimate(stats, elementGapOf(stats, stats.dotMs, span), windows, span);
+        e.dot = std::clamp(e.dot, fastestDotMs, slowestDotMs);
+        e.dash = std::max(e.dash, e.dot * clusterRatio);
+        return e;
+    };
+    // The long span is steadier; the short one follows a change of speed.
+    const Estimate steady = over(ElementStats::kept), quick = over(shortSpan);
+    const bool changing = std::fabs(std::log(quick.dot / steady.dot)) > std::log(changeRatio);
+    const std::size_t span = changing ? shortSpan : ElementStats::kept;
+    const Estimate e = changing ? quick : steady;
+    const double measuredGap = elementGapOf(stats, e.dot, span);
+    stats.dotMs = e.dot;
+    stats.dashMs = e.dash;
+    const double pace = changing ? paceOf(stats, e) : 1.0;
+    // A gap inside a character is taken as at least a dot: it ends fewer characters too early
+    // when the gaps' clusters are blurred.
+    const double gap = (measuredGap > 0 ? std::max(measuredGap, e.dot) : e.dot) * pace;
+    const double letterSpace = letterSpaceOf(stats, gap * letterEndGaps / pace) * pace;
+    const KeyerWindows adapted =
+        windowsFor({e.dot * pace, e.dash * pace, gap, letterSpace}, windows);
+    if (adapted == windows) return false;
+    windows = adapted;
     return true;
 }

@@ -1,8 +1,11 @@
-// The automatic speed setting: the decoder's windows follow the student's own keying. The dot
-// unit and the dash's weight come from the latest key-down periods, split into a short and a
-// long cluster, so that a few wrong elements and dashes that are not three dots long do not
-// mislead it; the student's letter space comes from the pauses that ended a character and
-// places the word space. The estimates are smoothed from one adaptation to the next.
+// The automatic speed setting: the receiver's windows follow the student's own keying, after
+// every element. The dot and the dash come from the latest key-down periods, split into a
+// short and a long cluster, so that dashes that are not three dots long and dots clipped short
+// do not mislead it; the gap inside a character comes from the latest key-up periods, apart
+// from the dots, so that a fist whose dots are short or long still ends its characters where
+// its gaps say. The window of the latest periods is short, so that a change of speed either
+// way is followed within a few characters, and from the first elements of a run on at any
+// speed.
 #pragma once
 
 #include <array>
@@ -10,24 +13,26 @@
 
 #include "keyer/keyer_windows.h"
 
-// The latest classified key-down periods and character-ending pauses of a run (hundredths)
-// and the estimates so far.
+// The latest key-down and key-up periods of a run (ms) and the estimates so far.
 struct ElementStats {
-    static constexpr std::size_t kept = 18;  // two adaptations' worth
-    std::array<int, kept> recent{};
-    std::size_t recorded = 0;  // since the run began; recent holds the last `kept`
-    static constexpr std::size_t keptPauses = 12;
-    std::array<int, keptPauses> pauses{};  // from a release to the press after a character
+    static constexpr std::size_t kept = 48;
+    std::array<int, kept> marks{};
+    std::size_t marksRecorded = 0;  // since the run began; marks holds the last `kept`
+    // Gaps from a release to the next press, and those after a character ended, each with
+    // the dot estimate when it came (0 before the first), to be taken at the present pace.
+    std::array<int, kept> gaps{};
+    std::array<double, kept> gapDots{};
+    std::size_t gapsRecorded = 0;
+    std::array<int, kept> pauses{};
+    std::array<double, kept> pauseDots{};
     std::size_t pausesRecorded = 0;
-    int sinceAdaptation = 0;
-    double dotUnit = 0;      // hundredths; 0 before the first adaptation of the run
-    double dashWeight = 0;   // a dash in dot units
-    double letterSpace = 0;  // hundredths; 0 while there are too few pauses
+    double dotMs = 0;  // 0 before the first estimate of the run
+    double dashMs = 0;
 };
 
-void recordElement(ElementStats& stats, int durationHundredths);
-// A pause from the last release of a character to the next press.
-void recordPause(ElementStats& stats, int pauseHundredths);
-// Every ninth recorded element: new windows from the estimated dot unit (the dot minimum
-// stays). Returns whether the windows were rewritten.
+void recordMark(ElementStats& stats, int ms);
+// A gap; `afterCharacter`: the pattern before it had ended.
+void recordGap(ElementStats& stats, int ms, bool afterCharacter);
+// New windows from the latest periods (the dot minimum stays), once there are a few. Returns
+// whether the windows changed.
 bool adaptKeyerTiming(ElementStats& stats, KeyerWindows& windows);

@@ -32,6 +32,10 @@ std::int32_t hundredthsSinceMidnight(const TimeOfDay& t) {
     return t.hours * 360000 + t.minutes * 6000 + t.seconds * 100 + t.hundredths;
 }
 
+std::int32_t millisecondsSinceMidnight(const TimeOfDay& t) {
+    return hundredthsSinceMidnight(t) * 10 + t.millisecond;
+}
+
 std::int32_t secondsSinceMidnight(const TimeOfDay& t) {
     return t.hours * 3600 + t.minutes * 60 + t.seconds;
 }

@@ -12,5 +12,7 @@ CalendarTime localTime();              // the machine's date and time
 CalendarTime systemLocalTime();
 // hours * 360000 + minutes * 6000 + seconds * 100 + hundredths
 std::int32_t hundredthsSinceMidnight(const TimeOfDay& t);
+// The same to the millisecond: ten times as many, and the millisecond within the hundredth.
+std::int32_t millisecondsSinceMidnight(const TimeOfDay& t);
 // hours * 3600 + minutes * 60 + seconds
 std::int32_t secondsSinceMidnight(const TimeOfDay& t);

@@ -21,6 +21,7 @@ struct TimeOfDay {
     int minutes = 0;
     int seconds = 0;
     int hundredths = 0;
+    int millisecond = 0;  // within the hundredth, 0..9: the hand key's edges are timed by it
 };
 
 // The local calendar date and time, with the time zone's offset from UTC.

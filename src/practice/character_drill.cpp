@@ -46,22 +46,24 @@ struct Drill {
     std::vector<std::pair<char, int>> comingBack;  // character, others still before it
     std::deque<bool> lastAnswers;                  // for the Koch order's growth
     ExerciseCharacters tallies;
-    std::map<int, int> reactions;
+    std::map<int, long long> reactions;  // how often each reaction time came
     int answers = 0, right = 0;
     std::string missed;
 };
 
+// The Koch order as far as the drill has come, or the lesson's characters that can be keyed,
+// each once, in capitals.
 std::string poolOf(bool koch) {
-    std::string pool;
     if (koch) {
-        pool = std::string(
+        return std::string(
             kochOrder.substr(0, static_cast<std::size_t>(exerciseSettings.drillKochCharacters)));
-    } else {
-        for (char c : std::string_view(lessonTable[currentLesson]))
-            if (hasMorseCode(upperCase(static_cast<unsigned char>(c))) &&
-                pool.find(static_cast<char>(upperCase(static_cast<unsigned char>(c)))) ==
-                    std::string::npos)
-                pool.push_back(static_cast<char>(upperCase(static_cast<unsigned char>(c))));
+    }
+    std::string pool;
+    for (char c : std::string_view(lessonTable[currentLesson])) {
+        const char capital = static_cast<char>(upperCase(static_cast<unsigned char>(c)));
+        if (hasMorseCode(static_cast<unsigned char>(capital)) &&
+            pool.find(capital) == std::string::npos)
+            pool.push_back(capital);
     }
     return pool;
 }
@@ -85,20 +87,9 @@ void writeRow(int row, const std::string& text) {
     writeAt(1, row, padded);
 }
 
-int medianReaction(const Drill& d) {
-    int count = 0;
-    for (const auto& [ms, n] : d.reactions) count += n;
-    int seen = 0;
-    for (const auto& [ms, n] : d.reactions) {
-        seen += n;
-        if (2 * seen >= count) return ms;
-    }
-    return -1;
-}
-
 void drawFigures(const Drill& d) {
     char text[120];
-    const int median = medianReaction(d);
+    const int median = medianOfCounts(d.reactions);
     std::snprintf(text, sizeof text, "Answers %d, right %d (%.1f %%), median reaction %s",
                   d.answers, d.right, d.answers == 0 ? 0.0 : 100.0 * d.right / d.answers,
                   median < 0 ? "-" : (std::to_string(median) + " ms").c_str());

@@ -148,16 +148,19 @@ unsigned char mostConfusedWith(const CharacterFigures& f) {
     return best;
 }
 
-int medianReactionMs(const CharacterFigures& f) {
+int medianOfCounts(const std::map<int, long long>& counts) {
     long long total = 0;
-    for (const auto& [ms, n] : f.reactionMs) total += n;
-    if (total == 0) return -1;
+    for (const auto& [value, n] : counts) total += n;
     long long seen = 0;
-    for (const auto& [ms, n] : f.reactionMs) {
+    for (const auto& [value, n] : counts) {
         seen += n;
-        if (2 * seen >= total) return ms;  // the lower median of an even count
+        if (2 * seen >= total) return value;
     }
     return -1;
+}
+
+int medianReactionMs(const CharacterFigures& f) {
+    return medianOfCounts(f.reactionMs);
 }
 
 int recentWrong(const CharacterFigures& f) {

@@ -54,4 +54,6 @@ double accuracyPercent(const CharacterFigures& f);
 // The most frequent wrong answer (the lowest code of equals), or noAnswer.
 unsigned char mostConfusedWith(const CharacterFigures& f);
 int medianReactionMs(const CharacterFigures& f);  // -1 without reaction times
+// The lower median of times counted by value, -1 when none is.
+int medianOfCounts(const std::map<int, long long>& counts);
 int recentWrong(const CharacterFigures& f);

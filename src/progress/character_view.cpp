@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr std::size_t charactersShown = 10;
 constexpr std::size_t entriesPerRow = 2;
 constexpr std::size_t entryWidth = 38;
 constexpr std::size_t confusionsShown = 2;
@@ -65,13 +64,14 @@ std::string entry(unsigned char c, const CharacterFigures& f, bool colour) {
 
 }  // namespace
 
-std::string characterSection(const CharacterRecord& record, bool colour) {
+std::string characterSection(const CharacterRecord& record, bool colour, int rows) {
     std::vector<unsigned char> graded = gradedCharacters(record);
     if (graded.empty() && record.damaged == 0) return {};
     std::stable_sort(graded.begin(), graded.end(), [&](unsigned char a, unsigned char b) {
         return accuracyPercent(record.characters[a]) < accuracyPercent(record.characters[b]);
     });
-    if (graded.size() > charactersShown) graded.resize(charactersShown);
+    if (rows >= 0 && graded.size() > static_cast<std::size_t>(rows) * entriesPerRow)
+        graded.resize(static_cast<std::size_t>(rows) * entriesPerRow);
     std::string text = paint("Characters, the weakest first: times sent, right, taken for",
                              headingColour, colour) +
                        "\n";

@@ -6,7 +6,9 @@
 
 #include "progress/character_record.h"
 
-// Empty when nothing has been graded yet.
-std::string characterSection(const CharacterRecord& record, bool colour);
+// The weakest characters in rows of two, at most rows of them (all with allRows); empty when
+// nothing has been graded yet.
+constexpr int allRows = -1;
+std::string characterSection(const CharacterRecord& record, bool colour, int rows = allRows);
 // character, sent, right, accuracy, confused_with, reaction_ms: one line a character sent.
 std::string characterTsv(const CharacterRecord& record);

@@ -30,8 +30,7 @@ void addTo(WeekFigures& w, const HistoryEntry& e) {
     } else if (e.kind == ExerciseKind::keyerTiming) {
         w.keying.seconds += seconds;
         w.keying.characters += characters;
-    }
-    if (e.kind == ExerciseKind::verifiedCopy || e.kind == ExerciseKind::typedCopy) {
+    } else if (e.kind == ExerciseKind::verifiedCopy) {
         w.verifiedCopies += 1;
         w.verifiedCharacters += characters;
         w.errors += std::max(0, e.errors);

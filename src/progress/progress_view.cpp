@@ -22,7 +22,8 @@ namespace {
 
 // The whole view fits an 80 x 25 terminal with the shell's prompt below it.
 constexpr int viewRows = 24;
-constexpr int weekTableRows = 5;  // its heading, its column row and three weeks
+constexpr int weekTableRows = 5;       // its heading, its column row and three weeks
+constexpr int characterRowsShown = 2;  // the four weakest characters
 constexpr int sendingWeeksShown = 4;
 constexpr std::size_t lineWidth = 78;
 constexpr std::size_t weeksShown = 8;
@@ -310,7 +311,8 @@ FistRuns fistRuns(const ProgressRequest& request) {
     return runs;
 }
 
-std::string textView(const ProgressRequest& request, const ProgressFigures& f) {
+std::string textView(const ProgressRequest& request, const ProgressFigures& f,
+                     const std::string& characters) {
     const Painter p{request.colour};
     if (f.total.exercises == 0) {
         if (request.sinceSet)
@@ -326,12 +328,14 @@ std::string textView(const ProgressRequest& request, const ProgressFigures& f) {
     const std::string days = calendar(f, firstDay, dayNumber(request.today), p);
     const std::string missed = missedList(f, p);
     const std::string sums = totals(f, p);
-    const int weekRows = viewRows - lineCount(days) - lineCount(missed) - lineCount(sums);
+    const int weekRows =
+        viewRows - lineCount(days) - lineCount(missed) - lineCount(sums) - lineCount(characters);
     // The sending figures take what the weekly table leaves beyond its heading and a few weeks.
     const int sendingRows = weekRows - weekTableRows;
     const std::string sending =
         sendingSection(fistRuns(request), std::min(sendingWeeksShown, sendingRows - 2), p.colour);
-    return days + weekTable(f, weekRows - lineCount(sending), p) + sending + missed + sums;
+    return days + weekTable(f, weekRows - lineCount(sending), p) + sending + missed + sums +
+           characters;
 }
 
 std::string tsvView(const ProgressFigures& f) {
@@ -404,13 +408,11 @@ ProgressView progressView(const ProgressRequest& request) {
         return {std::string("The practice history ") + historyFileName + " cannot be read.\n",
                 true};
     if (request.tsv) return {tsvView(figures), false};
-    std::string text = textView(request, figures);
     CharacterRecord record;
-    if (figures.total.exercises > 0 && readCharacterRecord(record) == LineFileRead::read) {
-        const std::string section = characterSection(record, request.colour);
-        if (!section.empty()) text += "\n" + section;
-    }
-    return {text, false};
+    std::string characters;
+    if (readCharacterRecord(record) == LineFileRead::read)
+        characters = characterSection(record, request.colour, characterRowsShown);
+    return {textView(request, figures, characters), false};
 }
 
 int progressCommand(int argc, const char* const* argv) {

@@ -161,15 +161,14 @@ void runMainMenu() {
         drawMainMenu();
         lastKey = ' ';
         if (const MenuRow* clicked = waitForKeyOrClick()) {
-            if (clicked->key != 'X') hideMouse();
+            if (clicked->key != 'X') hideMouse();  // the exit report takes the screen as it is
             runRow(*clicked);
             continue;
         }
-        const KeyPress key = readKeyPress();
+        const KeyPress key = readMenuKey();
         hideMouse();
         clearMouseClicks();
         if (key.extended) {
-            lastKey = key.code;
             applyFunctionKey(key.code);
         } else if (const MenuRow* chosen = menuRowFor(mainRows, key)) {
             runRow(*chosen);

@@ -28,23 +28,6 @@ std::string shellQuote(const std::string& s) {
     return q + "'";
 }
 
-CommandResult runWithStatus(const std::string& command) {
-    CommandResult result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return result;
-    std::array<char, 4096> buffer{};
-    std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        result.output.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-std::string runCommand(const std::string& command) {
-    return runWithStatus(command).output;
-}
-
 // The tmux server's socket beside the test's directory (inside it a test may take the rights
 // away), so that no tmux-<uid> folder is left in /tmp; where TMPDIR is too long for a socket
 // address, a name of its own in /tmp.
@@ -134,7 +117,7 @@ Terminal::~Terminal() {
 }
 
 std::string Terminal::tmux(const std::string& arguments) const {
-    return runCommand("tmux -S " + shellQuote(socket_) + " " + arguments + " 2>/dev/null");
+    return commandOutput("tmux -S " + shellQuote(socket_) + " " + arguments);
 }
 
 void Terminal::start() {
@@ -176,7 +159,7 @@ void Terminal::start() {
 int Terminal::programPid() const {
     const std::string shellPid = tmux("display -p -t zam '#{pane_pid}'");
     const std::string child =
-        runCommand("pgrep -P " + std::to_string(std::atoi(shellPid.c_str())) + " 2>/dev/null");
+        commandOutput("pgrep -P " + std::to_string(std::atoi(shellPid.c_str())));
     return std::atoi(child.c_str());
 }
 
@@ -426,9 +409,9 @@ CommandResult runProgramCommand(const std::string& dir, const std::string& argum
     const int errorsFile = mkstemp(errorsPath.data());
     if (errorsFile < 0) return {};
     close(errorsFile);
-    CommandResult result = runWithStatus("cd " + shellQuote(dir) + " && " + shellQuote(ZAM_BINARY) +
-                                         " " + arguments + " 2>" + shellQuote(errorsPath));
-    result.errors = readWholeFile(errorsPath);
+    const CommandRun run = runCommand("cd " + shellQuote(dir) + " && " + shellQuote(ZAM_BINARY) +
+                                      " " + arguments + " 2>" + shellQuote(errorsPath));
+    CommandResult result{run.output, run.status, readWholeFile(errorsPath)};
     std::remove(errorsPath.c_str());
     return result;
 }

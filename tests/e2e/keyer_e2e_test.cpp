@@ -20,6 +20,11 @@ constexpr int keyRow = 12;
 
 const char* const parisMorse[] = {".--.", ".-", ".-.", "..", "..."};
 
+std::string morseOf(char c) {
+    const std::string letters = "PARIS";
+    return parisMorse[letters.find(c)];
+}
+
 void keyWithMouse(Terminal& t, const std::string& pattern) {
     for (char element : pattern) {
         t.mousePress(keyColumn, keyRow);
@@ -28,6 +33,32 @@ void keyWithMouse(Terminal& t, const std::string& pattern) {
         sleepMs(elementGapMs);
     }
     sleepMs(letterPauseMs - elementGapMs);
+}
+
+// A fist of `unitMs` dots, dashes of three and gaps of one, three and seven units; with
+// `bouncing`, the contact closes for an instant after every release and inside every pause
+// (a press and its release in one mouse report: the key reads down for one sample).
+void keyFist(Terminal& t, const std::string& text, int unitMs, bool bouncing) {
+    constexpr int blipAfterMs = 15;
+    auto pause = [&](int ms) {
+        if (!bouncing) return sleepMs(ms);
+        sleepMs(blipAfterMs);
+        t.quickClick(keyColumn, keyRow);
+        sleepMs(ms / 2 - blipAfterMs);
+        t.quickClick(keyColumn, keyRow);
+        sleepMs(ms - ms / 2);
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == ' ') continue;
+        const std::string pattern = morseOf(text[i]);
+        for (std::size_t e = 0; e < pattern.size(); ++e) {
+            t.mousePress(keyColumn, keyRow);
+            sleepMs(pattern[e] == '-' ? 3 * unitMs : unitMs);
+            t.mouseRelease(keyColumn, keyRow);
+            const bool wordEnds = i + 1 < text.size() && text[i + 1] == ' ';
+            pause(e + 1 < pattern.size() ? unitMs : (wordEnds ? 7 : 3) * unitMs);
+        }
+    }
 }
 
 }  // namespace
@@ -62,4 +93,32 @@ TEST(KeyerEndToEnd, TheLeftButtonKeysParisAndAKeyEndsTheRun) {
 
     t.key("Escape");
     ASSERT_TRUE(shows(t, "4. Send with keyer"));
+}
+
+// A contact that bounces after every release and in every pause reads as the clean fist; a
+// fist of 5 WPM reads right after its first letter, from the default windows, with the
+// automatic speed setting on.
+TEST(KeyerEndToEnd, ABouncingContactAndAFiveWpmFistReadRight) {
+    Terminal t;
+    t.start();
+    ASSERT_TRUE(reachKeyerMenu(t)) << t.screenText();
+    t.key("B");
+    ASSERT_TRUE(t.waitForGone("DECODE THE KEYER")) << t.screenText();
+    keyFist(t, "PARIS", 70, true);
+    ASSERT_TRUE(t.waitFor("PARIS", std::chrono::seconds(5))) << t.screenText();
+    const std::string row = t.screen()[1];
+    EXPECT_EQ(row.substr(0, row.find_last_not_of(' ') + 1), "PARIS");
+    t.key("x");
+    ASSERT_TRUE(t.waitFor("DECODE THE KEYER")) << t.screenText();
+
+    t.key("6");
+    ASSERT_TRUE(t.waitFor("Automatic speedsetting : on")) << t.screenText();
+    t.key("B");
+    ASSERT_TRUE(t.waitForGone("DECODE THE KEYER")) << t.screenText();
+    keyFist(t, "PARIS PARIS", 240, false);
+    ASSERT_TRUE(t.waitFor("ARIS PARIS", std::chrono::seconds(10))) << t.screenText();
+    t.key("x");
+    ASSERT_TRUE(t.waitFor("FIST REPORT")) << t.screenText();  // 28 elements make one
+    t.key("x");
+    ASSERT_TRUE(t.waitFor("DECODE THE KEYER")) << t.screenText();
 }

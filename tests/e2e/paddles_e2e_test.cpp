@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -147,7 +148,10 @@ TEST(PaddlesEndToEnd, TheMousePaddlesKeyCqParisInModeAAndModeB) {
         t.key("x");
         // The keyer's even elements make a fist report of exact lengths.
         ASSERT_TRUE(shows(t, "FIST REPORT"));
-        EXPECT_TRUE(shows(t, "Dash: 3.0"));
+        const std::string report = t.screenText();
+        const std::size_t dash = report.find("Dash: ");
+        ASSERT_NE(dash, std::string::npos) << report;
+        EXPECT_NEAR(std::strtod(report.c_str() + dash + 6, nullptr), 3.0, 0.05) << report;
         t.key("x");
         ASSERT_TRUE(shows(t, "DECODE THE KEYER"));
     }

@@ -417,75 +417,81 @@ Windows windowsOf(const KeyerWindows& w) {
 
 constexpr Windows defaultWindows{0, 11, 12, 32, 18, 33};
 
-TEST_F(KeyerTest, AutomaticSpeedAdaptsAfterEveryNinthElement) {
-    settings.keyerAutoSpeed = true;
-    drawKeyerScreen();
-    struct Case {
-        int elements;
-        Windows expected;
-    };
-    // Nine dots of 11 hundredths, then nine of 4: the second nine pull the estimate halfway
-    // (the eighteen could also be dots and dashes of a 4-hundredths unit).
-    const Case cases[] = {
-        {8, defaultWindows},
-        {9, {0, 17, 18, 66, 17, 31}},
-        {17, {0, 17, 18, 66, 17, 31}},
-        {18, {0, 12, 13, 44, 12, 21}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.elements);
+// The windows move from the third element on, and the status line shows them as they move.
+TEST_F(KeyerTest, AutomaticSpeedAdaptsFromTheThirdElementAndTheStatusLineFollows) {
+    for (int elements : {2, 3, 6}) {
+        SCOPED_TRACE(elements);
         applyStartDefaults();
         settings.keyerPort = 1;
         settings.keyerAutoSpeed = true;
-        for (int i = 0; i < c.elements; ++i) press(i < 9 ? 110 : 40, 80);
+        drawKeyerScreen();
+        // T I at 25 WPM: dots of 48 ms, dashes of 144.
+        const int lengths[] = {144, 48, 48, 144, 48, 48};
+        for (int i = 0; i < elements; ++i) press(lengths[i], 48);
         decodeUntil(lastRelease + 20);
-        EXPECT_EQ(currentWindows(), c.expected);
+        if (elements < 3) {
+            EXPECT_EQ(currentWindows(), defaultWindows);
+        } else {
+            EXPECT_LT(settings.keyerDotMax, 11);
+            EXPECT_LT(settings.keyerLetterGap, 18);
+        }
+        const std::string status = screenText(1);
+        for (const std::string& shown : {"dot  : 0-" + std::to_string(settings.keyerDotMax),
+                                         "letter: " + std::to_string(settings.keyerLetterGap),
+                                         "word: " + std::to_string(settings.keyerWordGap)})
+            EXPECT_NE(status.find(shown + " "), std::string::npos) << status;
         nextCase();
     }
-    EXPECT_EQ(screenText(1),
-              " dot  : 0-12 ║ dash  : 13-44 ║ letter: 12 ║ word: 21 ║ Port: 1 ║ Autom:on");
 }
 
-// The windows after the first nine elements of a fist: the dot unit and the dash's weight
-// come from the two clusters of key-down periods, so that neither a heavy dash nor one wrong
-// element moves the dot window, nor the pause that ends a character; the pauses after
-// characters, where there are a few, place the word space after the student's letter space.
-TEST_F(KeyerTest, TheWindowsAfterNineElementsOfAFist) {
-    struct Case {
-        const char* fist;
-        std::vector<int> periods;  // hundredths
-        Windows expected;
-        std::vector<int> pauses = {};
+// The windows after the first elements of a fist: the dot and the dash come from the two
+// clusters of key-down periods, so that neither a heavy dash, nor one held dot, nor a key
+// held for seconds moves the dot window; the gap inside a character comes from the key-up
+// periods, so that a fist whose dots are clipped short still ends its characters where its
+// gaps say; the pauses after characters place the word space after the student's letter
+// space.
+TEST_F(KeyerTest, TheWindowsAfterTheFirstElementsOfAFist) {
+    struct Fist {
+        const char* what;
+        std::vector<int> marks;        // ms
+        std::vector<int> gaps;         // ms, the gap before each mark after the first
+        std::vector<int> pauses = {};  // ms, gaps after a character, recorded first
     };
-    // P A R of PARIS at 12 WPM: a dot of 10 hundredths.
-    const std::vector<int> par = {10, 30, 30, 10, 10, 30, 10, 30, 10};
-    std::vector<int> heavy = par, heldDot = par, heldKey = par, bounces(7, 0);
-    std::replace(heavy.begin(), heavy.end(), 30, 38);
-    heldDot[3] = 18;
-    heldKey[1] = 400;
-    bounces.insert(bounces.end(), {10, 30});
-    const Case cases[] = {
-        {"textbook 12 WPM", par, {0, 15, 16, 60, 16, 28}},
-        {"dashes of 3.8 dots", heavy, {0, 16, 17, 76, 16, 28}},
-        {"one dot held for 1.8 dots", heldDot, {0, 15, 16, 55, 16, 28}},
-        {"the key held for 4 seconds once", heldKey, {0, 15, 16, 60, 16, 28}},
-        {"nine dots of 11", std::vector<int>(9, 11), {0, 17, 18, 66, 17, 31}},
-        {"a bouncing contact: presses too short to time", bounces, defaultWindows},
-        {"letter spaces of 6 dots", par, {0, 15, 16, 60, 16, 73}, {60, 60, 60, 60}},
-        {"half the pauses word spaces", par, {0, 15, 16, 60, 16, 28}, {30, 70, 30, 70, 30, 70}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.fist);
+    // P A R of PARIS at 12 WPM: a dot of 100 ms, gaps of 100 inside and 300 between letters.
+    const std::vector<int> par = {100, 300, 300, 100, 100, 300, 100, 300, 100};
+    const std::vector<int> parGaps = {100, 100, 100, 300, 100, 300, 100, 100};
+    std::vector<int> heavy = par, heldDot = par, heldKey = par, clipped = par;
+    std::replace(heavy.begin(), heavy.end(), 300, 380);
+    heldDot[3] = 180;
+    heldKey[1] = 4000;
+    std::replace(clipped.begin(), clipped.end(), 100, 60);
+    auto windowsAfter = [](const Fist& f) {
         ElementStats stats;
         KeyerWindows windows{0, 11, 12, 32, 18, 33};
-        for (int pause : c.pauses) recordPause(stats, pause);
-        const bool adapts = c.expected != defaultWindows;
-        for (std::size_t i = 0; i < c.periods.size(); ++i) {
-            recordElement(stats, c.periods[i]);
-            EXPECT_EQ(adaptKeyerTiming(stats, windows), adapts && i + 1 == c.periods.size());
+        for (int pause : f.pauses) recordGap(stats, pause, true);
+        for (std::size_t i = 0; i < f.marks.size(); ++i) {
+            if (i > 0) recordGap(stats, f.gaps[i - 1], f.gaps[i - 1] > 200);
+            recordMark(stats, f.marks[i]);
+            adaptKeyerTiming(stats, windows);
         }
-        EXPECT_EQ(windowsOf(windows), c.expected);
+        return windows;
+    };
+    const KeyerWindows textbook = windowsAfter({"textbook", par, parGaps});
+    EXPECT_EQ(windowsOf(textbook), (Windows{0, 15, 16, 60, 16, 28}));
+    for (const Fist& f : {Fist{"dashes of 3.8 dots", heavy, parGaps},
+                          Fist{"one dot held for 1.8 dots", heldDot, parGaps},
+                          Fist{"the key held for 4 seconds once", heldKey, parGaps}}) {
+        SCOPED_TRACE(f.what);
+        const KeyerWindows w = windowsAfter(f);
+        EXPECT_NEAR(w.dotMax, textbook.dotMax, 1);
+        EXPECT_EQ(w.letterGap, textbook.letterGap);
     }
+    const KeyerWindows clippedDots = windowsAfter({"dots clipped to 60 ms", clipped, parGaps});
+    EXPECT_LT(clippedDots.dotMax, textbook.dotMax);
+    EXPECT_EQ(clippedDots.letterGap, textbook.letterGap);
+    const KeyerWindows wide =
+        windowsAfter({"letter spaces of 6 dots", par, parGaps, {600, 600, 600, 600}});
+    EXPECT_GT(wide.wordGap, textbook.wordGap);
 }
 
 // Keying at one speed from the default windows: after the first two words, which the

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/scratch_dir.h"
 #include "support/whole_file.h"
 
 namespace {
@@ -42,15 +43,15 @@ bool PrivateCups::start(std::string& why) {
             return false;
         }
     }
-    std::string pattern = (std::filesystem::temp_directory_path() / "zam-cups-XXXXXX").string();
     // The scheduler's socket lies in this directory, and a socket's path has a short limit.
-    if (pattern.size() + std::string_view("/cups.sock").size() >= sizeof(sockaddr_un::sun_path))
-        pattern = "/tmp/zam-cups-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
+    const std::string base = std::filesystem::temp_directory_path().string();
+    const bool shortEnough = base.size() + std::string_view("/zam-cups-XXXXXX/cups.sock").size() <
+                             sizeof(sockaddr_un::sun_path);
+    dir_ = makeScratchDir("zam-cups", shortEnough ? base : "/tmp");
+    if (dir_.empty()) {
         why = "no temporary directory";
         return false;
     }
-    dir_ = pattern;
     chmod(dir_.c_str(), 0755);  // the filter runs as the user lp
     for (const char* sub : {"etc", "spool", "spool/tmp", "cache", "log", "state", "out"}) {
         std::filesystem::create_directories(dir_ + "/" + sub);

@@ -19,6 +19,7 @@
 
 #include "platform/real/process/monotonic_clock.h"
 #include "platform/real/sound/pipewire_connection.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -197,9 +198,8 @@ bool PrivateSoundServer::start(const std::string& dir) {
     std::string runtime = dir + (kind_ == SoundServerKind::pulseAudio ? "/pulse-rt" : "/pw-rt");
     // The server's socket path has a short limit: under a long TMPDIR it lives in /tmp.
     if (runtime.size() + std::strlen("/pulse/native") >= sizeof(sockaddr_un::sun_path)) {
-        std::string pattern = "/tmp/zam-pulse-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) return fail("no short runtime folder");
-        runtime = ownRuntime_ = pattern;
+        runtime = ownRuntime_ = makeScratchDir("zam-pulse", "/tmp");
+        if (runtime.empty()) return fail("no short runtime folder");
     }
     mkdir(runtime.c_str(), 0700);
     setEnvironment("HOME", dir);

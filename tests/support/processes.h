@@ -13,6 +13,13 @@
 // The tool's path on PATH, else in one of the other folders; empty when it is in none.
 std::string toolPath(const std::string& tool, std::initializer_list<const char*> otherFolders = {});
 bool toolInstalled(const std::string& tool);  // on PATH
+// A shell command run to its end: what it printed on standard output (its standard error
+// goes where the caller's goes) and its exit status, -1 when it did not exit.
+struct CommandRun {
+    std::string output;
+    int status = -1;
+};
+CommandRun runCommand(const std::string& command);
 // What the shell command prints on standard output (its standard error dropped).
 std::string commandOutput(const std::string& command);
 

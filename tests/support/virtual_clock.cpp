@@ -11,6 +11,7 @@ TimeOfDay timeOfDayAt(const VirtualClock& clock) {
     t.minutes = static_cast<int>(ms / 60000 % 60);
     t.seconds = static_cast<int>(ms / 1000 % 60);
     t.hundredths = static_cast<int>(ms / 10 % 100);
+    t.millisecond = static_cast<int>(ms % 10);
     return t;
 }
 

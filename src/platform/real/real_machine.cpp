@@ -97,7 +97,8 @@ class RealMachine final : public Machine {
         tm local{};
         localtime_r(&now.tv_sec, &local);
         return {local.tm_hour, local.tm_min, local.tm_sec,
-                static_cast<int>(now.tv_nsec / 10'000'000)};
+                static_cast<int>(now.tv_nsec / 10'000'000),
+                static_cast<int>(now.tv_nsec / 1'000'000 % 10)};
     }
 
     bool timelineInRealTime() override { return audioSinkKind() != SinkKind::wavFast; }
