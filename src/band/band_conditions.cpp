@@ -9,9 +9,9 @@
 #include "band/second_station.h"
 #include "base/settings.h"
 #include "platform/environment.h"
+#include "platform/log.h"
 #include "platform/random.h"
 #include "platform/sound.h"
-#include "platform/standard_streams.h"
 
 namespace {
 
@@ -60,8 +60,7 @@ bool bandRunning = false;
 
 void reportBadValue(const char* name, const std::string& value, const char* allowed,
                     const char* instead) {
-    writeStandardErrorLine(std::string("zam-morse: ") + name + "=" + value + " is not " + allowed +
-                           "; " + instead + ".");
+    logLine(std::string(name) + "=" + value + " is not " + allowed + "; " + instead + ".");
 }
 
 void readSeed() {

@@ -38,7 +38,7 @@ constexpr double largestPace = 2.0;
 // The estimates come from the latest `kept` periods while the speed holds, from the latest
 // `shortSpan` when these give a dot that differs by more than `changeRatio`.
 constexpr std::size_t shortSpan = 12;
-constexpr double changeRatio = 1.12;
+constexpr double changeRatio = 1.2;
 
 // The last `span` of the values recorded, sorted; those keyed at another pace stretched to
 // the present dot, where the dot at their time is known.

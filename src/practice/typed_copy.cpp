@@ -1,5 +1,6 @@
 #include "practice/typed_copy.h"
 
+#include <algorithm>
 #include <string>
 
 #include "band/band_conditions.h"
@@ -41,10 +42,15 @@ std::string lessonRowText() {
            std::string(std::string_view(lessonTable[currentLesson])) + "\"      ";
 }
 
+// Padded to its longest form, so that a shorter one covers a longer one shown before.
 std::string drillPoolText() {
-    if (exerciseSettings.drillPool == 1)
-        return "lesson " + std::to_string(currentLesson) + "        ";
-    return "Koch order, " + std::to_string(exerciseSettings.drillKochCharacters) + " characters";
+    constexpr std::size_t longest = 25;  // "Koch order, 40 characters"
+    std::string text =
+        exerciseSettings.drillPool == 1
+            ? "lesson " + std::to_string(currentLesson)
+            : "Koch order, " + std::to_string(exerciseSettings.drillKochCharacters) + " characters";
+    text.resize(std::max(text.size(), longest), ' ');
+    return text;
 }
 
 void drawMenu() {

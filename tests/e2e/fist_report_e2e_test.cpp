@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/e2e_assertions.h"
 #include "e2e/e2e_support.h"
 #include "support/wav_analysis.h"
 
@@ -99,27 +100,27 @@ TEST(FistReportEndToEnd, AHeavyFistReadsFourDotDashesAndTwoDotLetterGaps) {
     ASSERT_TRUE(reachKeyerMenu(t)) << t.screenText();
     // Windows for this fist: dashes up to 60 hundredths, a letter ends after 13.
     for (const char* keys : {"2", "12", "Enter", "60", "Enter", "3", "13", "Enter"}) t.key(keys);
-    ASSERT_TRUE(t.waitFor("3. Space to next character: 13")) << t.screenText();
+    ASSERT_TRUE(shows(t, "3. Space to next character: 13"));
     warmUpMouse(t);
     t.key("B");
     ASSERT_TRUE(t.waitForGone("DECODE THE KEYER")) << t.screenText();
     // PARIS PARIS: 28 elements, dashes of 4 dots, letter gaps of 2, a word gap of 7.
     const std::string paris = ".--. .- .-. .. ...";
     keyPresses(t, fistPresses(paris + " / " + paris, 4.0, 2.0, 7.0));
-    ASSERT_TRUE(t.waitFor("PARIS PARIS", std::chrono::seconds(5))) << t.screenText();
+    ASSERT_TRUE(shows(t, "PARIS PARIS", std::chrono::seconds(5)));
     t.key("x");
-    ASSERT_TRUE(t.waitFor("FIST REPORT")) << t.screenText();
+    ASSERT_TRUE(shows(t, "FIST REPORT"));
     const std::string report = t.screenText();
     EXPECT_NEAR(numberAfter(report, "Dash: "), 4.0, 0.2) << report;
     EXPECT_NEAR(numberAfter(report, "letter "), 2.0, 0.2) << report;
     EXPECT_NE(report.find("Your dashes are too long"), std::string::npos) << report;
     EXPECT_NE(report.find("Your letters run together"), std::string::npos) << report;
     t.key("Enter");
-    ASSERT_TRUE(t.waitFor("DECODE THE KEYER")) << t.screenText();
+    ASSERT_TRUE(shows(t, "DECODE THE KEYER"));
     t.key("Escape");
-    ASSERT_TRUE(t.waitFor("5. Send with keyboard")) << t.screenText();
+    ASSERT_TRUE(shows(t, "5. Send with keyboard"));
     t.key("Escape");
-    ASSERT_TRUE(t.waitFor(mainMenuShown)) << t.screenText();
+    ASSERT_TRUE(shows(t, mainMenuShown));
     t.key("x");
     ASSERT_EQ(t.waitForExit(), 0);
 
@@ -145,12 +146,11 @@ TEST(SendDrillEndToEnd, TwoWordsRightOneWrongGradedAndRecorded) {
     ASSERT_TRUE(reachKeyerMenu(t)) << t.screenText();
     warmUpMouse(t);
     t.key("D");
-    ASSERT_TRUE(t.waitFor("SEND DRILL")) << t.screenText();
+    ASSERT_TRUE(shows(t, "SEND DRILL"));
     std::vector<std::string> heard;
     std::size_t marksBefore = 0;
     for (int word = 0; word < 3; ++word) {
-        ASSERT_TRUE(t.waitFor("Your turn: key it back.", std::chrono::seconds(30)))
-            << t.screenText();
+        ASSERT_TRUE(shows(t, "Your turn: key it back.", std::chrono::seconds(30)));
         WavAudio audio;
         ASSERT_TRUE(readWav(t.wavPath(), audio));
         const std::vector<Mark> marks = findMarks(audio);
@@ -167,16 +167,16 @@ TEST(SendDrillEndToEnd, TwoWordsRightOneWrongGradedAndRecorded) {
         ASSERT_TRUE(readWav(t.wavPath(), audio));
         marksBefore = findMarks(audio).size();
     }
-    EXPECT_TRUE(t.waitFor("Words: 3   right: 2")) << t.screenText();
+    EXPECT_TRUE(shows(t, "Words: 3   right: 2"));
     t.key("Escape");
     // The fist report of the whole drill, then the keyer menu.
-    ASSERT_TRUE(t.waitFor("FIST REPORT", std::chrono::seconds(30))) << t.screenText();
+    ASSERT_TRUE(shows(t, "FIST REPORT", std::chrono::seconds(30)));
     t.key("Enter");
-    ASSERT_TRUE(t.waitFor("DECODE THE KEYER")) << t.screenText();
+    ASSERT_TRUE(shows(t, "DECODE THE KEYER"));
     t.key("Escape");
-    ASSERT_TRUE(t.waitFor("5. Send with keyboard")) << t.screenText();
+    ASSERT_TRUE(shows(t, "5. Send with keyboard"));
     t.key("Escape");
-    ASSERT_TRUE(t.waitFor(mainMenuShown)) << t.screenText();
+    ASSERT_TRUE(shows(t, mainMenuShown));
     t.key("x");
     ASSERT_EQ(t.waitForExit(), 0);
     const std::string history = readWholeFile(t.path(".zam-morse-history.tsv"));

@@ -105,20 +105,20 @@ TEST(KeyerEndToEnd, ABouncingContactAndAFiveWpmFistReadRight) {
     t.key("B");
     ASSERT_TRUE(t.waitForGone("DECODE THE KEYER")) << t.screenText();
     keyFist(t, "PARIS", 70, true);
-    ASSERT_TRUE(t.waitFor("PARIS", std::chrono::seconds(5))) << t.screenText();
+    ASSERT_TRUE(shows(t, "PARIS", std::chrono::seconds(5)));
     const std::string row = t.screen()[1];
     EXPECT_EQ(row.substr(0, row.find_last_not_of(' ') + 1), "PARIS");
     t.key("x");
-    ASSERT_TRUE(t.waitFor("DECODE THE KEYER")) << t.screenText();
+    ASSERT_TRUE(shows(t, "DECODE THE KEYER"));
 
     t.key("6");
-    ASSERT_TRUE(t.waitFor("Automatic speedsetting : on")) << t.screenText();
+    ASSERT_TRUE(shows(t, "Automatic speedsetting : on"));
     t.key("B");
     ASSERT_TRUE(t.waitForGone("DECODE THE KEYER")) << t.screenText();
     keyFist(t, "PARIS PARIS", 240, false);
-    ASSERT_TRUE(t.waitFor("ARIS PARIS", std::chrono::seconds(10))) << t.screenText();
+    ASSERT_TRUE(shows(t, "ARIS PARIS", std::chrono::seconds(10)));
     t.key("x");
-    ASSERT_TRUE(t.waitFor("FIST REPORT")) << t.screenText();  // 28 elements make one
+    ASSERT_TRUE(shows(t, "FIST REPORT"));  // 28 elements make one
     t.key("x");
-    ASSERT_TRUE(t.waitFor("DECODE THE KEYER")) << t.screenText();
+    ASSERT_TRUE(shows(t, "DECODE THE KEYER"));
 }

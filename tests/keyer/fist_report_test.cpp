@@ -2,7 +2,6 @@
 // characters as a student sees them, and the run's line in the fist history.
 #include "keyer/fist_report.h"
 
-
 #include "base/exercise_settings.h"
 #include "morse/morse_table.h"
 #include "platform/text_console.h"

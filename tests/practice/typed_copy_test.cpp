@@ -43,3 +43,16 @@ TEST_F(TypedCopyTest, CopyAfterTheSendingIsGradedAndTheSheetSaved) {
     EXPECT_NE(sheet.find("\nConfusions: none\n"), std::string::npos) << sheet;
     EXPECT_EQ(settings.speedCpm, speed) << screenDump();  // F1 was typed, not applied
 }
+
+// The drill's pool row toggled from the Koch order to the shorter lesson form: no letters of
+// the longer text are left behind.
+TEST_F(TypedCopyTest, DrillPoolRowRedrawnWhole) {
+    exerciseSettings.drillPool = 0;
+    m.typeKeys("p", 1000);  // after the menu has thrown away a key left waiting
+    m.pressKey(keyEsc, 2000);
+    captureAt({2000});
+    run(typedCopyMenu);
+    ASSERT_EQ(captured.size(), 1u);
+    EXPECT_EQ(captured[0][17], at(14, "P. Drill characters                : lesson 1"))
+        << screenDump();
+}
