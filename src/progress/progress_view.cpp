@@ -330,8 +330,10 @@ std::string textView(const ProgressRequest& request, const ProgressFigures& f,
     const std::string sums = totals(f, p);
     const int weekRows =
         viewRows - lineCount(days) - lineCount(missed) - lineCount(sums) - lineCount(characters);
-    // The sending figures take what the weekly table leaves beyond its heading and a few weeks.
-    const int sendingRows = weekRows - weekTableRows;
+    // The sending figures take what the weekly table leaves beyond its heading and a few weeks
+    // (or all the weeks it has, when they are fewer).
+    const int weekTableKeeps = std::min(weekTableRows, lineCount(weekTable(f, weekRows, p)));
+    const int sendingRows = weekRows - weekTableKeeps;
     const std::string sending =
         sendingSection(fistRuns(request), std::min(sendingWeeksShown, sendingRows - 2), p.colour);
     return days + weekTable(f, weekRows - lineCount(sending), p) + sending + missed + sums +

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "progress/character_record.h"
 #include "progress/history.h"
 #include "progress/progress_view.h"
 #include "support/program_fixture.h"
@@ -77,18 +78,29 @@ TEST_F(SendingViewTest, WithoutRunsTheViewSaysHowToMakeOne) {
     EXPECT_EQ(progressView(request).text.rfind("No fist report in this folder yet", 0), 0u);
 }
 
+// A long history fills the weekly table; a short one with a character record leaves the
+// sending figures the rows the table does not need.
 TEST_F(SendingViewTest, TheWholeViewKeepsToTheScreenWithTheSendingSection) {
-    std::string history(historyHeader);
-    for (int day = 1; day <= 28; ++day) {
-        char line[120];
-        std::snprintf(line, sizeof line,
-                      "2026-%02d-%02dT09:00:00+01:00\trandom groups\t\t72\t14\t600\t500\t\t\n",
-                      day <= 23 ? 12 : 11, day <= 23 ? day : day - 20);
-        history += line;
+    const std::string characters = std::string(characterRecordHeader) +
+                                   "2026-12-22T18:00:00+01:00\ttyped copy\tQ\t4\t1\tYY\t\n"
+                                   "2026-12-22T18:00:00+01:00\ttyped copy\tK\t4\t3\tR\t\n"
+                                   "2026-12-22T18:00:00+01:00\ttyped copy\tM\t4\t4\t\t\n";
+    for (const int days : {1, 28}) {
+        std::string history(historyHeader);
+        for (int day = 1; day <= days; ++day) {
+            char line[120];
+            std::snprintf(line, sizeof line,
+                          "2026-%02d-%02dT09:00:00+01:00\trandom groups\t\t72\t14\t600\t500\t\t\n",
+                          day <= 23 ? 12 : 11, day <= 23 ? day : day - 20);
+            history += line;
+        }
+        writeFile(historyFileName, history);
+        writeFile(fistHistoryFileName, runs);
+        writeFile(characterRecordFileName, days == 1 ? characters : std::string());
+        const std::string text = progressView(december23()).text;
+        EXPECT_NE(text.find("Sending: the keyer runs' medians"), std::string::npos)
+            << days << " days\n"
+            << text;
+        EXPECT_LE(lineCount(text), 25) << text;
     }
-    writeFile(historyFileName, history);
-    writeFile(fistHistoryFileName, runs);
-    const std::string text = progressView(december23()).text;
-    EXPECT_NE(text.find("Sending: the keyer runs' medians"), std::string::npos) << text;
-    EXPECT_LE(lineCount(text), 25) << text;
 }
