@@ -7,7 +7,9 @@
 // key-down edge is timed to the arrival of the first tone sample it causes. A dropout is a
 // silence inside a tone. Each server is measured at rest and with every core busy; PulseAudio
 // busy once more with all its threads real-time (ZAM_BENCH_SIDETONE_LOADED_S sets the length
-// of each busy run in seconds, ZAM_BENCH_SIDETONE_SERVER=PipeWire or PulseAudio picks one).
+// of each busy run in seconds, ZAM_BENCH_SIDETONE_SERVER=PipeWire or PulseAudio picks one,
+// ZAM_BENCH_SIDETONE_QUANTUM=1024 forces PipeWire's graph to that many frames a cycle, as
+// Debian's settings for a virtual machine do).
 #include <signal.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -121,7 +123,7 @@ KeyedRun keyDecoder(std::int64_t lengthMs, const std::string& setting = "device"
             run.seenMs.push_back(double(t - presses[run.seenMs.size()].first) / nsPerMs);
         return down ? mouseLeftButton : 0;
     };
-    m.typeKeys("x", lengthMs);
+    m.typeKeys("xx", lengthMs);  // the second leaves the fist report a long run ends with
     const QuietStderr quiet;  // the sound library's messages, about underruns too
     openSink(setting);
     waitForAudioDevice();  // it opens alongside; the figures are the open device's
@@ -274,6 +276,13 @@ void benchOnServer(SoundServerKind kind, const BenchOptions& options) {
     if (!server.start(options.workDir)) {
         printNote(name + " skipped: " + server.why());
         return;
+    }
+    if (const char* quantum = std::getenv("ZAM_BENCH_SIDETONE_QUANTUM");
+        quantum != nullptr && kind == SoundServerKind::pipeWire) {
+        const std::string force = "pw-metadata -n settings 0 clock.force-quantum " +
+                                  std::to_string(std::atoi(quantum)) + " >/dev/null 2>&1";
+        printFigure(name + ": the graph's quantum forced to", std::string(quantum) + " frames",
+                    std::system(force.c_str()) == 0 ? "" : "(pw-metadata failed)");
     }
     const auto [realTime, threads] = server.realTimeThreads();
     printFigure(name + ": the server's threads real-time",

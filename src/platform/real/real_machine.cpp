@@ -31,6 +31,7 @@ constexpr int queriesBeforeIdle = 8;
 constexpr std::int64_t nsPerUs = 1000;
 constexpr int idleWaitMs = 1000;
 constexpr int keyWaitSliceMs = 1000;
+constexpr std::int64_t inputLookNs = 500'000;  // at most one look at the terminal in this time
 
 bool isPrinterPortRegister(std::uint16_t port) {
     for (std::uint16_t base : {lpt1Base, lpt2Base})
@@ -161,12 +162,17 @@ class RealMachine final : public Machine {
 
   private:
     // One input query: takes what the terminal sent; an idling program waits for it first.
+    // A loop that asks for keys and the mouse in one step (the hand-key decoder, every
+    // millisecond) looks at the terminal once a step.
     void takeInput(bool keyQuery) {
         honourExitSignals();
         const bool idling =
             keyQuery && ++queriesInRow_ > queriesBeforeIdle && !terminalKeyWaiting();
         if (idling) audioIdle();
+        const std::int64_t now = monotonicClockNs();
+        if (!idling && now - lastInputNs_ < inputLookNs) return;
         readTerminalInput(idling ? idleWaitMs : 0);
+        lastInputNs_ = monotonicClockNs();
     }
 
     void honourExitSignals() {
@@ -196,6 +202,7 @@ class RealMachine final : public Machine {
     std::string printer_;
     const ConsoleModel* lastScreen_ = nullptr;
     int queriesInRow_ = 0;
+    std::int64_t lastInputNs_ = 0;
 };
 
 // A start that cannot go on ends before the screen is taken, with one line on standard error.

@@ -17,12 +17,16 @@ namespace {
 
 constexpr std::size_t ringSamples = 1 << 15;  // 0.68 s, far more than the lead
 constexpr std::uint64_t leadSamples = 20 * samplesPerMs;
+// Beyond one device period, so that the ring never runs short when the device takes a period.
+constexpr std::uint64_t leadMarginSamples = 10 * samplesPerMs;
+constexpr std::int64_t nsPerSecond = 1'000'000'000;
 constexpr std::int64_t stallNs = 250'000'000;
 constexpr std::int64_t waitStepNs = 1'000'000;
 constexpr std::int64_t retryNs = 1'000'000'000;
 // Without real-time rights a busy machine makes the stream miss its turn now and then: after
-// this many underruns within a minute it asks for a longer period, which costs latency, not
-// sound.
+// this many underruns within a minute it asks for a longer period, which costs a few
+// milliseconds of latency instead of sound. A real-time stream keeps its short period (its
+// rare underruns come from the server, which a longer period helped little against the cost).
 constexpr long underrunsBeforeLengthening = 2;
 constexpr std::int64_t underrunWindowNs = 60'000'000'000;
 // A quiet stream is stopped only once what the server holds has surely played.
@@ -67,6 +71,18 @@ struct Ring {
     std::atomic<bool> starved{false};
 };
 
+// When the device last took a period, and how much: between two periods the program's lead
+// is counted from where the speaker is by the clock, not from the ring's read position, which
+// moves a whole period at once. The program thus runs in even steps of its own, and the hand
+// key is read every millisecond, not in bursts after each period (a seqlock: the callback
+// writes, the program reads).
+struct DrainClock {
+    std::atomic<std::uint32_t> sequence{0};
+    std::atomic<std::int64_t> ns{0};
+    std::atomic<std::uint64_t> readAfter{0};
+    std::atomic<std::uint64_t> frames{0};
+};
+
 // The hand key's tone: the program sets the state, the callback renders it with its own
 // renderer, so an edge sounds in the next buffer instead of behind the ring's lead.
 struct SideTone {
@@ -94,6 +110,7 @@ struct Device {
 };
 
 Ring ring;
+DrainClock drainClock;
 SideTone sideTone;
 Device device;
 
@@ -107,9 +124,21 @@ void playFromRing(std::int16_t* out, unsigned long frames) {
     ring.read.store(r + n, std::memory_order_release);
 }
 
+void markDrain(std::size_t frames) {
+    const std::uint32_t s = drainClock.sequence.load(std::memory_order_relaxed);
+    drainClock.sequence.store(s + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    drainClock.ns.store(monotonicClockNs(), std::memory_order_relaxed);
+    drainClock.readAfter.store(ring.read.load(std::memory_order_relaxed),
+                               std::memory_order_relaxed);
+    drainClock.frames.store(frames, std::memory_order_relaxed);
+    drainClock.sequence.store(s + 2, std::memory_order_release);
+}
+
 // Called by the stream for every buffer, in its own thread.
 void fillBuffer(std::span<std::int16_t> out) {
     playFromRing(out.data(), out.size());
+    markDrain(out.size());
     setRendererTone(sideTone.renderer, sideTone.hz.load(std::memory_order_relaxed));
     mixTone(sideTone.renderer, out);
 }
@@ -118,11 +147,44 @@ std::uint64_t queued() {
     return ring.written.load(std::memory_order_relaxed) - ring.read.load(std::memory_order_acquire);
 }
 
+struct Drain {
+    std::int64_t ns = 0;
+    std::uint64_t readAfter = 0, frames = 0;
+};
+
+Drain lastDrain() {
+    for (;;) {
+        const std::uint32_t before = drainClock.sequence.load(std::memory_order_acquire);
+        const Drain d{drainClock.ns.load(std::memory_order_relaxed),
+                      drainClock.readAfter.load(std::memory_order_relaxed),
+                      drainClock.frames.load(std::memory_order_relaxed)};
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if ((before & 1) == 0 && drainClock.sequence.load(std::memory_order_relaxed) == before)
+            return d;
+    }
+}
+
+// Queued from where the speaker is: the last period taken plays out over one period.
+std::uint64_t queuedBehindTheSpeaker() {
+    const Drain d = lastDrain();
+    const std::uint64_t written = ring.written.load(std::memory_order_relaxed);
+    if (d.ns == 0 || d.readAfter < d.frames) return queued();
+    const auto elapsed =
+        static_cast<std::uint64_t>((monotonicClockNs() - d.ns) * sampleRate / nsPerSecond);
+    const std::uint64_t played = d.readAfter - d.frames + std::min(elapsed, d.frames);
+    return written > played ? written - played : 0;
+}
+
+std::uint64_t programLead() {
+    return std::max(leadSamples,
+                    drainClock.frames.load(std::memory_order_relaxed) + leadMarginSamples);
+}
+
 // Waits while more than `limit` samples are queued; false when the device stopped taking them.
-bool waitUntilQueuedAtMost(std::uint64_t limit) {
+bool waitUntilQueuedAtMost(std::uint64_t limit, std::uint64_t (*measure)() = queued) {
     std::uint64_t lastRead = ring.read.load(std::memory_order_acquire);
     std::int64_t lastProgress = monotonicClockNs();
-    while (queued() > limit) {
+    while (measure() > limit) {
         sleepNs(waitStepNs);
         const std::uint64_t r = ring.read.load(std::memory_order_acquire);
         const std::int64_t now = monotonicClockNs();
@@ -190,6 +252,7 @@ void resetDevice() {
     sideTone.hz.store(0);
     sideTone.renderer = ToneRenderer{};
     ring.read.store(ring.written.load());
+    drainClock.ns.store(0);  // no stream takes from the ring now
     device.backend = nullptr;
     device.closing.store(false);
     device.earlierUnderflows = 0;
@@ -210,6 +273,7 @@ void reopen() {
     device.backend->close();
     device.closingStalled.store(false);
     ring.read.store(ring.written.load());
+    drainClock.ns.store(0);  // no stream takes from the ring now
     while (!device.closing.load()) {
         if (openStream(*device.backend)) {
             logLine(std::string("the sound through ") + device.backend->name + " plays again");
@@ -313,7 +377,7 @@ bool writeAudioDevice(std::span<const std::int16_t> samples) {
         done += n;
     }
     device.lastWriteNs = monotonicClockNs();
-    if (waitUntilQueuedAtMost(leadSamples)) {
+    if (waitUntilQueuedAtMost(programLead(), queuedBehindTheSpeaker)) {
         lengthenAfterUnderruns();
         return true;
     }

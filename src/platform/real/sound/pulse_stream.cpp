@@ -13,7 +13,7 @@ namespace {
 constexpr std::uint32_t frameBytes = sizeof(std::int16_t);
 constexpr std::uint32_t targetFrames = 384;
 constexpr std::uint32_t requestFrames = 128;
-constexpr std::uint32_t longestTargetFrames = 8 * targetFrames;  // 64 ms
+constexpr std::uint32_t longestTargetFrames = 4 * targetFrames;  // 32 ms
 constexpr std::int64_t startTimeoutNs = 1'500'000'000;
 constexpr long waitStepNs = 2'000'000;
 

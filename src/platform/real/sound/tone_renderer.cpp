@@ -19,23 +19,24 @@ const std::array<double, edgeSamples>& edgeShape() {
     return shape;
 }
 
-// One sample of the tone; the edge and the phase move on.
-std::int16_t nextSample(ToneRenderer& r) {
+// The envelope of the next sample; the edge moves on.
+double nextEnvelope(ToneRenderer& r) {
     const auto& shape = edgeShape();
     const bool on = isAudible(r.stateHz);
-    double envelope;
-    if (on && r.edge < edgeSamples) {
-        envelope = shape[r.edge++];
-    } else if (!on && r.edge > 0) {
-        envelope = shape[--r.edge];
-    } else {
-        envelope = r.edge == edgeSamples ? 1.0 : 0.0;
-    }
-    const auto sample = static_cast<std::int16_t>(
-        std::lround(toneAmplitude * envelope * std::sin(2 * std::numbers::pi * r.phase)));
+    if (on && r.edge < edgeSamples) return shape[r.edge++];
+    if (!on && r.edge > 0) return shape[--r.edge];
+    return r.edge == edgeSamples ? 1.0 : 0.0;
+}
+
+// One sample of the tone; the edge and the phase move on. Silence costs no sine.
+std::int16_t nextSample(ToneRenderer& r) {
+    const double envelope = nextEnvelope(r);
+    const double phase = r.phase;
     r.phase += static_cast<double>(r.soundingHz) / sampleRate;
     if (r.phase >= 1.0) r.phase -= 1.0;
-    return sample;
+    if (envelope == 0.0) return 0;
+    return static_cast<std::int16_t>(
+        std::lround(toneAmplitude * envelope * std::sin(2 * std::numbers::pi * phase)));
 }
 
 }  // namespace
