@@ -36,9 +36,14 @@ constexpr std::size_t latestMarks = 6;
 constexpr double paceSpread = 0.05;  // in the logarithm
 constexpr double largestPace = 2.0;
 // The estimates come from the latest `kept` periods while the speed holds, from the latest
-// `shortSpan` when these give a dot that differs by more than `changeRatio`.
+// `shortSpan` when these give a dot that differs by more than `changeRatio` and the speed has
+// changed: the latest `changeRun` elements were all longer, or all shorter, than the steady
+// estimate by more than `changeOff`. Once the change is believed the short span holds until
+// both spans agree again; one noisy element never lets the short span in.
 constexpr std::size_t shortSpan = 12;
 constexpr double changeRatio = 1.2;
+constexpr std::size_t changeRun = 3;
+constexpr double changeOff = 0.1;
 
 // The last `span` of the values recorded, sorted; those keyed at another pace stretched to
 // the present dot, where the dot at their time is known.
@@ -194,6 +199,21 @@ double paceOf(const ElementStats& stats, Estimate e) {
     return std::clamp(std::exp(shrunk), 1 / largestPace, largestPace);
 }
 
+// Whether the latest elements, each read as a dot or a dash, were all keyed slower or all
+// faster than the estimate.
+bool offPaceRun(const ElementStats& stats, Estimate e) {
+    if (stats.marksRecorded < changeRun) return false;
+    const double split = dotDashSplit(e.dot, e.dash);
+    std::size_t slower = 0, faster = 0;
+    for (std::size_t i = 1; i <= changeRun; ++i) {
+        const double m = stats.marks[(stats.marksRecorded - i) % ElementStats::kept];
+        const double ratio = m / (m < split ? e.dot : e.dash);
+        if (ratio > 1 + changeOff) ++slower;
+        if (ratio < 1 - changeOff) ++faster;
+    }
+    return slower == changeRun || faster == changeRun;
+}
+
 // What the windows are made from (ms): the dot and the dash, the gap inside a character and
 // the letter space (0 where unknown).
 struct Timing {
@@ -243,7 +263,9 @@ bool adaptKeyerTiming(ElementStats& stats, KeyerWindows& windows) {
     };
     // The long span is steadier; the short one follows a change of speed.
     const Estimate steady = over(ElementStats::kept), quick = over(shortSpan);
-    const bool changing = std::fabs(std::log(quick.dot / steady.dot)) > std::log(changeRatio);
+    const bool apart = std::fabs(std::log(quick.dot / steady.dot)) > std::log(changeRatio);
+    stats.speedChanging = apart && (stats.speedChanging || offPaceRun(stats, steady));
+    const bool changing = stats.speedChanging;
     const std::size_t span = changing ? shortSpan : ElementStats::kept;
     const Estimate e = changing ? quick : steady;
     const double measuredGap = elementGapOf(stats, e.dot, span);

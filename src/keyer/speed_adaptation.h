@@ -28,6 +28,7 @@ struct ElementStats {
     std::size_t pausesRecorded = 0;
     double dotMs = 0;  // 0 before the first estimate of the run
     double dashMs = 0;
+    bool speedChanging = false;  // the estimates follow the latest few periods
 };
 
 void recordMark(ElementStats& stats, int ms);
