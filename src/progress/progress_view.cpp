@@ -392,12 +392,13 @@ ProgressView fistView(const ProgressRequest& request) {
                 true};
     if (request.tsv) return {fistTsv(runs), false};
     const std::string section = sendingSection(runs, viewRows - 2, request.colour);
-    if (section.empty())
-        return {
-            "No fist report in this folder yet: a keyer run of 20 elements or more makes the "
-            "first.\n",
-            false};
-    return {section, false};
+    if (!section.empty()) return {section, false};
+    if (request.sinceSet)
+        return {"No fist report since " + dateText(dayNumber(request.since)) + ".\n", false};
+    return {
+        "No fist report in this folder yet: a keyer run of 20 elements or more makes the "
+        "first.\n",
+        false};
 }
 
 constexpr int usageError = 2;
@@ -444,6 +445,11 @@ int progressCommand(int argc, const char* const* argv) {
             writeStandardErrorLine(usage);
             return usageError;
         }
+    }
+    if (request.characters && request.fist) {
+        logLine("--characters and --fist each show one part alone: give one of them");
+        writeStandardErrorLine(usage);
+        return usageError;
     }
     request.today = systemLocalTime();
     request.colour = !request.tsv && standardOutputIsTerminal();
