@@ -124,7 +124,7 @@ KeyedRun keyDecoder(std::int64_t lengthMs, const std::string& setting = "device"
         return down ? mouseLeftButton : 0;
     };
     m.typeKeys("xx", lengthMs);  // the second leaves the fist report a long run ends with
-    const QuietStderr quiet;  // the sound library's messages, about underruns too
+    const QuietStderr quiet;     // the sound library's messages, about underruns too
     openSink(setting);
     waitForAudioDevice();  // it opens alongside; the figures are the open device's
     run.sink = sinkName();

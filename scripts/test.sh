@@ -116,9 +116,9 @@ run_gtest() {
 
 if check "build" build "$root/build/test" "" -DCMAKE_BUILD_TYPE=RelWithDebInfo; then
     run_ctest "unit tests" --test-dir "$root/build/test" -j "$jobs" -L unit
-    # The end-to-end tests mostly wait on real time (announcements, keying): run more at once.
-    run_ctest "end-to-end tests" --test-dir "$root/build/test" \
-        -j "$((jobs * 3 > 6 ? jobs * 3 : 6))" -L e2e
+    # The end-to-end tests key and measure on real time (mouse keying, recordings): one a core,
+    # so that no test's timing waits on the others' work.
+    run_ctest "end-to-end tests" --test-dir "$root/build/test" -j "$jobs" -L e2e
 fi
 
 if check "sanitizer build" build "$root/build/sanitize" "" -DCMAKE_BUILD_TYPE=Debug -DZAM_SANITIZE=ON; then

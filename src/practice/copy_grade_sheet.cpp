@@ -164,10 +164,14 @@ std::string gradeFigures(const GradedRun& run) {
     const SendingSpeed speed = sendingSpeed(g.sent, run.seconds);
     char cer[16];
     std::snprintf(cer, sizeof cer, "%.1f", characterErrorRate(g));
-    return "Sent " + std::to_string(g.sent) + ", right " + std::to_string(g.right) + ", wrong " +
-           std::to_string(g.wrong) + ", missed " + std::to_string(g.missed) + ", extra " +
-           std::to_string(g.extra) + ", CER " + cer + " %, " + std::to_string(speed.cpm) +
-           " cpm = " + std::to_string(speed.wpm) + " WPM";
+    const std::string figures = "Sent " + std::to_string(g.sent) + ", right " +
+                                std::to_string(g.right) + ", wrong " + std::to_string(g.wrong) +
+                                ", missed " + std::to_string(g.missed) + ", extra " +
+                                std::to_string(g.extra) + ", CER " + cer + " %, " +
+                                std::to_string(speed.cpm) + " cpm";
+    // A long copy's four-digit counts leave no room for the WPM within the row.
+    const std::string wpm = " = " + std::to_string(speed.wpm) + " WPM";
+    return figures.size() + wpm.size() < std::size_t(screenColumns) ? figures + wpm : figures;
 }
 
 void showGradeSheet(const GradedRun& run, std::string_view title) {

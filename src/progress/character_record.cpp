@@ -8,6 +8,7 @@
 #include "platform/models/cp437.h"
 #include "platform/sound.h"
 #include "platform/standard_streams.h"
+#include "progress/progress_figures.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ void keepRecent(CharacterFigures& f, long long right, long long wrong) {
     if (f.recent.size() > recentOccurrences) f.recent.erase(0, f.recent.size() - recentOccurrences);
 }
 
-bool addLine(CharacterRecord& record, std::string_view line) {
+bool addLine(CharacterRecord& record, std::string_view line, int since) {
     std::array<std::string_view, fieldCount> fields;
     if (!splitHistoryFields(line, fields)) return false;
     CalendarTime time;
@@ -77,6 +78,7 @@ bool addLine(CharacterRecord& record, std::string_view line) {
         static_cast<long long>(takenFor->size()) > sent - right ||
         !parseReactions(fields[6], reactions))
         return false;
+    if (dayNumber(time) < since) return true;
     CharacterFigures& f = record.characters[c];
     f.sent += sent;
     f.right += right;
@@ -121,14 +123,14 @@ void resetCharacterRecord() {
     failureLogged = false;
 }
 
-LineFileRead readCharacterRecord(CharacterRecord& record) {
+LineFileRead readCharacterRecord(CharacterRecord& record, int since) {
     bool first = true;
     return forEachLine(characterRecordFileName, longestLine, [&](std::string_view line, bool cut) {
         const bool header =
             first && line == characterRecordHeader.substr(0, characterRecordHeader.size() - 1);
         first = false;
         if (header || line.empty()) return;
-        if (cut || !addLine(record, line)) ++record.damaged;
+        if (cut || !addLine(record, line, since)) ++record.damaged;
     });
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <map>
 #include <string>
 #include <string_view>
@@ -49,7 +50,8 @@ struct CharacterRecord {
     long long damaged = 0;  // lines skipped
 };
 
-LineFileRead readCharacterRecord(CharacterRecord& record);
+// The lines of the day since (a day number) and later; every line without it.
+LineFileRead readCharacterRecord(CharacterRecord& record, int since = INT_MIN);
 double accuracyPercent(const CharacterFigures& f);
 // The most frequent wrong answer (the lowest code of equals), or noAnswer.
 unsigned char mostConfusedWith(const CharacterFigures& f);

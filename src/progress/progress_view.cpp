@@ -305,9 +305,14 @@ std::string totals(const ProgressFigures& f, const Painter& p) {
     return text;
 }
 
+// The first day each section counts: that of --since, or none.
+int firstDayOf(const ProgressRequest& request) {
+    return request.sinceSet ? dayNumber(request.since) : INT_MIN;
+}
+
 FistRuns fistRuns(const ProgressRequest& request) {
     FistRuns runs;
-    readFistRuns(request.sinceSet ? dayNumber(request.since) : INT_MIN, runs);
+    readFistRuns(firstDayOf(request), runs);
     return runs;
 }
 
@@ -365,7 +370,7 @@ const char* const usage =
 
 ProgressView characterView(const ProgressRequest& request) {
     CharacterRecord record;
-    const LineFileRead read = readCharacterRecord(record);
+    const LineFileRead read = readCharacterRecord(record, firstDayOf(request));
     if (read == LineFileRead::failed)
         return {
             std::string("The character record ") + characterRecordFileName + " cannot be read.\n",
@@ -381,19 +386,19 @@ ProgressView characterView(const ProgressRequest& request) {
 }
 ProgressView fistView(const ProgressRequest& request) {
     FistRuns runs;
-    const LineFileRead read =
-        readFistRuns(request.sinceSet ? dayNumber(request.since) : INT_MIN, runs);
+    const LineFileRead read = readFistRuns(firstDayOf(request), runs);
     if (read == LineFileRead::failed)
         return {std::string("The fist history ") + fistHistoryFileName + " cannot be read.\n",
                 true};
     if (request.tsv) return {fistTsv(runs), false};
     const std::string section = sendingSection(runs, viewRows - 2, request.colour);
-    if (section.empty())
-        return {
-            "No fist report in this folder yet: a keyer run of 20 elements or more makes the "
-            "first.\n",
-            false};
-    return {section, false};
+    if (!section.empty()) return {section, false};
+    if (request.sinceSet)
+        return {"No fist report since " + dateText(dayNumber(request.since)) + ".\n", false};
+    return {
+        "No fist report in this folder yet: a keyer run of 20 elements or more makes the "
+        "first.\n",
+        false};
 }
 
 constexpr int usageError = 2;
@@ -404,15 +409,14 @@ ProgressView progressView(const ProgressRequest& request) {
     if (request.characters) return characterView(request);
     if (request.fist) return fistView(request);
     ProgressFigures figures;
-    const LineFileRead read =
-        readProgressFigures(request.sinceSet ? dayNumber(request.since) : INT_MIN, figures);
+    const LineFileRead read = readProgressFigures(firstDayOf(request), figures);
     if (read == LineFileRead::failed)
         return {std::string("The practice history ") + historyFileName + " cannot be read.\n",
                 true};
     if (request.tsv) return {tsvView(figures), false};
     CharacterRecord record;
     std::string characters;
-    if (readCharacterRecord(record) == LineFileRead::read)
+    if (readCharacterRecord(record, firstDayOf(request)) == LineFileRead::read)
         characters = characterSection(record, request.colour, characterRowsShown);
     return {textView(request, figures, characters), false};
 }
@@ -441,6 +445,11 @@ int progressCommand(int argc, const char* const* argv) {
             writeStandardErrorLine(usage);
             return usageError;
         }
+    }
+    if (request.characters && request.fist) {
+        logLine("--characters and --fist each show one part alone: give one of them");
+        writeStandardErrorLine(usage);
+        return usageError;
     }
     request.today = systemLocalTime();
     request.colour = !request.tsv && standardOutputIsTerminal();

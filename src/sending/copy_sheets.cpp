@@ -55,8 +55,10 @@ void announceGeneratedText(void (*make)()) {
     make();
 
     // The message stays up four seconds in all, the generation included. A generation that
-    // crosses midnight is measured across it, not as a day's wait.
-    std::int32_t spent = hundredthsNow() - t0;
+    // crosses midnight is measured across it, not as a day's wait. A sound rendered flat out
+    // has no wall time in it: there the generation takes none, so the same keys always give
+    // the same recording.
+    std::int32_t spent = soundInRealTime() ? hundredthsNow() - t0 : 0;
     if (spent < 0) spent += hundredthsPerDay;
     const std::int32_t restMs = announcementMs - 10 * spent;
     if (restMs > 0) delayMs(static_cast<int>(restMs));

@@ -53,6 +53,12 @@ TEST(CommandLine, OptionsAnswerOnTheRightStreamWithTheRightStatus) {
         EXPECT_EQ(result.errors, errors) << c.arguments;
     }
     EXPECT_EQ(runProgramCommand(folder.dir(), "-h").output, help);
+    const CommandResult both = runProgramCommand(folder.dir(), "--progress --characters --fist");
+    EXPECT_EQ(both.status, 2);
+    EXPECT_EQ(both.output, "");
+    EXPECT_EQ(both.errors.rfind("zam-morse: --characters and --fist each show one part alone", 0),
+              0u)
+        << both.errors;
     const CommandResult progress = runProgramCommand(folder.dir(), "--progress --week");
     EXPECT_EQ(progress.status, 2);
     EXPECT_EQ(progress.output, "");

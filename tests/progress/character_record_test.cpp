@@ -6,6 +6,7 @@
 #include <string>
 
 #include "progress/character_view.h"
+#include "progress/progress_view.h"
 #include "sending/weak_characters.h"
 #include "support/program_fixture.h"
 
@@ -40,6 +41,31 @@ TEST_F(CharacterRecordTest, WrittenOneExerciseAtATimeAndReadBackWithDamagedLines
     EXPECT_NE(section.find("  E     1    0.0 %"), std::string::npos) << section;
     EXPECT_NE(section.find("Q     3   33.3 %  Y 2"), std::string::npos) << section;
     EXPECT_NE(section.find("2 damaged lines skipped"), std::string::npos) << section;
+}
+
+// --since counts only the graded copies of that day and later, in the section and its TSV.
+TEST_F(CharacterRecordTest, SinceTrimsTheCharacters) {
+    std::ofstream(characterRecordFileName)
+        << characterRecordHeader << "2026-12-14T18:00:00+01:00\ttyped copy\tQ\t4\t0\tYYYY\t\n"
+        << "2026-12-22T18:00:00+01:00\ttyped copy\tQ\t2\t2\t\t\n"
+        << "2026-12-22T18:00:00+01:00\tcharacter drill\tK\t1\t1\t\t300\n";
+    ProgressRequest request;
+    request.today = {2026, 12, 23};
+    request.sinceSet = true;
+    request.since = {2026, 12, 15};
+    request.characters = true;
+    request.tsv = true;
+    EXPECT_EQ(progressView(request).text,
+              "character\tsent\tright\taccuracy\tconfused_with\treaction_ms\n"
+              "K\t1\t1\t100.0\t-\t300\n"
+              "Q\t2\t2\t100.0\t-\t-\n");
+    std::ofstream(historyFileName)
+        << historyHeader
+        << "2026-12-22T18:00:00+01:00\ttyped copy\tcommon words\t60\t12\t3\t9\t0\t\n";
+    request.characters = false;
+    request.tsv = false;
+    const std::string whole = progressView(request).text;
+    EXPECT_NE(whole.find("Q     2  100.0 %"), std::string::npos) << whole;
 }
 
 TEST(CharacterWeights, NormalWithoutARecordAndBoundedAbove) {

@@ -76,6 +76,10 @@ TEST_F(SendingViewTest, WithoutRunsTheViewSaysHowToMakeOne) {
     ProgressRequest request = december23();
     request.fist = true;
     EXPECT_EQ(progressView(request).text.rfind("No fist report in this folder yet", 0), 0u);
+    writeFile(fistHistoryFileName, runs);
+    request.sinceSet = true;
+    request.since = {2026, 12, 23};
+    EXPECT_EQ(progressView(request).text, "No fist report since 2026-12-23.\n");
 }
 
 // A long history fills the weekly table; a short one with a character record leaves the
