@@ -24,6 +24,8 @@ constexpr double fastestDotMs = 20, slowestDotMs = 600;  // 60 and 2 WPM
 // The character ends after this many gaps inside a character: between the 1-unit element gap
 // and the 3-unit letter space (2.5 in a heavy fist).
 constexpr double letterEndGaps = 1.6;
+// A gap inside a character within this ratio above the dot measures the same unit as the dot.
+constexpr double sameUnitRatio = 1.16;
 // The word space comes after half as long again as the student's letter space: 4.5 units for
 // the textbook's 3 and 7; within these bounds in gaps inside a character.
 constexpr double wordSpaceLetterSpaces = 1.5;
@@ -41,7 +43,7 @@ constexpr double largestPace = 2.0;
 // estimate by more than `changeOff`. Once the change is believed the short span holds until
 // both spans agree again; one noisy element never lets the short span in.
 constexpr std::size_t shortSpan = 12;
-constexpr double changeRatio = 1.2;
+constexpr double changeRatio = 1.15;
 constexpr std::size_t changeRun = 3;
 constexpr double changeOff = 0.1;
 
@@ -214,6 +216,16 @@ bool offPaceRun(const ElementStats& stats, Estimate e) {
     return slower == changeRun || faster == changeRun;
 }
 
+// The gap inside a character, at least a dot: that ends fewer characters too early when the
+// gaps' clusters are blurred. While the speed holds, a gap near the dot is a second estimate
+// of the dot's own unit, and the larger of the two alone would sit above that unit: their
+// geometric mean ends fewer characters too late on an uneven fist.
+double elementGap(double measured, double dot, bool speedChanging) {
+    if (measured <= 0) return dot;
+    const double gap = std::max(measured, dot);
+    return !speedChanging && gap < dot * sameUnitRatio ? std::sqrt(gap * dot) : gap;
+}
+
 // What the windows are made from (ms): the dot and the dash, the gap inside a character and
 // the letter space (0 where unknown).
 struct Timing {
@@ -272,9 +284,7 @@ bool adaptKeyerTiming(ElementStats& stats, KeyerWindows& windows) {
     stats.dotMs = e.dot;
     stats.dashMs = e.dash;
     const double pace = changing ? paceOf(stats, e) : 1.0;
-    // A gap inside a character is taken as at least a dot: it ends fewer characters too early
-    // when the gaps' clusters are blurred.
-    const double gap = (measuredGap > 0 ? std::max(measuredGap, e.dot) : e.dot) * pace;
+    const double gap = elementGap(measuredGap, e.dot, changing) * pace;
     const double letterSpace = letterSpaceOf(stats, gap * letterEndGaps / pace) * pace;
     const KeyerWindows adapted =
         windowsFor({e.dot * pace, e.dash * pace, gap, letterSpace}, windows);
