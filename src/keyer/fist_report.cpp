@@ -1,10 +1,10 @@
 #include "keyer/fist_report.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "base/exercise_settings.h"
 #include "base/screen_frame.h"
+#include "base/setting_text.h"
 #include "base/settings.h"
 #include "base/title_box.h"
 #include "keyer/keyer_screen.h"
@@ -41,12 +41,6 @@ constexpr int figuresRow = 16;
 constexpr int adviceRow = 19;
 constexpr int brokenRow = 22;
 constexpr int leaveRow = 23;
-
-std::string decimals(double value, int count) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.*f", count, value);
-    return text;
-}
 
 std::vector<double> inDots(const std::vector<int>& lengthsMs, double dotMs) {
     std::vector<double> dots;

@@ -2,8 +2,8 @@
 
 #include <array>
 #include <charconv>
-#include <cstdio>
 
+#include "base/setting_text.h"
 #include "platform/clock.h"
 #include "platform/line_file.h"
 #include "platform/log.h"
@@ -19,12 +19,6 @@ constexpr char separator = '\t';
 constexpr std::size_t fieldCount = 9;
 bool failureSaid = false;
 
-std::string withDecimals(double value, int decimals) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
-
 bool parseDecimal(std::string_view field, double& value) {
     if (field.empty()) return false;
     const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
@@ -36,9 +30,9 @@ bool parseDecimal(std::string_view field, double& value) {
 std::string fistHistoryLine(const FistHistoryEntry& e) {
     std::string line = historyTimeText(e.time);
     for (const std::string& field :
-         {std::to_string(e.wpm), withDecimals(e.dotMs, 0), withDecimals(e.dashRatio, 2),
-          withDecimals(e.elementGap, 2), withDecimals(e.letterGap, 2), withDecimals(e.wordGap, 2),
-          withDecimals(e.dashCv, 1), withDecimals(e.dotCv, 1)}) {
+         {std::to_string(e.wpm), decimals(e.dotMs, 0), decimals(e.dashRatio, 2),
+          decimals(e.elementGap, 2), decimals(e.letterGap, 2), decimals(e.wordGap, 2),
+          decimals(e.dashCv, 1), decimals(e.dotCv, 1)}) {
         line += separator;
         line += field;
     }

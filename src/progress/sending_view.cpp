@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 
+#include "base/setting_text.h"
 #include "progress/progress_figures.h"
 
 namespace {
@@ -21,12 +22,6 @@ double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const std::size_t middle = values.size() / 2;
     return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-std::string decimals(double value, int count) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.*f", count, value);
-    return text;
 }
 
 std::string columns(const char* week, const std::string& runs, const std::string& ratio,
