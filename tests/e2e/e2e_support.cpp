@@ -97,6 +97,17 @@ bool reachKeyerMenu(Terminal& t) {
     return true;
 }
 
+bool leaveFromKeyerMenu(Terminal& t) {
+    const std::pair<const char*, const char*> steps[] = {{"Escape", "5. Send with keyboard"},
+                                                         {"Escape", mainMenuShown}};
+    for (const auto& [key, shown] : steps) {
+        t.key(key);
+        if (!t.waitFor(shown)) return false;
+    }
+    t.key("x");
+    return t.waitForExit() == 0;
+}
+
 Terminal::Terminal(TerminalOptions options) : options_(std::move(options)) {
     dir_ = makeScratchDir("zam-e2e");
     if (dir_.empty()) dir_ = "/nonexistent";

@@ -117,12 +117,7 @@ TEST(FistReportEndToEnd, AHeavyFistReadsFourDotDashesAndTwoDotLetterGaps) {
     EXPECT_NE(report.find("Your letters run together"), std::string::npos) << report;
     t.key("Enter");
     ASSERT_TRUE(shows(t, "DECODE THE KEYER"));
-    t.key("Escape");
-    ASSERT_TRUE(shows(t, "5. Send with keyboard"));
-    t.key("Escape");
-    ASSERT_TRUE(shows(t, mainMenuShown));
-    t.key("x");
-    ASSERT_EQ(t.waitForExit(), 0);
+    ASSERT_TRUE(leaveFromKeyerMenu(t)) << t.screenText();
 
     const CommandResult tsv = runProgramCommand(t.dir(), "--progress --fist --tsv");
     ASSERT_EQ(tsv.status, 0) << tsv.errors;
@@ -173,12 +168,7 @@ TEST(SendDrillEndToEnd, TwoWordsRightOneWrongGradedAndRecorded) {
     ASSERT_TRUE(shows(t, "FIST REPORT", std::chrono::seconds(30)));
     t.key("Enter");
     ASSERT_TRUE(shows(t, "DECODE THE KEYER"));
-    t.key("Escape");
-    ASSERT_TRUE(shows(t, "5. Send with keyboard"));
-    t.key("Escape");
-    ASSERT_TRUE(shows(t, mainMenuShown));
-    t.key("x");
-    ASSERT_EQ(t.waitForExit(), 0);
+    ASSERT_TRUE(leaveFromKeyerMenu(t)) << t.screenText();
     const std::string history = readWholeFile(t.path(".zam-morse-history.tsv"));
     EXPECT_NE(history.find("\tsend drill\t2 of 3 words right\t"), std::string::npos) << history;
 }

@@ -80,10 +80,5 @@ TEST(QsoE2e, MouseKeyedCallGetsAnAnswerAndSeventyThreeEndsTheContact) {
     EXPECT_NE(heard.find("DL1ABC"), std::string::npos)
         << heard;  // the partner calls the student back
 
-    t.key("Escape");
-    ASSERT_TRUE(shows(t, "5. Send with keyboard"));
-    t.key("Escape");
-    ASSERT_TRUE(shows(t, "eXit   (exit programm)"));
-    t.key("x");
-    EXPECT_EQ(t.waitForExit(), 0);
+    EXPECT_TRUE(leaveFromKeyerMenu(t)) << t.screenText();
 }

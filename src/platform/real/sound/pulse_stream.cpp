@@ -86,7 +86,7 @@ bool connectContext() {
 }
 
 bool connectStream() {
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, sampleRate, 1};
+    const pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, sampleRate, 1};
     pa_buffer_attr attributes{};
     attributes.maxlength = static_cast<std::uint32_t>(-1);
     attributes.tlength = targetFrames * frameBytes;
@@ -96,7 +96,7 @@ bool connectStream() {
     const auto flags = static_cast<pa_stream_flags_t>(
         PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
     pulse::pa_threaded_mainloop_lock(s.loop);
-    s.stream = pulse::pa_stream_new(s.context, "Morse", &spec, nullptr);
+    s.stream = pulse::pa_stream_new(s.context, "Morse", &sampleFormat, nullptr);
     bool connected = s.stream != nullptr;
     if (connected) {
         pulse::pa_stream_set_write_callback(s.stream, writeRequested, nullptr);
