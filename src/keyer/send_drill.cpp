@@ -81,14 +81,16 @@ void showScore(const Drill& d) {
                            "   speed: " + number(d.speedCpm) + " cpm");
 }
 
-// Sends the word at the drill's speed, as the sender keys a text.
-void sendWord(const Drill& d, const std::string& word) {
+// Sends the word at the drill's speed, as the sender keys a text; a key between two
+// characters ends the drill there, as it does while the student answers.
+void sendWord(Drill& d, const std::string& word) {
     const std::int16_t ownSpeed = settings.speedCpm;
     settings.speedCpm = std::int16_t(d.speedCpm);
     recomputeDotUnit();
-    for (std::size_t i = 0; i < word.size(); ++i) {
+    for (std::size_t i = 0; i < word.size() && !d.ended; ++i) {
         keyCode(lookupCode(static_cast<unsigned char>(word[i])));
         if (i + 1 < word.size()) letterGap();
+        d.ended = keyAvailable();
     }
     settings.speedCpm = ownSpeed;
     recomputeDotUnit();
@@ -216,6 +218,7 @@ void runSendDrill() {
         showLine(turnRow, again ? "Once more: listen ..." : "Listen ...");
         for (int row : {keyedRow, sentRow, verdictRow, fasterRow}) showLine(row, "");
         sendWord(d, word);
+        if (d.ended) break;
         delayMs(pauseBeforeAnswerMs);
         showLine(turnRow, "Your turn: key it back.");
         showLine(keyedRow, "You keyed:");

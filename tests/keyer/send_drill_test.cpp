@@ -113,3 +113,11 @@ TEST_F(SendDrillTest, ThreeWordsWithoutAKeyEndTheDrill) {
     EXPECT_NE(fileText(historyFileName).find("\tsend drill\t0 of 3 words right\t"),
               std::string::npos);
 }
+
+TEST_F(SendDrillTest, EscWhileAWordIsSentEndsTheDrillAfterItsCharacter) {
+    m.typeKeys(esc, 300);  // during the first character of the first word
+    runSendDrill();
+    EXPECT_LT(m.nowMs(), 5000) << "ended without sending the whole word or waiting for an answer";
+    EXPECT_EQ(workText(7).rfind("Words: 0", 0), 0u) << screenDump();
+    EXPECT_EQ(fileText(historyFileName), "") << "no word graded, no history line";
+}
