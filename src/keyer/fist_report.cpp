@@ -8,6 +8,7 @@
 #include "base/settings.h"
 #include "base/title_box.h"
 #include "keyer/keyer_screen.h"
+#include "morse/morse_table.h"
 #include "platform/keyboard.h"
 #include "platform/models/cp437.h"
 #include "platform/text_console.h"
@@ -131,8 +132,13 @@ void drawBroken(const FistRecord& r) {
     if (r.broken.empty()) return;
     std::string text = "Broken:";
     for (std::size_t i = 0; i < r.broken.size() && int(i) < brokenShown; ++i) {
-        const std::string guess = likelyCharacters(r.broken[i].pattern);
-        text += "  " + r.broken[i].pattern + " ";
+        const BrokenCharacter& b = r.broken[i];
+        text += "  " + b.pattern + " ";
+        if (b.reading != undecodedCharacter) {
+            text += std::string("read ") + b.reading;  // only after the windows moved
+            continue;
+        }
+        const std::string guess = likelyCharacters(b.pattern);
         text += guess.empty() ? std::string("?") : "=" + guess.substr(0, 4) + "?";
     }
     writeAt(1, brokenRow, text.substr(0, screenColumns - 1));

@@ -75,3 +75,11 @@ TEST_F(FistReportTest, AShortRunOrTheSettingOffShowsNoReport) {
     EXPECT_FALSE(screenContains("FIST REPORT"));
     EXPECT_NE(readWholeFile(fistHistoryFileName), "") << "the figures are kept all the same";
 }
+
+TEST_F(FistReportTest, APatternReadOnlyAfterTheWindowsMovedShowsWhatWasRead) {
+    FistRecord r = heavyFist(40);
+    r.broken.push_back({".-", 'A'});
+    m.typeKeys(" ");
+    fistReportAfterRun(r);
+    EXPECT_EQ(workText(22), "Broken:  ...... =5?  .- read A");
+}
