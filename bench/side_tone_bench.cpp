@@ -1,14 +1,15 @@
 // The side tone on the default sound path, as a student hears it: a private sound server as a
 // desktop runs it, with a null sink, stands in for the desktop's own. On PipeWire the program
 // plays through PipeWire's own protocol (and once more through PortAudio, for comparison); on
-// PulseAudio through PulseAudio's own. The server's monitor is recorded, each piece stamped
-// as it arrives (tests/support/private_sound_server). The hand-key decoder runs in-process on the
-// real machine's sound device, the key held by a script that follows the wall clock, and each
-// key-down edge is timed to the arrival of the first tone sample it causes. A dropout is a
-// silence inside a tone. Each server is measured at rest and with every core busy; PulseAudio
-// busy once more with all its threads real-time (ZAM_BENCH_SIDETONE_LOADED_S sets the length
-// of each busy run in seconds, ZAM_BENCH_SIDETONE_REALTIME_S that of the real-time one, 0
-// leaving it out, ZAM_BENCH_SIDETONE_SERVER=PipeWire or PulseAudio picks one,
+// PulseAudio through its own protocol. The server's monitor is recorded, each piece stamped as
+// it arrives, on PipeWire each sample also on the sink's clock
+// (tests/support/private_sound_server). The hand-key decoder runs in-process on the real machine's
+// sound device, the key held by a script that follows the wall clock, and each key-down edge is
+// timed to the first tone sample it causes: on PipeWire where the sink took it, on PulseAudio its
+// arrival. A dropout is a silence inside a tone. Each server is measured at rest and with every
+// core busy; PulseAudio busy once more with all its threads real-time (ZAM_BENCH_SIDETONE_LOADED_S
+// sets the length of each busy run in seconds, ZAM_BENCH_SIDETONE_REALTIME_S that of the
+// real-time one, 0 leaving it out, ZAM_BENCH_SIDETONE_SERVER=PipeWire or PulseAudio picks one,
 // ZAM_BENCH_SIDETONE_QUANTUM=1024 forces PipeWire's graph to that many frames a cycle, as
 // Debian's settings for a virtual machine do).
 #include <signal.h>
@@ -179,17 +180,26 @@ std::vector<bool> timingSignalMilliseconds(const std::vector<std::int16_t>& samp
     return signal;
 }
 
+// When a sample counts as heard: where the sink took it on its own clock (PipeWire), or when
+// it reached the recorder (PulseAudio's parec, and PipeWire's capture for comparison: the
+// monitor of the sink that drives the graph reaches its readers one cycle later).
+enum class HeardAt { sink, recorder };
+
 // Finds each press's tone in the recording: its first loud sample after the key went down,
-// then silences inside it while the key was still held (samples that arrived before the key
-// went up). A press during the timing signal is left out: the signal hides the key by design.
-ToneFigures measure(ServerRecording& recording, const KeyedRun& run) {
+// then silences inside it while the key was still held (samples heard before the key went
+// up). A press during the timing signal is left out: the signal hides the key by design.
+ToneFigures measure(ServerRecording& recording, const KeyedRun& run, HeardAt heard) {
     usleep(100'000);  // the last tone's end reaches the recorder
     ServerRecording r;
     {
         const std::lock_guard guard(recording.lock);
         r.samples = recording.samples;
         r.arrivals = recording.arrivals;
+        r.sinkTimes = recording.sinkTimes;
     }
+    const auto timeOf = [&](std::size_t sample) {
+        return heard == HeardAt::sink ? r.atSinkOf(sample) : r.arrivalOf(sample);
+    };
     const std::vector<bool> signal = timingSignalMilliseconds(r.samples);
     const auto signalBetween = [&](std::size_t from, std::size_t to) {
         for (std::size_t ms = from / benchSamplesPerMs;
@@ -203,9 +213,9 @@ ToneFigures measure(ServerRecording& recording, const KeyedRun& run) {
         const auto [downNs, upNs] = run.presses[p];
         const std::int64_t nextNs =
             p + 1 < run.presses.size() ? run.presses[p + 1].first : INT64_MAX;
-        while (s < r.samples.size() && r.arrivalOf(s) <= downNs) ++s;
+        while (s < r.samples.size() && timeOf(s) <= downNs) ++s;
         std::size_t end = s;  // the first sample that arrived after the next press
-        while (end < r.samples.size() && r.arrivalOf(end) < nextNs) ++end;
+        while (end < r.samples.size() && timeOf(end) < nextNs) ++end;
         if (signalBetween(s, end)) {
             ++f.duringSignal;
             s = end;
@@ -216,8 +226,8 @@ ToneFigures measure(ServerRecording& recording, const KeyedRun& run) {
             ++f.missing;
             continue;
         }
-        f.latencyMs.push_back(double(r.arrivalOf(s) - downNs) / nsPerMs);
-        for (std::size_t i = s, quiet = 0; i < end && r.arrivalOf(i) < upNs; ++i) {
+        f.latencyMs.push_back(double(timeOf(s) - downNs) / nsPerMs);
+        for (std::size_t i = s, quiet = 0; i < end && timeOf(i) < upNs; ++i) {
             if (!loud(r.samples[i])) {
                 ++quiet;
                 continue;
@@ -226,7 +236,7 @@ ToneFigures measure(ServerRecording& recording, const KeyedRun& run) {
                 ++f.dropouts;
                 f.silentMs += double(quiet) / benchSamplesPerMs;
                 if (f.dropouts <= maxDropoutsTold)
-                    f.firstDropouts += fixed(double(r.arrivalOf(i) - run.startNs) / 1e9, 1) +
+                    f.firstDropouts += fixed(double(timeOf(i) - run.startNs) / 1e9, 1) +
                                        " s: " + fixed(double(quiet) / benchSamplesPerMs, 1) +
                                        " ms; ";
             }
@@ -243,14 +253,24 @@ std::string minMedianMax(std::vector<double> v) {
     return fixed(v.front(), 1) + " / " + fixed(v[v.size() / 2], 1) + " / " + fixed(v.back(), 1);
 }
 
-void report(const std::string& phase, const ToneFigures& f, const KeyedRun& run) {
+// On PipeWire the tone's figures on the sink's clock, and beside them when the recorder got it.
+void report(const std::string& phase, ServerRecording& recording, const KeyedRun& run) {
+    const bool sinkClock = !recording.sinkTimes.empty();
+    const ToneFigures f = measure(recording, run, sinkClock ? HeardAt::sink : HeardAt::recorder);
     printFigure(phase + ": presses / tones found",
                 std::to_string(run.presses.size()) + " / " + std::to_string(f.latencyMs.size()),
                 "(sink: " + run.sink + "; " + std::to_string(f.duringSignal) +
                     " during the decoder's timing signal, left out)");
-    printFigure(phase + ": key down -> tone, ms", minMedianMax(f.latencyMs),
-                "min / median / max (target at most 15)");
+    printFigure(
+        phase + (sinkClock ? ": key down -> tone at the sink, ms" : ": key down -> tone, ms"),
+        minMedianMax(f.latencyMs),
+        sinkClock ? "min / median / max, on the sink's clock"
+                  : "min / median / max, as the recorder got it");
     printFigure(phase + ": of that, until the decoder saw it", minMedianMax(run.seenMs));
+    if (sinkClock)
+        printFigure(phase + ": key down -> tone at the recorder, ms",
+                    minMedianMax(measure(recording, run, HeardAt::recorder).latencyMs),
+                    "(the sink's monitor reaches it a cycle later)");
     printFigure(phase + ": dropouts inside tones", std::to_string(f.dropouts),
                 fixed(f.silentMs, 1) + " ms silent; device underflows " +
                     std::to_string(run.underflows) + " (target: none)");
@@ -292,11 +312,14 @@ void benchOnServer(SoundServerKind kind, const BenchOptions& options) {
         return;
     }
     if (const char* quantum = std::getenv("ZAM_BENCH_SIDETONE_QUANTUM");
-        quantum != nullptr && kind == SoundServerKind::pipeWire) {
-        const std::string force = "pw-metadata -n settings 0 clock.force-quantum " +
-                                  std::to_string(std::atoi(quantum)) + " >/dev/null 2>&1";
+        quantum != nullptr && kind == SoundServerKind::pipeWire)
         printFigure(name + ": the graph's quantum forced to", std::string(quantum) + " frames",
-                    std::system(force.c_str()) == 0 ? "" : "(pw-metadata failed)");
+                    server.forceQuantum(std::atoi(quantum)) ? "" : "(pw-metadata failed)");
+    if (kind == SoundServerKind::pipeWire) {
+        const std::optional<double> error = server.sinkClockErrorMs();
+        printFigure(name + ": the recorder's sink clock, checked with a sample of its own",
+                    error ? fixed(*error, 2) + " ms off" : "the sample was not found",
+                    "(0: the sample at the time of the cycle that played it)");
     }
     const auto [realTime, threads] = server.realTimeThreads();
     printFigure(name + ": the server's threads real-time",
@@ -314,16 +337,16 @@ void benchOnServer(SoundServerKind kind, const BenchOptions& options) {
     printFigure(name + ": the program's audio threads",
                 rest.realTime ? "real-time" : "not real-time",
                 rest.realTime ? "" : "(no permission for it)");
-    report(name + ", at rest", measure(server.recording(), rest), rest);
+    report(name + ", at rest", server.recording(), rest);
     const CoreLoad load(sysconf(_SC_NPROCESSORS_ONLN));
     const KeyedRun busy = keyDecoder(loadedLengthMs(options));
-    report(name + ", every core busy", measure(server.recording(), busy), busy);
+    report(name + ", every core busy", server.recording(), busy);
     printFigure(name + ": load average while busy", loadAverage(),
                 "(" + std::to_string(sysconf(_SC_NPROCESSORS_ONLN)) + " cores)");
     if (kind == SoundServerKind::pipeWire) {
         // What PortAudio would give here: ALSA's pulse plugin to PipeWire's pulse protocol.
         const KeyedRun pulse = keyDecoder(options.shortRun ? 5000 : 20000, "portaudio");
-        report(name + " through PortAudio, busy", measure(server.recording(), pulse), pulse);
+        report(name + " through PortAudio, busy", server.recording(), pulse);
         return;
     }
     if (realTimeRunMs(options) == 0) return;
@@ -332,7 +355,7 @@ void benchOnServer(SoundServerKind kind, const BenchOptions& options) {
         return;
     }
     const KeyedRun rt = keyDecoder(realTimeRunMs(options));
-    report(name + ", busy, all its threads real-time", measure(server.recording(), rt), rt);
+    report(name + ", busy, all its threads real-time", server.recording(), rt);
     printFigure(name + ": load average while busy", loadAverage());
 }
 #endif
@@ -350,8 +373,10 @@ void benchSideTone(const BenchOptions& options) {
         " buffers filled in the threaded main loop's thread; 'through PortAudio': PortAudio's"
         " callback -> ALSA's pulse plugin -> the server's pulse protocol");
     printNote(
-        "a tone sample counts when the recorder has it: on PipeWire its own capture of the"
-        " monitor, stamped in each graph cycle; on PulseAudio parec with 1 ms fragments");
+        "a tone sample counts when the sink takes it: on PipeWire its own capture of the"
+        " monitor, each sample on the sink's clock (the cycle before the one that brings it, as"
+        " the check with a sample of its own shows); on PulseAudio when parec gets it in 1 ms"
+        " fragments");
 #else
     (void)options;
     printFigure("sound sink", "not built yet");

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,12 @@ constexpr int serverPriority = 5;
 // capture's real-time thread and hold up the graph.
 constexpr std::size_t reservedSamples = std::size_t{48000} * 60 * 40;
 constexpr std::size_t reservedArrivals = reservedSamples / 128;
+constexpr std::int64_t nsPerSecond = 1'000'000'000;
+constexpr std::int64_t sampleRate = 48000;
+constexpr std::int16_t markerLevel = 16000;
+constexpr int markedCycle = 20;  // well after the stream started
+constexpr int markerWaitMs = 3000;
+constexpr int markerHeardMs = 200;  // the marked cycle reaches the recording
 
 // Reads the recorder's raw samples as they come and stamps every piece.
 void record(int fd, ServerRecording& r) {
@@ -131,11 +138,24 @@ bool writeNoBluetooth(const std::string& configHome) {
     return writeFile(folder + "/80-zam-no-bluetooth.lua", noBluetooth);
 }
 
+// A stream's events: each cycle's buffer goes to `process` of the object connected with it.
+template <typename T, void (T::*process)()>
+const pw_stream_events& processCalling() {
+    static const pw_stream_events events = [] {
+        pw_stream_events e{};
+        e.version = PW_VERSION_STREAM_EVENTS;
+        e.process = [](void* self) { (static_cast<T*>(self)->*process)(); };
+        return e;
+    }();
+    return events;
+}
+
 }  // namespace
 
 // PipeWire's own capture of the sink's monitor, each buffer stamped in the library's
-// real-time thread as the graph hands it on: no PulseAudio-protocol hop, no 5.3 ms pieces. It
-// asks for a long cycle, so that the graph keeps the one the program asks for.
+// real-time thread as the graph hands it on (no PulseAudio-protocol hop, no 5.3 ms pieces) and
+// placed on the sink's clock by the graph's cycle. It asks for a long cycle, so that the graph
+// keeps the one the program asks for.
 class MonitorCapture {
   public:
     explicit MonitorCapture(ServerRecording& r) : recording_(r) {}
@@ -144,31 +164,33 @@ class MonitorCapture {
     ~MonitorCapture() { closePipeWireConnection(connection_); }
 
     bool start(const char* sink) {
-        static const pw_stream_events events = [] {
-            pw_stream_events e{};
-            e.version = PW_VERSION_STREAM_EVENTS;
-            e.process = [](void* self) { static_cast<MonitorCapture*>(self)->take(); };
-            return e;
-        }();
         return connectPipeWireStream(
             connection_, PW_DIRECTION_INPUT,
             pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Capture",
                               PW_KEY_STREAM_CAPTURE_SINK, "true", PW_KEY_TARGET_OBJECT, sink,
                               PW_KEY_NODE_LATENCY, "1024/48000", nullptr),
-            events, this);
+            processCalling<MonitorCapture, &MonitorCapture::take>(), this);
     }
 
   private:
+    // The sink drives the graph, and its monitor reaches the streams that read it at the start
+    // of the next cycle: what comes now the sink took in the cycle before, which began a piece
+    // earlier on its clock.
     void take() {
         pw_buffer* b = pw_stream_dequeue_buffer(connection_.stream);
         if (b == nullptr) return;
         const std::int64_t now = monotonicClockNs();
+        pw_time cycle{};
+        pw_stream_get_time_n(connection_.stream, &cycle, sizeof cycle);
         const spa_data& d = b->buffer->datas[0];
         if (d.data != nullptr && d.chunk->size > 0) {
             const auto* samples = static_cast<const std::int16_t*>(d.data) +
                                   std::min(d.chunk->offset, d.maxsize) / sizeof(std::int16_t);
             const std::size_t n = std::min(d.chunk->size, d.maxsize) / sizeof(std::int16_t);
             const std::lock_guard guard(recording_.lock);
+            recording_.sinkTimes.emplace_back(
+                recording_.samples.size(),
+                cycle.now - static_cast<std::int64_t>(n) * nsPerSecond / sampleRate);
             recording_.samples.insert(recording_.samples.end(), samples, samples + n);
             recording_.arrivals.emplace_back(recording_.samples.size(), now);
         }
@@ -177,6 +199,54 @@ class MonitorCapture {
 
     ServerRecording& recording_;
     PipeWireConnection connection_;
+};
+
+// A playback stream that, in one cycle well after it started, plays a single loud sample in
+// the middle of its buffer and notes where that sample lies on the graph's clock: that cycle's
+// time and the sample's place in it.
+class MarkerPlayer {
+  public:
+    MarkerPlayer() = default;
+    MarkerPlayer(const MarkerPlayer&) = delete;
+    MarkerPlayer& operator=(const MarkerPlayer&) = delete;
+    ~MarkerPlayer() { closePipeWireConnection(connection_); }
+
+    bool start() {
+        return connectPipeWireStream(
+            connection_, PW_DIRECTION_OUTPUT,
+            pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Playback",
+                              PW_KEY_NODE_LATENCY, "128/48000", nullptr),
+            processCalling<MarkerPlayer, &MarkerPlayer::play>(), this);
+    }
+    std::int64_t markedNs() const { return markedNs_.load(); }  // 0 until played
+
+  private:
+    void play() {
+        pw_buffer* b = pw_stream_dequeue_buffer(connection_.stream);
+        if (b == nullptr) return;
+        spa_data& d = b->buffer->datas[0];
+        std::uint32_t frames = 0;
+        if (d.data != nullptr) {
+            frames = d.maxsize / sizeof(std::int16_t);
+            if (b->requested != 0) frames = std::min<std::uint64_t>(frames, b->requested);
+            auto* samples = static_cast<std::int16_t*>(d.data);
+            std::fill(samples, samples + frames, std::int16_t{0});
+            if (++cycles_ == markedCycle) {
+                pw_time cycle{};
+                pw_stream_get_time_n(connection_.stream, &cycle, sizeof cycle);
+                samples[frames / 2] = markerLevel;
+                markedNs_.store(cycle.now + frames / 2 * nsPerSecond / sampleRate);
+            }
+        }
+        d.chunk->offset = 0;
+        d.chunk->stride = sizeof(std::int16_t);
+        d.chunk->size = frames * sizeof(std::int16_t);
+        pw_stream_queue_buffer(connection_.stream, b);
+    }
+
+    PipeWireConnection connection_;
+    int cycles_ = 0;  // the data thread's own
+    std::atomic<std::int64_t> markedNs_{0};
 };
 
 std::string soundServerName(SoundServerKind kind) {
@@ -189,7 +259,42 @@ std::int64_t ServerRecording::arrivalOf(std::size_t sample) const {
     return it != arrivals.end() ? it->second : -1;
 }
 
+std::int64_t ServerRecording::atSinkOf(std::size_t sample) const {
+    const auto it = std::upper_bound(sinkTimes.begin(), sinkTimes.end(), sample,
+                                     [](std::size_t s, const auto& t) { return s < t.first; });
+    if (it == sinkTimes.begin()) return -1;
+    const auto& [first, ns] = *std::prev(it);
+    return ns + static_cast<std::int64_t>(sample - first) * nsPerSecond / sampleRate;
+}
+
 PrivateSoundServer::PrivateSoundServer(SoundServerKind kind) : kind_(kind) {}
+
+bool PrivateSoundServer::forceQuantum(int frames) {
+    return kind_ == SoundServerKind::pipeWire &&
+           runCommand("pw-metadata -n settings 0 clock.force-quantum " + std::to_string(frames) +
+                      " >/dev/null 2>&1")
+                   .status == 0;
+}
+
+std::optional<double> PrivateSoundServer::sinkClockErrorMs() {
+    if (capture_ == nullptr) return std::nullopt;
+    std::size_t from = 0;
+    {
+        const std::lock_guard guard(recording_.lock);
+        from = recording_.samples.size();
+    }
+    MarkerPlayer marker;
+    if (!marker.start() || !waitUntil([&] { return marker.markedNs() != 0; }, markerWaitMs))
+        return std::nullopt;
+    usleep(markerHeardMs * 1000);
+    const std::lock_guard guard(recording_.lock);
+    const auto& samples = recording_.samples;
+    const auto heard = std::find_if(samples.begin() + static_cast<long>(from), samples.end(),
+                                    [](std::int16_t s) { return s >= markerLevel / 2; });
+    if (heard == samples.end()) return std::nullopt;
+    const std::int64_t at = recording_.atSinkOf(static_cast<std::size_t>(heard - samples.begin()));
+    return double(at - marker.markedNs()) / 1e6;
+}
 
 bool PrivateSoundServer::start(const std::string& dir) {
     for (const std::string& tool : serverTools(kind_))
@@ -211,6 +316,7 @@ bool PrivateSoundServer::start(const std::string& dir) {
     const std::string log = serverLog(dir);
     recording_.samples.reserve(reservedSamples);
     recording_.arrivals.reserve(reservedArrivals);
+    recording_.sinkTimes.reserve(reservedArrivals);
     if (kind_ == SoundServerKind::pipeWire) {
         setEnvironment("XDG_CONFIG_HOME", dir + "/.config");
         if (!writeNoBluetooth(dir + "/.config")) return fail("cannot write WirePlumber's settings");

@@ -3,7 +3,8 @@
 // null sink and its own runtime directory. While it lives the environment points the sound
 // libraries at it. Its sink's monitor is recorded, every piece stamped with the monotonic time
 // it arrived: on PipeWire by its own capture stream in the graph's cycle, on PulseAudio by
-// parec in 1 ms fragments. All it starts is ended by process group.
+// parec in 1 ms fragments. On PipeWire each sample also has its time on the sink's own clock,
+// where the sink took it. All it starts is ended by process group.
 #pragma once
 
 #include <signal.h>
@@ -27,7 +28,11 @@ struct ServerRecording {
     std::mutex lock;  // the reader appends while the program plays
     std::vector<std::int16_t> samples;
     std::vector<std::pair<std::size_t, std::int64_t>> arrivals;  // samples so far, monotonic ns
-    std::int64_t arrivalOf(std::size_t sample) const;            // -1 when it has not arrived
+    // PipeWire's: each piece's first sample and when the sink took it, on the sink's clock.
+    std::vector<std::pair<std::size_t, std::int64_t>> sinkTimes;
+    std::int64_t arrivalOf(std::size_t sample) const;  // -1 when it has not arrived
+    // On the sink's clock, the samples of a piece 1/48000 s apart; -1 when the clock is unknown.
+    std::int64_t atSinkOf(std::size_t sample) const;
 };
 
 class MonitorCapture;
@@ -43,6 +48,12 @@ class PrivateSoundServer {
     bool start(const std::string& dir);
     const std::string& why() const { return why_; }
     ServerRecording& recording() { return recording_; }
+    // PipeWire's graph runs at this many frames a cycle, whatever its streams ask for.
+    bool forceQuantum(int frames);
+    // A loud sample played through a stream of the server's own: how far the recording puts it
+    // on the sink's clock from the time of the cycle that played it, in ms (0: exact); empty
+    // when it was not found (PipeWire only).
+    std::optional<double> sinkClockErrorMs();
     // The server stops (as a hung one does) or goes on.
     void setServerStopped(bool stopped);
     // PulseAudio ends and a new one takes its place; the recorder is not started again.

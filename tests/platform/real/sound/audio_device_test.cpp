@@ -9,8 +9,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <thread>
 
+#include "platform/real/process/monotonic_clock.h"
 #include "platform/real/sound/tone_renderer.h"
 #include "support/private_sound_server.h"
 #include "support/processes.h"
@@ -25,6 +27,11 @@ constexpr int toneSamplesWanted = 48 * 150;
 // A busy machine may take long to start a stream: the side tone stays on until this much of it
 // has reached the sink, or this long.
 constexpr auto longestToneWait = milliseconds(10000);
+// Debian's graph cycle on a virtual machine: 1024 frames, 21.3 ms.
+constexpr int longCycleFrames = 1024;
+constexpr std::int64_t longCycleNs = std::int64_t{longCycleFrames} * 1'000'000'000 / 48000;
+// The tone's shaped rise reaches the threshold 0.35 ms in; the rest is room for the clock.
+constexpr std::int64_t toneOnsetNs = 1'000'000;
 
 int loudSamplesRecorded(ServerRecording& r) {
     const std::lock_guard guard(r.lock);
@@ -90,6 +97,52 @@ TEST_F(SoundServerTest, PlaysTheSideToneThroughTheServersOwnProtocol) {
         closeAudioDevice();
         EXPECT_EQ(audioDeviceSoundSystem(), "") << name;
     }
+}
+
+// The first loud sample recorded from `from` on, on the sink's clock; -1 when none came.
+std::int64_t firstToneAtSink(ServerRecording& r, std::size_t from) {
+    const std::lock_guard guard(r.lock);
+    for (std::size_t i = from; i < r.samples.size(); ++i)
+        if (std::abs(int(r.samples[i])) >= toneThreshold) return r.atSinkOf(i);
+    return -1;
+}
+
+std::size_t samplesRecorded(ServerRecording& r) {
+    const std::lock_guard guard(r.lock);
+    return r.samples.size();
+}
+
+// The side tone is made in the cycle after it is switched on, however long the graph's cycle:
+// on the sink's own clock (which a sample the recorder plays itself checks first) it starts
+// within one cycle. A tone one cycle later (a buffer queued ahead, or the ring's lead) would
+// start a whole cycle later for nearly every press; one late press is allowed for a machine
+// that lost a cycle.
+TEST_F(SoundServerTest, TheSideToneReachesTheSinkWithinOneCycleOfTheKey) {
+    if (!startServer(SoundServerKind::pipeWire)) GTEST_SKIP() << server_->why();
+    ASSERT_TRUE(server_->forceQuantum(longCycleFrames));
+    const std::optional<double> clockError = server_->sinkClockErrorMs();
+    ASSERT_TRUE(clockError.has_value());
+    EXPECT_NEAR(*clockError, 0, 0.05) << "the recorder's sink clock";
+    ASSERT_TRUE(openAudioDevice(DeviceRoute::serversOwnFirst));
+    constexpr int presses = 6;
+    int late = 0;
+    for (int press = 0; press < presses; ++press) {
+        // Each press on another phase of the cycle.
+        std::this_thread::sleep_for(milliseconds(70 + 7 * press));
+        const std::size_t from = samplesRecorded(server_->recording());
+        setAudioDeviceSideTone(800);
+        const std::int64_t onNs = monotonicClockNs();
+        std::this_thread::sleep_for(milliseconds(60));
+        setAudioDeviceSideTone(0);
+        std::int64_t atSink = -1;
+        EXPECT_TRUE(
+            eventually([&] { return (atSink = firstToneAtSink(server_->recording(), from)) >= 0; },
+                       milliseconds(1000)));
+        const std::int64_t latencyNs = atSink - onNs;
+        if (latencyNs > longCycleNs + toneOnsetNs) ++late;
+        EXPECT_LT(latencyNs, 2 * longCycleNs + toneOnsetNs) << "press " << press;
+    }
+    EXPECT_LE(late, 1) << "of " << presses << " presses";
 }
 
 // A server that hangs, and one that is restarted, cost the sound only while they are away.
