@@ -34,6 +34,9 @@ class BenchMachine : public TestMachine {
   public:
     bool toSink = false;
     std::function<int(std::int64_t wallNs)> wallButtons;  // mouse buttons at a monotonic time
+    // When the buttons next change after a monotonic time (-1: never): as a terminal's mouse
+    // report would, that ends a wait for input.
+    std::function<std::int64_t(std::int64_t wallNs)> nextButtonChange;
     std::int64_t lastPollNs = 0;
     std::int64_t largestPollGapNs = 0;
     std::int64_t longPollGaps = 0;  // gaps above 2 ms
@@ -46,6 +49,12 @@ class BenchMachine : public TestMachine {
     void startBand(const BandConditions& band) override;
     void stopBand() override;
     MouseState mouseState() override;
+    // With the sink: sleeps until the next button change or ms by the wall clock; the virtual
+    // clock follows the wall time slept and the sink its clock, as on the real machine.
+    void waitForInput(int ms) override;
+
+  private:
+    std::int64_t waitCarryNs_ = 0;  // wall time slept and not yet on the virtual clock
 };
 
 // The machine's own floor: a bare loop sleeping to 1 ms deadlines, as the sample loop does.

@@ -98,6 +98,30 @@ MouseState BenchMachine::mouseState() {
     return state;
 }
 
+void BenchMachine::waitForInput(int ms) {
+    if (!toSink) {
+        TestMachine::waitForInput(ms);
+        return;
+    }
+    const std::int64_t start = monotonicNs();
+    std::int64_t until = start + std::int64_t{ms} * 1'000'000;
+    if (nextButtonChange) {
+        const std::int64_t change = nextButtonChange(start);
+        if (change >= 0) until = std::min(until, change);
+    }
+    const timespec t{static_cast<time_t>(until / 1'000'000'000),
+                     static_cast<long>(until % 1'000'000'000)};
+    while (until > start && clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) != 0) {
+    }
+    waitCarryNs_ += monotonicNs() - start;
+    const auto sleptMs = static_cast<int>(waitCarryNs_ / 1'000'000);
+    waitCarryNs_ -= std::int64_t{sleptMs} * 1'000'000;
+    TestMachine::waitForInput(sleptMs);
+#if ZAM_BENCH_REAL_SINK
+    audioFollowClock();
+#endif
+}
+
 std::string loadAverage() {
     std::ifstream in("/proc/loadavg");
     std::string one;

@@ -38,6 +38,7 @@ class FuzzMachine : public Machine {
     int readKey() override;
     void setTone(int) override {}
     void delay(int ms) override;
+    void waitForInput(int ms) override { delay(ms); }
     TimeOfDay timeOfDay() override;
     std::int64_t monotonicUs() override { return clock.nowMs * 1000; }
     int mousePressCount() override { return 0; }

@@ -19,14 +19,14 @@
 #include "progress/history.h"
 #include "qso/qso_generator.h"
 
-// The key is sampled every millisecond (the 1 ms delay that ends a sample paces it) and the
-// receiver reads it; the screen keys the side tone, shows what was read, times KA..AR (or SK),
+// The key is sampled every millisecond while it is at work (the 1 ms delay that ends a sample
+// paces it), and at rest only when it or the terminal moves or a pause ends; the receiver
+// reads it; the screen keys the side tone, shows what was read, times KA..AR (or SK),
 // and after a pause of 5 s in QSO mode, when over 2 characters came, lets the partner station
 // answer. A key in the keyboard buffer or the middle button ends the run.
 
 namespace {
 
-constexpr int sampleMs = 1;
 constexpr int qsoReplyPauseHundredths = 500;
 constexpr int msPerHundredth = 10;
 constexpr std::size_t receivedTextLimit = 160;
@@ -190,9 +190,20 @@ void show(KeyerRun& run, const Reception& reception) {
     }
 }
 
+bool qsoReplyWaits() {
+    return settings.keyerQsoMode && receivedText.size() > 2;
+}
+
 bool qsoReplyDue(const KeyerRun& run, std::int64_t now) {
     return receiverIdleMs(run.input.receiver, now) / msPerHundredth > qsoReplyPauseHundredths &&
-           settings.keyerQsoMode && receivedText.size() > 2;
+           qsoReplyWaits();
+}
+
+// When the partner answers if nothing more is keyed; -1 when it does not.
+std::int64_t qsoReplyDueMs(const KeyerRun& run, std::int64_t now) {
+    if (!qsoReplyWaits()) return -1;
+    const std::int64_t idleMs = receiverIdleMs(run.input.receiver, now);
+    return now - idleMs + (qsoReplyPauseHundredths + 1) * msPerHundredth;
 }
 
 void startRun(KeyerRun& run) {
@@ -228,7 +239,10 @@ bool sample(KeyerRun& run) {
 void runKeyerDecoding() {
     KeyerRun run;
     startRun(run);
-    while (sample(run)) delayMs(sampleMs);
+    while (sample(run)) {
+        const std::int64_t now = keyInputMs();
+        waitForKeyInput(run.input, now, qsoReplyDueMs(run, now));
+    }
     endRun(run);
     fistReportAfterRun(run.fist);
 }

@@ -1,5 +1,6 @@
 #include "keyer/key_input.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 
@@ -12,6 +13,7 @@
 #include "keyer/serial_port.h"
 #include "morse/keying.h"
 #include "platform/clock.h"
+#include "platform/keyboard.h"
 #include "platform/ports.h"
 #include "platform/sound.h"
 
@@ -26,6 +28,10 @@ constexpr int paddleWordGapUnits = 5;  // from the last element, so 3 after the 
 constexpr int usPerMs = 1000;
 constexpr int msPerHundredth = 10;
 constexpr std::int64_t clockJumpMs = 1000;
+constexpr int sampleMs = 1;
+// The longest wait between two samples of a key at rest: a clock set or midnight cannot
+// leave the receiver waiting for a time that will not come.
+constexpr std::int64_t longestWaitMs = 1000;
 
 int paddleGapHundredths(int units) {
     return units * settings.dotUnit / msPerHundredth;
@@ -87,6 +93,21 @@ void samplePaddles(KeyInput& input, std::int64_t now,
     read(receiveKey(input.receiver, iambicKeyDown(input.keyer), receiverMs(keyerNowUs)));
 }
 
+// Only a key at rest on a port that wakes the wait may go unsampled.
+bool keyAtWork(const KeyInput& input) {
+    if (printerKeyPort()) return true;  // the printer port has no wake-up
+    if (serialPort.portOpen && !keyLinesWake()) return true;
+    const Receiver& rx = input.receiver;
+    if (input.toneOn || rx.keyDown || rx.contactDown || rx.leftSince >= 0) return true;
+    return input.paddles && input.keyer.phase != KeyerPhase::idle;
+}
+
+std::int64_t earlierDue(std::int64_t a, std::int64_t b) {
+    if (a < 0) return b;
+    if (b < 0) return a;
+    return std::min(a, b);
+}
+
 }  // namespace
 
 KeyInput startKeyInput() {
@@ -118,4 +139,14 @@ void sampleKeyInput(KeyInput& input, std::int64_t now,
         samplePaddles(input, now, read);
     else
         sampleStraightKey(input, now, read);
+}
+
+void waitForKeyInput(const KeyInput& input, std::int64_t now, std::int64_t dueMs) {
+    const std::int64_t due = earlierDue(receiverDueMs(input.receiver), dueMs);
+    const std::int64_t waitMs = due < 0 ? longestWaitMs : std::min(due - now, longestWaitMs);
+    if (keyAtWork(input) || waitMs <= sampleMs) {
+        delayMs(sampleMs);
+    } else {
+        waitForInput(static_cast<int>(waitMs));
+    }
 }

@@ -1,6 +1,7 @@
 // The student's key as the receiver reads it, for every exercise that listens to the key: the
 // straight key, or the paddles through the iambic keyer, with the side tone following what is
-// keyed. Sampled once a millisecond by the caller.
+// keyed. Sampled once a millisecond by the caller while the key is at work; between, the caller
+// waits for the key to move (waitForKeyInput).
 #pragma once
 
 #include <cstdint>
@@ -32,3 +33,9 @@ std::int64_t keyInputMs();
 // left in keyerStop.
 void sampleKeyInput(KeyInput& input, std::int64_t now,
                     const std::function<void(const Reception&)>& read);
+
+// Between two samples: a millisecond while the key is down, a contact settles, the paddle
+// keyer runs or the port cannot wake the wait (the printer port; a serial port on a machine
+// that cannot watch its modem lines). Otherwise until the key or the terminal moves, the
+// receiver's next due time, or dueMs (the caller's own, -1 for none), whichever comes first.
+void waitForKeyInput(const KeyInput& input, std::int64_t now, std::int64_t dueMs);

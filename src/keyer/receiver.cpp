@@ -144,6 +144,19 @@ Reception receiveKey(Receiver& rx, bool down, std::int64_t ms) {
     return r;
 }
 
+// The first millisecond whose hundredth lies more than gap hundredths after the one of from.
+std::int64_t pauseEndMs(std::int64_t from, int gap) {
+    return (std::int64_t{hundredths(from)} + gap + 1) * msPerHundredth;
+}
+
+std::int64_t receiverDueMs(const Receiver& rx) {
+    if (rx.leftSince >= 0) return rx.contactSince + bounceMs;
+    if (rx.keyDown) return -1;
+    if (!rx.pattern.empty()) return pauseEndMs(rx.lastEdge, rx.windows.letterGap);
+    if (!rx.wordEnded) return pauseEndMs(rx.lastEdge, rx.windows.wordGap);
+    return -1;
+}
+
 std::int64_t receiverIdleMs(const Receiver& rx, std::int64_t ms) {
     if (!rx.pattern.empty() || !rx.wordEnded || rx.keyDown) return 0;
     return ms - rx.lastEdge;

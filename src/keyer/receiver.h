@@ -76,6 +76,11 @@ Receiver startReceiver(const KeyerWindows& windows, bool autoSpeed);
 // enough between for characters and words to end on time, and edges to be taken).
 Reception receiveKey(Receiver& receiver, bool down, std::int64_t ms);
 
+// When a look at the key next brings something while the key stays as it is: a moved contact
+// settles, a pause ends a character or a word. -1 when nothing waits on time (the key is down,
+// or everything keyed has been read).
+std::int64_t receiverDueMs(const Receiver& receiver);
+
 // How long nothing has been waiting to be read at a time: from the end of the last character
 // once its word has ended, else 0.
 std::int64_t receiverIdleMs(const Receiver& receiver, std::int64_t ms);

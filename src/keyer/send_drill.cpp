@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr int sampleMs = 1;
 constexpr int rightInARowForFaster = 5;
 constexpr int fasterStepCpm = 5;
 constexpr std::int64_t answerTimeoutMs = 15000;  // no key at all: no answer
@@ -119,7 +118,8 @@ std::string readAnswer(Drill& d) {
             break;
         }
         if (keyed.empty() && now - lastActivity > answerTimeoutMs) break;
-        delayMs(sampleMs);
+        waitForKeyInput(d.input, keyInputMs(),
+                        keyed.empty() ? lastActivity + answerTimeoutMs + 1 : -1);
     }
     return keyed;
 }

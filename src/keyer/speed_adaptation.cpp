@@ -37,11 +37,16 @@ constexpr double longestDashWeights = 2.0;  // a press longer than two dashes is
 constexpr std::size_t latestMarks = 6;
 constexpr double paceSpread = 0.05;  // in the logarithm
 constexpr double largestPace = 2.0;
-// The estimates come from the latest `kept` periods while the speed holds, from the latest
+// The estimates come from the latest `steadySpan` periods while the speed holds, from the latest
 // `shortSpan` when these give a dot that differs by more than `changeRatio` and the speed has
 // changed: the latest `changeRun` elements were all longer, or all shorter, than the steady
 // estimate by more than `changeOff`. Once the change is believed the short span holds until
-// both spans agree again; one noisy element never lets the short span in.
+// both spans agree again; one noisy element never lets the short span in. Where all `kept`
+// periods give the steady span's dot within `heldRatio`, the speed has held over them all and
+// they make the steady estimate: twice the periods, less spread in the windows of an uneven
+// fist; a slow drift or a sweep sets them apart and leaves the steady span alone.
+constexpr std::size_t steadySpan = 48;
+constexpr double heldRatio = 1.04;
 constexpr std::size_t shortSpan = 12;
 constexpr double changeRatio = 1.15;
 constexpr std::size_t changeRun = 3;
@@ -81,20 +86,23 @@ double mean(const std::vector<double>& values) {
 // Sorted periods split where the two parts vary least in the logarithm (the lengths err in
 // proportion): the index of the first long period.
 std::size_t bestSplit(const std::vector<double>& sorted) {
-    std::vector<double> logs;
-    for (double d : sorted) logs.push_back(std::log(d));
+    const std::size_t n = sorted.size();
+    // The sums of the logarithms and of their squares before each index, so that each split's
+    // spread takes two differences, not a pass over the periods.
+    std::vector<double> sums(n + 1, 0), squares(n + 1, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double l = std::log(sorted[i]);
+        sums[i + 1] = sums[i] + l;
+        squares[i + 1] = squares[i] + l * l;
+    }
     auto spread = [&](std::size_t from, std::size_t to) {
-        double sum = 0, squares = 0;
-        for (std::size_t i = from; i < to; ++i) {
-            sum += logs[i];
-            squares += logs[i] * logs[i];
-        }
-        return squares - sum * sum / double(to - from);
+        const double sum = sums[to] - sums[from];
+        return squares[to] - squares[from] - sum * sum / double(to - from);
     };
     std::size_t best = 1;
     double least = INFINITY;
-    for (std::size_t k = 1; k < logs.size(); ++k) {
-        const double s = spread(0, k) + spread(k, logs.size());
+    for (std::size_t k = 1; k < n; ++k) {
+        const double s = spread(0, k) + spread(k, n);
         if (s < least) {
             least = s;
             best = k;
@@ -274,11 +282,13 @@ bool adaptKeyerTiming(ElementStats& stats, KeyerWindows& windows) {
         return e;
     };
     // The long span is steadier; the short one follows a change of speed.
-    const Estimate steady = over(ElementStats::kept), quick = over(shortSpan);
+    const Estimate recent = over(steadySpan), whole = over(ElementStats::kept);
+    const bool held = std::fabs(std::log(whole.dot / recent.dot)) < std::log(heldRatio);
+    const Estimate steady = held ? whole : recent, quick = over(shortSpan);
     const bool apart = std::fabs(std::log(quick.dot / steady.dot)) > std::log(changeRatio);
     stats.speedChanging = apart && (stats.speedChanging || offPaceRun(stats, steady));
     const bool changing = stats.speedChanging;
-    const std::size_t span = changing ? shortSpan : ElementStats::kept;
+    const std::size_t span = changing ? shortSpan : held ? ElementStats::kept : steadySpan;
     const Estimate e = changing ? quick : steady;
     const double measuredGap = elementGapOf(stats, e.dot, span);
     stats.dotMs = e.dot;

@@ -5,7 +5,7 @@
 // from the dots, so that a fist whose dots are short or long still ends its characters where
 // its gaps say. The window of the latest periods is short, so that a change of speed either
 // way is followed within a few characters, and from the first elements of a run on at any
-// speed.
+// speed; while the speed holds it is twice as long, so that an uneven fist's windows spread less.
 #pragma once
 
 #include <array>
@@ -15,7 +15,7 @@
 
 // The latest key-down and key-up periods of a run (ms) and the estimates so far.
 struct ElementStats {
-    static constexpr std::size_t kept = 48;
+    static constexpr std::size_t kept = 96;
     std::array<int, kept> marks{};
     std::size_t marksRecorded = 0;  // since the run began; marks holds the last `kept`
     // Gaps from a release to the next press, and those after a character ended, each with

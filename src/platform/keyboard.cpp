@@ -64,3 +64,12 @@ int upperCase(int key) {
 std::int64_t keyArrivalMicroseconds() {
     return machine().keyArrivalUs();
 }
+
+void waitForInput(int ms) {
+    machine().present(screen());
+    machine().waitForInput(ms);
+}
+
+bool keyLinesWake() {
+    return machine().keyLinesWake();
+}

@@ -37,5 +37,9 @@ std::string readLine(std::size_t maxLength = 255);
 
 int upperCase(int key);  // a..z to A..Z, every other code unchanged
 
+// Waits up to ms for input (see Machine::waitForInput): a key, the mouse, the key lines.
+void waitForInput(int ms);
+bool keyLinesWake();  // a serial key's modem lines end that wait too
+
 // When the key readKey() returns next came in, on the monotonic clock (now when none waits).
 std::int64_t keyArrivalMicroseconds();

@@ -73,6 +73,14 @@ class Machine {
     // When the key that readKey() returns next came in, on the monotonicUs() clock; now when
     // none is waiting.
     virtual std::int64_t keyArrivalUs() { return monotonicUs(); }
+    // The hand key's idle wait: blocks until terminal input comes (a key, a mouse report), the
+    // modem lines of a held serial port change (where keyLinesWake() says so), or ms pass; at
+    // once when a key is waiting. The sound's timeline follows the clock meanwhile, as over a
+    // delay of the time waited.
+    virtual void waitForInput(int ms) = 0;
+    // Whether a change of a held serial port's modem lines ends waitForInput(); if not, a key
+    // on such a port must be sampled.
+    virtual bool keyLinesWake() { return false; }
     virtual void disableCtrlBreak() {}
 
     // Tone and time. setTone(0) switches the tone off. delay() blocks for ms of the

@@ -71,6 +71,22 @@ class KeyerTest : public ProgramTest {
             [&](const ToneSegment& s) { return s.hz == hz && s.lengthMs == lengthMs; }));
     }
 
+    // The serial key's modem lines wake the decoder's wait, as on a machine that watches them:
+    // a key at rest is then not sampled.
+    void keyLinesWakeTheWait() {
+        m.keyLineWakes = true;
+        m.nextKeyLineChange = [this](std::int64_t now) -> std::int64_t {
+            for (const auto& [from, to] : bus.key.downPeriods) {
+                if (from > now) return from;
+                if (to > now) return to;
+            }
+            return -1;
+        };
+    }
+    bool waitedLongerThan(int ms) const {
+        return std::ranges::any_of(m.inputWaits, [ms](int w) { return w > ms; });
+    }
+
     EmulatedPortBus bus{m};
     std::int64_t t = 1000;
     std::int64_t lastRelease = 0;
@@ -132,6 +148,38 @@ TEST_F(KeyerTest, TheCharacterEndsAfter19HundredthsAndTheWordSpaceCountsFromTher
         EXPECT_EQ(receivedText.str(), c.received);
         nextCase();
     }
+}
+
+// A key at rest is not sampled: the wait for it ends at the key's next edge or when the pause
+// ends a character or a word, to the millisecond, so everything reads as when sampled.
+TEST_F(KeyerTest, AKeyAtRestIsWaitedForAndThePausesStillEndOnTheirMillisecond) {
+    keyLinesWakeTheWait();
+    struct Case {
+        std::string_view pattern;
+        std::int64_t endAfterReleaseMs;
+        const char* received;
+    };
+    const Case cases[] = {{".", 189, ""},   {".", 190, "E"},   {".", 529, "E"},
+                          {".", 530, "E "}, {"-.-", 190, "K"}, {".-.-.", 530, "< "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        SCOPED_TRACE(c.endAfterReleaseMs);
+        receivedText.clear();
+        m.inputWaits.clear();
+        for (char element : c.pattern) press(element == '-' ? dashMs : dotMs);
+        decodeUntil(lastRelease + c.endAfterReleaseMs);
+        EXPECT_EQ(receivedText.str(), c.received);
+        EXPECT_TRUE(waitedLongerThan(static_cast<int>(elementGapMs) - 10));
+        nextCase();
+    }
+    // A key that cannot wake the wait is sampled every millisecond.
+    m.keyLineWakes = false;
+    m.inputWaits.clear();
+    receivedText.clear();
+    press(dotMs);
+    decodeUntil(lastRelease + characterShownMs);
+    EXPECT_EQ(receivedText.str(), "E");
+    EXPECT_TRUE(m.inputWaits.empty());
 }
 
 TEST_F(KeyerTest, KeySources) {
@@ -560,6 +608,35 @@ TEST_F(KeyerTest, ThePartnerAnswersAfterFiveSecondsOfSilenceWhenMoreThanTwoChara
         const int keyedElements = static_cast<int>(std::string_view(c.keyed).size());
         EXPECT_EQ(audible > keyedElements, c.answered);
         EXPECT_EQ(receivedText.empty(), c.answered);
+        nextCase();
+    }
+}
+
+// With the key at rest waited for, the partner still answers on the millisecond it did.
+TEST_F(KeyerTest, ThePartnerAnswersOnTimeWhileTheKeyAtRestIsWaitedFor) {
+    settings.keyerQsoMode = true;
+    std::int64_t answerWhenSampled = -1;
+    for (bool waking : {false, true}) {
+        SCOPED_TRACE(waking);
+        m.keyLineWakes = false;
+        if (waking) keyLinesWakeTheWait();
+        receivedText.clear();
+        m.clearTones();
+        keyText("EE");
+        decodeUntil(lastRelease + 60000);
+        std::int64_t answer = -1;
+        for (const ToneSegment& s : m.toneSegments())
+            if (s.hz == settings.toneHz && s.startMs > lastRelease) {
+                answer = s.startMs - lastRelease;
+                break;
+            }
+        EXPECT_GE(answer, characterShownMs + 5010);
+        if (waking) {
+            EXPECT_EQ(answer, answerWhenSampled);
+            EXPECT_TRUE(waitedLongerThan(500));
+        } else {
+            answerWhenSampled = answer;
+        }
         nextCase();
     }
 }

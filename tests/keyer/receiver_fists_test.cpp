@@ -19,4 +19,31 @@ TEST(ReceiverFists, EveryFistOfTheGoalsReadsWithinItsGoal) {
     }
 }
 
+// Every cell of the fist benchmark at most where it was; the tables of one fist apiece, so that
+// they run side by side.
+void expectNoFigureRises(const std::string& fistName) {
+    buildMorseTable();
+    const std::string text = qsoText(goalTextCharacters);
+    for (const FistFigure& f : benchmarkFigures()) {
+        if (fistName != f.fist.name) continue;
+        SCOPED_TRACE(f.what);
+        const Timeline line = keyTimeline(text, f.fist, f.speed, f.error);
+        const double rate =
+            characterErrorRate(line.sent, receiverReading(line, true), lockInCharacters(line.sent));
+        EXPECT_LE(shownPercent(rate), f.percent);
+    }
+}
+
+TEST(ReceiverFists, TheEvenFistReadsAsWellAsBefore) {
+    expectNoFigureRises(evenFist.name);
+}
+
+TEST(ReceiverFists, TheHeavyFistReadsAsWellAsBefore) {
+    expectNoFigureRises(heavyFist.name);
+}
+
+TEST(ReceiverFists, TheWideSpacedFistReadsAsWellAsBefore) {
+    expectNoFigureRises(wideFist.name);
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "support/keyed_fists.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 
@@ -229,4 +230,48 @@ std::vector<FistGoal> receiverGoals() {
                                  weightGoal});
             }
     return goals;
+}
+
+std::vector<FistFigure> benchmarkFigures() {
+    struct Row {
+        const Fist& fist;
+        double error;
+        std::array<double, 5> percent;  // at 8, 12, 18, 25 and 35 WPM
+    };
+    constexpr double wpm[] = {8, 12, 18, 25, 35};
+    static const Row rows[] = {
+        {evenFist, 0.00, {0.0, 0.0, 0.0, 0.0, 0.0}},
+        {evenFist, 0.05, {0.0, 0.0, 0.0, 0.0, 0.0}},
+        {evenFist, 0.10, {0.0, 0.0, 0.0, 0.0, 0.0}},
+        {evenFist, 0.15, {0.7, 0.5, 0.5, 0.8, 1.0}},
+        {evenFist, 0.20, {5.6, 4.9, 5.5, 6.3, 6.3}},
+        {evenFist, 0.25, {16.6, 16.6, 17.4, 18.0, 20.4}},
+        {heavyFist, 0.00, {0.0, 0.0, 0.0, 0.0, 0.0}},
+        {heavyFist, 0.10, {0.0, 0.0, 0.1, 0.0, 0.2}},
+        {heavyFist, 0.15, {1.3, 1.7, 1.0, 1.2, 1.4}},
+        {wideFist, 0.00, {0.0, 0.0, 0.0, 0.0, 0.0}},
+        {wideFist, 0.10, {0.0, 0.0, 0.0, 0.0, 0.0}},
+        {wideFist, 0.15, {0.4, 0.5, 0.4, 0.6, 1.0}},
+    };
+    std::vector<FistFigure> figures;
+    for (const Row& row : rows)
+        for (std::size_t i = 0; i < std::size(wpm); ++i)
+            figures.push_back({std::string(row.fist.name) + ", " +
+                                   std::to_string(static_cast<int>(row.error * 100)) + " %, " +
+                                   std::to_string(static_cast<int>(wpm[i])) + " WPM",
+                               row.fist,
+                               {wpm[i], wpm[i]},
+                               row.error,
+                               row.percent[i]});
+    constexpr double changeError = 0.10;
+    figures.push_back({"12 -> 18 -> 12 WPM, gradually", evenFist, {12, 18}, changeError, 0.0});
+    figures.push_back(
+        {"12 -> 18 WPM at half the text", evenFist, {12, 18, true}, changeError, 0.0});
+    figures.push_back(
+        {"18 -> 12 WPM at half the text", evenFist, {18, 12, true}, changeError, 0.2});
+    return figures;
+}
+
+double shownPercent(double rate) {
+    return std::round(rate * 1000) / 10;
 }

@@ -72,5 +72,19 @@ struct FistGoal {
 };
 inline constexpr std::size_t goalTextCharacters = 2000;
 std::vector<FistGoal> receiverGoals();
+// The fist benchmark's fists at one speed (even, heavy, wide-spaced) and its even fist changing
+// speed, with the figures the receiver read them with before it adapted at every element: the
+// character error rate after the lock-in, in percent to a tenth as the benchmark shows it, with
+// automatic speed on, from the default windows, the text of `goalTextCharacters`. None may rise.
+struct FistFigure {
+    std::string what;
+    Fist fist;
+    Speed speed;
+    double error;
+    double percent;
+};
+std::vector<FistFigure> benchmarkFigures();
+// A character error rate as the benchmark shows it: in percent, to a tenth.
+double shownPercent(double rate);
 // The characters up to a speed step at half the text, and `after` more.
 std::size_t charactersPastStep(const std::string& text, std::size_t after);

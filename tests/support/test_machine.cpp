@@ -145,6 +145,22 @@ int TestMachine::readKey() {
     return code;
 }
 
+void TestMachine::waitForInput(int ms) {
+    inputWaits.push_back(ms);
+    idlePolls_ = 0;
+    pollsInRow_ = 0;
+    applyMouseEvents();
+    if (!keys_.empty() && keys_.front().timeMs <= clock_.nowMs) return;
+    std::int64_t until = clock_.nowMs + ms;
+    const std::int64_t event = nextEventTime();
+    if (event >= 0) until = std::min(until, std::max(event, clock_.nowMs));
+    if (keyLineWakes && nextKeyLineChange) {
+        const std::int64_t change = nextKeyLineChange(clock_.nowMs);
+        if (change >= 0) until = std::min(until, std::max(change, clock_.nowMs));
+    }
+    advanceTo(until);
+}
+
 void TestMachine::setTone(int hz) {
     pollsInRow_ = 0;
     tone_ = hz;

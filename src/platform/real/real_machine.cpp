@@ -67,6 +67,16 @@ class RealMachine final : public Machine {
         return takeTerminalKey();
     }
 
+    // The terminal's input (or a key line) ends the wait; the paced sinks then record the
+    // silence of the time waited.
+    void waitForInput(int ms) override {
+        honourExitSignals();
+        queriesInRow_ = 0;
+        if (!terminalKeyWaiting()) readTerminalInput(ms);
+        lastInputNs_ = monotonicClockNs();
+        audioFollowClock();
+    }
+
     void setTone(int hz) override {
         queriesInRow_ = 0;
         audioSetTone(hz);

@@ -279,6 +279,16 @@ void audioIdle() {
     if (out.kind == SinkKind::device) quietAudioDevice();
 }
 
+void audioFollowClock() {
+    if (!clockPaced()) {
+        catchUpWithClock();
+        return;
+    }
+    const std::int64_t leadSample =
+        (monotonicClockNs() + leadNs - out.startNs) * sampleRate / nsPerSecond;
+    if (leadSample > out.timeline) render(leadSample - out.timeline);
+}
+
 void closeAudio() {
     if (out.kind == SinkKind::device) setAudioDeviceSideTone(0);
     out.band.active = false;

@@ -53,6 +53,11 @@ void audioStartBand(const BandConditions& band);
 void audioStopBand();
 // The program waits for input: a paced sink's timeline follows the wall clock (silence).
 void audioIdle();
+// The program waited for the hand key to move: a clock-paced sink's timeline is brought back
+// to the lead ahead of the clock where steady sampling keeps it, the time waited rendered as
+// it sounded (silence, the band), so the next side tone sounds the lead after the key moves.
+// The sound device is not quieted: its side tone must start at once.
+void audioFollowClock();
 // When the next sample rendered will sound, on the monotonic clock: exact for the paced sinks,
 // the device's reported latency ahead of now for the device, now for the unpaced file.
 std::int64_t audioPositionNs();

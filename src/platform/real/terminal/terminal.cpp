@@ -212,7 +212,7 @@ bool takeWaitingInput() {
     return any;
 }
 
-void waitForInput(int waitMs) {
+void waitForTerminal(int waitMs) {
     pollfd p{STDIN_FILENO, POLLIN, 0};
     const int n = poll(&p, 1, waitMs);
     if (n > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) term.gone = true;
@@ -256,7 +256,7 @@ void presentScreen(const ConsoleModel& m) {
         if (!requestShown || term.redrawNeeded) showEnlargeRequest();
         requestShown = true;
         term.redrawNeeded = false;
-        waitForInput(enlargeWaitMs);
+        waitForTerminal(enlargeWaitMs);
         takeWaitingInput();
     }
     // After a resize the terminal may have lost or moved what curses believes it shows:
@@ -277,7 +277,7 @@ void presentScreen(const ConsoleModel& m) {
 void readTerminalInput(int waitMs) {
     if (!term.open || term.gone) return;
     if (takeWaitingInput() || waitMs <= 0) return;
-    waitForInput(waitMs);
+    waitForTerminal(waitMs);
     takeWaitingInput();
 }
 

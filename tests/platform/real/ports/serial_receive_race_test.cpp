@@ -31,6 +31,7 @@ class BusMachine : public Machine {
     int readKey() override { return 27; }
     void setTone(int) override {}
     void delay(int) override {}
+    void waitForInput(int) override {}
     TimeOfDay timeOfDay() override { return {}; }
     std::int64_t monotonicUs() override { return 0; }
     int mousePressCount() override { return 0; }
