@@ -8,9 +8,10 @@
 // timed to the first tone sample it causes: on PipeWire where the sink took it, on PulseAudio its
 // arrival. A dropout is a silence inside a tone. Each server is measured at rest and with every
 // core busy; PulseAudio busy once more with all its threads real-time (ZAM_BENCH_SIDETONE_LOADED_S
-// sets the length of each busy run in seconds, ZAM_BENCH_SIDETONE_SERVER=PipeWire or PulseAudio
-// picks one, ZAM_BENCH_SIDETONE_QUANTUM=1024 forces PipeWire's graph to that many frames a cycle,
-// as Debian's settings for a virtual machine do).
+// sets the length of each busy run in seconds, ZAM_BENCH_SIDETONE_REALTIME_S that of the
+// real-time one, 0 leaving it out, ZAM_BENCH_SIDETONE_SERVER=PipeWire or PulseAudio picks one,
+// ZAM_BENCH_SIDETONE_QUANTUM=1024 forces PipeWire's graph to that many frames a cycle, as
+// Debian's settings for a virtual machine do).
 #include <signal.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -87,6 +88,7 @@ struct KeyedRun {
     std::vector<std::pair<std::int64_t, std::int64_t>> presses;  // monotonic ns
     std::vector<double> seenMs;  // per press: until a sample of the decoder saw it down
     double outputLatencyMs = 0;
+    double outputLatencyAtEndMs = 0;  // longer where the stream lengthened its period
     bool realTime = false;
     long underflows = 0;
     std::string sink;
@@ -138,6 +140,7 @@ KeyedRun keyDecoder(std::int64_t lengthMs, const std::string& setting = "device"
     runKeyerDecoding();
     run.stolenMs = stealMs() - stealBefore;
     run.underflows = audioDeviceUnderflows();
+    run.outputLatencyAtEndMs = audioDeviceOutputLatencyMs();
     closeSink();
     setMachine(nullptr);
     for (auto& [down, up] : run.presses) {
@@ -272,6 +275,10 @@ void report(const std::string& phase, ServerRecording& recording, const KeyedRun
                 fixed(f.silentMs, 1) + " ms silent; device underflows " +
                     std::to_string(run.underflows) + " (target: none)");
     if (!f.firstDropouts.empty()) printNote("the first dropouts at " + f.firstDropouts);
+    if (run.outputLatencyAtEndMs != run.outputLatencyMs)
+        printFigure(
+            phase + ": the device's latency at the end", fixed(run.outputLatencyAtEndMs, 1) + " ms",
+            "(from " + fixed(run.outputLatencyMs, 1) + " ms: a longer period after underruns)");
     printFigure(phase + ": time the host took from the virtual cores",
                 fixed(run.stolenMs, 0) + " ms", "(steal time, all cores together)");
 }
@@ -285,6 +292,13 @@ bool serverWanted(SoundServerKind kind) {
 std::int64_t loadedLengthMs(const BenchOptions& options) {
     if (const char* s = std::getenv("ZAM_BENCH_SIDETONE_LOADED_S")) return std::atoll(s) * 1000;
     return options.shortRun ? 5000 : 60000;
+}
+
+// The busy run with the server's threads real-time, apart, so that a long busy run need not
+// be made twice.
+std::int64_t realTimeRunMs(const BenchOptions& options) {
+    if (const char* s = std::getenv("ZAM_BENCH_SIDETONE_REALTIME_S")) return std::atoll(s) * 1000;
+    return loadedLengthMs(options);
 }
 
 #if ZAM_BENCH_REAL_SINK
@@ -335,11 +349,12 @@ void benchOnServer(SoundServerKind kind, const BenchOptions& options) {
         report(name + " through PortAudio, busy", server.recording(), pulse);
         return;
     }
+    if (realTimeRunMs(options) == 0) return;
     if (!server.raiseToRealTime()) {
         printNote(name + ": the server's threads cannot be made real-time here: run skipped");
         return;
     }
-    const KeyedRun rt = keyDecoder(loadedLengthMs(options));
+    const KeyedRun rt = keyDecoder(realTimeRunMs(options));
     report(name + ", busy, all its threads real-time", server.recording(), rt);
     printFigure(name + ": load average while busy", loadAverage());
 }

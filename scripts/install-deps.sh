@@ -7,7 +7,7 @@
 set -euo pipefail
 
 build_packages=(cmake ninja-build g++ pkg-config libncurses-dev portaudio19-dev
-    libpipewire-0.3-dev libpulse-dev libcups2-dev libgtest-dev)
+    libpipewire-0.3-dev libpulse-dev libdbus-1-dev libcups2-dev libgtest-dev)
 test_packages=(tmux sox cups cups-client cups-bsd clang libclang-rt-14-dev ebook2cw
     libcw-dev multimon-ng pulseaudio pulseaudio-utils pipewire pipewire-bin wireplumber dbus-daemon
     dbus-bin)

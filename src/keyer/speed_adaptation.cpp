@@ -86,20 +86,23 @@ double mean(const std::vector<double>& values) {
 // Sorted periods split where the two parts vary least in the logarithm (the lengths err in
 // proportion): the index of the first long period.
 std::size_t bestSplit(const std::vector<double>& sorted) {
-    std::vector<double> logs;
-    for (double d : sorted) logs.push_back(std::log(d));
+    const std::size_t n = sorted.size();
+    // The sums of the logarithms and of their squares before each index, so that each split's
+    // spread takes two differences, not a pass over the periods.
+    std::vector<double> sums(n + 1, 0), squares(n + 1, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double l = std::log(sorted[i]);
+        sums[i + 1] = sums[i] + l;
+        squares[i + 1] = squares[i] + l * l;
+    }
     auto spread = [&](std::size_t from, std::size_t to) {
-        double sum = 0, squares = 0;
-        for (std::size_t i = from; i < to; ++i) {
-            sum += logs[i];
-            squares += logs[i] * logs[i];
-        }
-        return squares - sum * sum / double(to - from);
+        const double sum = sums[to] - sums[from];
+        return squares[to] - squares[from] - sum * sum / double(to - from);
     };
     std::size_t best = 1;
     double least = INFINITY;
-    for (std::size_t k = 1; k < logs.size(); ++k) {
-        const double s = spread(0, k) + spread(k, logs.size());
+    for (std::size_t k = 1; k < n; ++k) {
+        const double s = spread(0, k) + spread(k, n);
         if (s < least) {
             least = s;
             best = k;

@@ -2,6 +2,10 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <unistd.h>
+
+#include "platform/log.h"
+#include "platform/real/process/realtime_kit.h"
 
 AudioThreadSignalMask::AudioThreadSignalMask() {
     sigset_t all;
@@ -21,4 +25,15 @@ bool runsRealTime() {
 bool raiseThreadToRealTime() {
     const sched_param realTime{audioThreadPriority};
     return runsRealTime() || pthread_setschedparam(pthread_self(), SCHED_RR, &realTime) == 0;
+}
+
+long currentThreadId() {
+    return static_cast<long>(gettid());
+}
+
+bool raiseThreadToRealTimeThroughRealtimeKit(long threadId) {
+    const std::string why = makeThreadRealTimeThroughRealtimeKit(threadId, audioThreadPriority);
+    if (why.empty()) return true;
+    logLine("sound: the audio thread gets no real-time through RealtimeKit: " + why);
+    return false;
 }

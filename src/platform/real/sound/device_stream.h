@@ -34,3 +34,7 @@ constexpr int audioThreadPriority = 4;
 
 bool runsRealTime();           // the calling thread
 bool raiseThreadToRealTime();  // the calling thread, where the system allows it
+long currentThreadId();        // the kernel's id of the calling thread
+// Where the thread could not raise itself: through RealtimeKit, as desktops grant it to an
+// ordinary user. When it is not granted one log line says why.
+bool raiseThreadToRealTimeThroughRealtimeKit(long threadId);

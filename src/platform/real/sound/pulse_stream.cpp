@@ -24,6 +24,7 @@ struct Stream {
     FillDeviceBuffer fill = nullptr;
     std::atomic<bool> playing{false};  // the server asked for samples
     std::atomic<bool> realTime{false};
+    std::atomic<long> threadId{0};  // the threaded main loop's, which fills the buffers
     std::atomic<long> underflows{0};
 };
 
@@ -31,6 +32,7 @@ Stream s;
 
 void writeRequested(pa_stream* stream, std::size_t bytes, void*) {
     if (!s.playing.load(std::memory_order_relaxed)) {
+        s.threadId.store(currentThreadId());
         s.realTime.store(raiseThreadToRealTime());
         s.playing.store(true, std::memory_order_release);
     }
@@ -146,6 +148,8 @@ bool openPulseStream(FillDeviceBuffer fill, DeviceStreamInfo& info) {
         closePulseStream();
         return false;
     }
+    // Outside the loop's thread: the bus may take its time to answer.
+    if (!s.realTime.load()) s.realTime.store(raiseThreadToRealTimeThroughRealtimeKit(s.threadId));
     describe(info);
     return true;
 }
