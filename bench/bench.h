@@ -54,8 +54,14 @@ class BenchMachine : public TestMachine {
     void waitForInput(int ms) override;
 
   private:
-    std::int64_t waitCarryNs_ = 0;  // wall time slept and not yet on the virtual clock
+    std::int64_t wallOriginNs_ = 0;  // the first wait: the wall and the virtual clock then
+    std::int64_t virtualOriginMs_ = 0;
 };
+
+// The first edge of key-down periods [down, up), in order on one time line, after t; -1 when
+// none is left.
+std::int64_t nextEdgeAfter(const std::vector<std::pair<std::int64_t, std::int64_t>>& periods,
+                           std::int64_t t);
 
 // The machine's own floor: a bare loop sleeping to 1 ms deadlines, as the sample loop does.
 struct SleepLoopGaps {

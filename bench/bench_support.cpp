@@ -103,6 +103,8 @@ void BenchMachine::waitForInput(int ms) {
         TestMachine::waitForInput(ms);
         return;
     }
+    // Buttons that cannot say when they change are looked at every millisecond.
+    if (wallButtons && !nextButtonChange) ms = std::min(ms, 1);
     const std::int64_t start = monotonicNs();
     std::int64_t until = start + std::int64_t{ms} * 1'000'000;
     if (nextButtonChange) {
@@ -113,13 +115,26 @@ void BenchMachine::waitForInput(int ms) {
                      static_cast<long>(until % 1'000'000'000)};
     while (until > start && clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) != 0) {
     }
-    waitCarryNs_ += monotonicNs() - start;
-    const auto sleptMs = static_cast<int>(waitCarryNs_ / 1'000'000);
-    waitCarryNs_ -= std::int64_t{sleptMs} * 1'000'000;
-    TestMachine::waitForInput(sleptMs);
+    // The virtual clock is put back on the wall clock: the delays right after a wait do not
+    // block until the sink's lead is queued again, so they run it ahead of the wall.
+    if (wallOriginNs_ == 0) {
+        wallOriginNs_ = start;
+        virtualOriginMs_ = nowMs();
+    }
+    const std::int64_t wallMs = virtualOriginMs_ + (monotonicNs() - wallOriginNs_) / 1'000'000;
+    TestMachine::waitForInput(static_cast<int>(std::max<std::int64_t>(0, wallMs - nowMs())));
 #if ZAM_BENCH_REAL_SINK
     audioFollowClock();
 #endif
+}
+
+std::int64_t nextEdgeAfter(const std::vector<std::pair<std::int64_t, std::int64_t>>& periods,
+                           std::int64_t t) {
+    for (const auto& [down, up] : periods) {
+        if (down > t) return down;
+        if (up > t) return up;
+    }
+    return -1;
 }
 
 std::string loadAverage() {

@@ -38,12 +38,8 @@ struct KeyScript {
     }
 
     std::int64_t nextChangeNs(std::int64_t wallNs) const {
-        const std::int64_t t = wallNs - startNs;
-        for (const auto& [down, up] : downs) {
-            if (down > t) return startNs + down;
-            if (up > t) return startNs + up;
-        }
-        return -1;
+        const std::int64_t edge = nextEdgeAfter(downs, wallNs - startNs);
+        return edge < 0 ? -1 : startNs + edge;
     }
 };
 

@@ -126,6 +126,10 @@ KeyedRun keyDecoder(std::int64_t lengthMs, const std::string& setting = "device"
             run.seenMs.push_back(double(t - presses[run.seenMs.size()].first) / nsPerMs);
         return down ? mouseLeftButton : 0;
     };
+    m.nextButtonChange = [&](std::int64_t now) {
+        const std::int64_t edge = nextEdgeAfter(run.presses, now - startNs);
+        return edge < 0 ? -1 : startNs + edge;
+    };
     m.typeKeys("xx", lengthMs);  // the second leaves the fist report a long run ends with
     const QuietStderr quiet;     // the sound library's messages, about underruns too
     openSink(setting);
