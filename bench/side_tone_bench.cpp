@@ -126,6 +126,14 @@ KeyedRun keyDecoder(std::int64_t lengthMs, const std::string& setting = "device"
             run.seenMs.push_back(double(t - presses[run.seenMs.size()].first) / nsPerMs);
         return down ? mouseLeftButton : 0;
     };
+    // Ends the decoder's wait for a key at rest, as the terminal's mouse report would.
+    m.nextButtonChange = [&](std::int64_t now) -> std::int64_t {
+        for (const auto& [down, up] : run.presses) {
+            if (startNs + down > now) return startNs + down;
+            if (startNs + up > now) return startNs + up;
+        }
+        return -1;
+    };
     m.typeKeys("xx", lengthMs);  // the second leaves the fist report a long run ends with
     const QuietStderr quiet;     // the sound library's messages, about underruns too
     openSink(setting);
