@@ -13,7 +13,7 @@ namespace {
 // PulseAudio's main thread, which passes every request and every piece on and is not
 // real-time, is what a busy machine delays: small pieces keep the queue near its target, so
 // that a late turn of that thread still finds samples queued (8 ms in pieces of 2.7 ms ran
-// short about once a minute with every core busy, this none in ten minutes).
+// short 68 times in a minute with every core busy, this 44 times in ten minutes).
 constexpr std::uint32_t frameBytes = sizeof(std::int16_t);
 constexpr std::uint32_t shortestTargetFrames = 480;
 constexpr std::uint32_t shortestRequestFrames = 64;
