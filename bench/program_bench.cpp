@@ -254,7 +254,7 @@ void wholeRun(const BenchOptions& options, const std::string& keepParameterFileI
             sleepMs(300);
             const IdleFigures decoding = measureIdle(pid, idleMs);
             printFigure("decoding run, key up", describeIdle(decoding),
-                        fixed(decoding.wakeupsPerSecond, 1) + " wake-ups/s  (target under 3 %)");
+                        fixed(decoding.wakeupsPerSecond, 1) + " wake-ups/s  (target at most 1 %)");
             const IdleFigures keyed = measureKeyed(t, pid, idleMs);
             printFigure("decoding run, mouse key: dots 100 ms apart 300", describeIdle(keyed),
                         fixed(keyed.wakeupsPerSecond, 1) + " wake-ups/s  (target under 3 %)");
@@ -281,6 +281,34 @@ void wholeRun(const BenchOptions& options, const std::string& keepParameterFileI
     std::error_code ignored;
     std::filesystem::copy_file(t.path("vidarivo.par"), keepParameterFileIn + "/vidarivo.par",
                                std::filesystem::copy_options::overwrite_existing, ignored);
+}
+
+// A decoding run with the key at rest on the paced WAV sink, which records the silence of the
+// time the program waits for the key.
+void decodingOnPacedWav(const BenchOptions& options) {
+    Terminal t(TerminalOptions{.audio = "wav"});
+    t.start();
+    if (!t.waitFor("Dos ERROR Nr.: 2", std::chrono::seconds(10))) return;
+    const pid_t pid = findProgram(t.dir());
+    t.key("Enter");
+    if (!t.waitFor("eXit   (exit programm)", std::chrono::seconds(30)) || pid < 0) return;
+    t.key("0");
+    t.waitFor("keyer", std::chrono::seconds(5));
+    t.key("4");
+    if (!t.waitFor("B. BEGIN", std::chrono::seconds(5))) return;
+    t.key("B");
+    t.waitForGone("B. BEGIN", std::chrono::seconds(5));
+    sleepMs(300);
+    const IdleFigures decoding = measureIdle(pid, options.shortRun ? 1000 : 5000);
+    printFigure("decoding run, key up, paced WAV sink", describeIdle(decoding),
+                fixed(decoding.wakeupsPerSecond, 1) + " wake-ups/s  (target at most 1 %)");
+    t.key("x");
+    t.waitFor("B. BEGIN", std::chrono::seconds(5));
+    t.key("Escape");
+    t.key("Escape");
+    t.waitFor("eXit   (exit programm)", std::chrono::seconds(5));
+    t.key("X");
+    t.waitForExit(std::chrono::seconds(30));
 }
 
 // The start sequence in-process up to its first frame: settings, parameter file, Morse table.
@@ -319,6 +347,7 @@ void benchProgram(const BenchOptions& options) {
     const std::string dir = options.workDir + "/start";
     std::filesystem::create_directories(dir);
     wholeRun(options, dir);
+    decodingOnPacedWav(options);
 
     const int runs = options.shortRun ? 2 : 10;
     std::vector<double> output, frame;
