@@ -95,6 +95,8 @@ struct KeyedRun {
     std::string api;  // the device's sound system
     std::int64_t startNs = 0;
     double stolenMs = 0;  // steal time of the machine's cores during the run (a virtual machine)
+    double wallMs = 0;    // how long the decoder ran by the wall clock
+    std::int64_t lengthMs = 0;  // keyed for, on the decoder's own clock
 };
 
 // The steal time of all cores so far, in ms: what the host of a virtual machine kept for
@@ -126,6 +128,7 @@ KeyedRun keyDecoder(std::int64_t lengthMs, const std::string& setting = "device"
             run.seenMs.push_back(double(t - presses[run.seenMs.size()].first) / nsPerMs);
         return down ? mouseLeftButton : 0;
     };
+    // Ends the decoder's wait for a key at rest, as the terminal's mouse report would.
     m.nextButtonChange = [&](std::int64_t now) {
         const std::int64_t edge = nextEdgeAfter(run.presses, now - startNs);
         return edge < 0 ? -1 : startNs + edge;
@@ -143,6 +146,8 @@ KeyedRun keyDecoder(std::int64_t lengthMs, const std::string& setting = "device"
     startNs = run.startNs = monotonicNs();
     runKeyerDecoding();
     run.stolenMs = stealMs() - stealBefore;
+    run.wallMs = double(monotonicNs() - startNs) / nsPerMs;
+    run.lengthMs = lengthMs;
     run.underflows = audioDeviceUnderflows();
     run.outputLatencyAtEndMs = audioDeviceOutputLatencyMs();
     closeSink();
@@ -283,6 +288,9 @@ void report(const std::string& phase, ServerRecording& recording, const KeyedRun
         printFigure(
             phase + ": the device's latency at the end", fixed(run.outputLatencyAtEndMs, 1) + " ms",
             "(from " + fixed(run.outputLatencyMs, 1) + " ms: a longer period after underruns)");
+    printFigure(phase + ": the decoder's run by the wall clock", fixed(run.wallMs / 1000, 1) + " s",
+                "(keyed for " + fixed(double(run.lengthMs) / 1000, 1) +
+                    " s by its own clock; presses after its end find no tone)");
     printFigure(phase + ": time the host took from the virtual cores",
                 fixed(run.stolenMs, 0) + " ms", "(steal time, all cores together)");
 }

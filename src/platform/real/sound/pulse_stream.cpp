@@ -8,12 +8,16 @@
 
 namespace {
 
-// About 8 ms queued at the server, asked for in pieces of 2.7 ms: the side tone is made in
-// the write callback, so it reaches the sink about a target length after the key.
+// About 10 ms queued at the server, asked for in pieces of 1.3 ms: the side tone is made in the
+// write callback, so it reaches the sink a little less than a target length after the key.
+// PulseAudio's main thread, which passes every request and every piece on and is not
+// real-time, is what a busy machine delays: small pieces keep the queue near its target, so
+// that a late turn of that thread still finds samples queued (8 ms in pieces of 2.7 ms ran
+// short 68 times in a minute with every core busy, this 44 times in ten minutes).
 constexpr std::uint32_t frameBytes = sizeof(std::int16_t);
-constexpr std::uint32_t targetFrames = 384;
-constexpr std::uint32_t requestFrames = 128;
-constexpr std::uint32_t longestTargetFrames = 4 * targetFrames;  // 32 ms
+constexpr std::uint32_t shortestTargetFrames = 480;
+constexpr std::uint32_t shortestRequestFrames = 64;
+constexpr std::uint32_t longestTargetFrames = 4 * shortestTargetFrames;  // 40 ms
 constexpr std::int64_t startTimeoutNs = 1'500'000'000;
 constexpr long waitStepNs = 2'000'000;
 
@@ -26,6 +30,9 @@ struct Stream {
     std::atomic<bool> realTime{false};
     std::atomic<long> threadId{0};  // the threaded main loop's, which fills the buffers
     std::atomic<long> underflows{0};
+    // Asked for: the server's own figures count the target without its sink's part.
+    std::uint32_t targetFrames = shortestTargetFrames;
+    std::uint32_t requestFrames = shortestRequestFrames;
 };
 
 Stream s;
@@ -87,14 +94,19 @@ bool connectContext() {
     return pulse::pa_threaded_mainloop_start(s.loop) == 0 && waitUntil(contextReady, contextFailed);
 }
 
-bool connectStream() {
-    const pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, sampleRate, 1};
+pa_buffer_attr bufferAttributes() {
     pa_buffer_attr attributes{};
     attributes.maxlength = static_cast<std::uint32_t>(-1);
-    attributes.tlength = targetFrames * frameBytes;
+    attributes.tlength = s.targetFrames * frameBytes;
     attributes.prebuf = static_cast<std::uint32_t>(-1);
-    attributes.minreq = requestFrames * frameBytes;
+    attributes.minreq = s.requestFrames * frameBytes;
     attributes.fragsize = static_cast<std::uint32_t>(-1);
+    return attributes;
+}
+
+bool connectStream() {
+    const pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, sampleRate, 1};
+    const pa_buffer_attr attributes = bufferAttributes();
     const auto flags = static_cast<pa_stream_flags_t>(
         PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
     pulse::pa_threaded_mainloop_lock(s.loop);
@@ -116,7 +128,8 @@ void describe(DeviceStreamInfo& info) {
     const char* device = pulse::pa_stream_get_device_name(s.stream);
     info.device = device != nullptr ? device : "?";
     const pa_buffer_attr* attributes = pulse::pa_stream_get_buffer_attr(s.stream);
-    info.framesPerBuffer = attributes != nullptr ? attributes->minreq / frameBytes : requestFrames;
+    info.framesPerBuffer =
+        attributes != nullptr ? attributes->minreq / frameBytes : s.requestFrames;
     pa_usec_t latency = 0;
     int negative = 0;
     if (pulse::pa_stream_get_latency(s.stream, &latency, &negative) == 0 && negative == 0) {
@@ -137,6 +150,8 @@ bool openPulseStream(FillDeviceBuffer fill, DeviceStreamInfo& info) {
     s.playing.store(false);
     s.realTime.store(false);
     s.underflows.store(0);
+    s.targetFrames = shortestTargetFrames;
+    s.requestFrames = shortestRequestFrames;
     s.loop = pulse::pa_threaded_mainloop_new();
     if (s.loop == nullptr || !connectContext()) {
         info.problem = "no PulseAudio server answers";
@@ -155,19 +170,15 @@ bool openPulseStream(FillDeviceBuffer fill, DeviceStreamInfo& info) {
 }
 
 double lengthenPulseStream() {
+    if (s.targetFrames >= longestTargetFrames) return 0;
+    s.targetFrames *= 2;
+    s.requestFrames *= 2;
+    const pa_buffer_attr longer = bufferAttributes();
     pulse::pa_threaded_mainloop_lock(s.loop);
-    const pa_buffer_attr* now = pulse::pa_stream_get_buffer_attr(s.stream);
-    double targetMs = 0;
-    if (now != nullptr && now->tlength < longestTargetFrames * frameBytes) {
-        pa_buffer_attr longer = *now;
-        longer.tlength *= 2;
-        longer.minreq *= 2;
-        targetMs = 1000.0 * longer.tlength / frameBytes / sampleRate;
-        if (pa_operation* o = pulse::pa_stream_set_buffer_attr(s.stream, &longer, nullptr, nullptr))
-            pulse::pa_operation_unref(o);
-    }
+    if (pa_operation* o = pulse::pa_stream_set_buffer_attr(s.stream, &longer, nullptr, nullptr))
+        pulse::pa_operation_unref(o);
     pulse::pa_threaded_mainloop_unlock(s.loop);
-    return targetMs;
+    return 1000.0 * s.targetFrames / sampleRate;
 }
 
 void setPulseStreamPlaying(bool playing) {

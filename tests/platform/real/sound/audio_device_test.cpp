@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -18,6 +20,7 @@
 #include "support/private_sound_server.h"
 #include "support/processes.h"
 #include "support/scratch_dir.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -71,6 +74,49 @@ class SoundServerTest : public ::testing::Test {
     std::string dir_;
     std::unique_ptr<PrivateSoundServer> server_;
 };
+
+// What an unprivileged player ends with on a stalling server: 0 when its stream, not
+// real-time, ran short and lengthened its period, and went on playing; else which check failed.
+int lengthenedAfterUnderruns() {
+    if (!openAudioDevice(DeviceRoute::serversOwnFirst)) return 10;
+    if (audioDeviceSoundSystem() != "PulseAudio" || audioDeviceRealTime()) return 11;
+    const double shortest = audioDeviceOutputLatencyMs();
+    ToneRenderer silence;
+    const std::int64_t end = monotonicClockNs() + 4'000'000'000;
+    while (monotonicClockNs() < end && audioDeviceOutputLatencyMs() == shortest)
+        writePiece(silence);
+    if (audioDeviceOutputLatencyMs() <= shortest) return 12;
+    if (audioDeviceUnderflows() < 2) return 13;
+    if (!writePiece(silence)) return 14;
+    closeAudioDevice();
+    return 0;
+}
+
+// Without real-time rights, a stream that runs short twice within a minute asks for a longer
+// period and plays on. The server is stopped now and then for a little less than the time
+// after which a stream counts as lost. First of the tests: the player is a child of this
+// process, and the sound libraries keep state from an earlier use that a child cannot reuse.
+TEST_F(SoundServerTest, WithoutRealTimeRightsTheStreamLengthensItsPeriodAfterUnderruns) {
+    if (!startServer(SoundServerKind::pulseAudio)) GTEST_SKIP() << server_->why();
+    // The unprivileged player reaches the server's socket.
+    const std::filesystem::path pulse = std::getenv("PULSE_RUNTIME_PATH");
+    for (const std::filesystem::path& folder :
+         {std::filesystem::path(dir_), pulse.parent_path(), pulse})
+        chmod(folder.c_str(), 0711);
+    std::atomic<bool> done{false};
+    std::thread stalls([&] {
+        for (std::this_thread::sleep_for(milliseconds(500)); !done.load();
+             std::this_thread::sleep_for(milliseconds(200))) {
+            server_->setServerStopped(true);
+            std::this_thread::sleep_for(milliseconds(60));
+            server_->setServerStopped(false);
+        }
+    });
+    const int failedCheck = runUnprivileged(lengthenedAfterUnderruns);
+    done.store(true);
+    stalls.join();
+    EXPECT_EQ(failedCheck, 0);
+}
 
 // The device the program chooses on each sound server, and the side tone reaching its sink.
 TEST_F(SoundServerTest, PlaysTheSideToneThroughTheServersOwnProtocol) {
