@@ -194,6 +194,23 @@ std::string describeIdle(const IdleFigures& f) {
     return fixed(f.cpuPercent, 3) + " % of a core";
 }
 
+// From the keyer menu: a decoding run starts, and its cost with the key at rest is printed.
+void startDecodingAtRest(Terminal& t, pid_t pid, int ms, const std::string& what) {
+    t.key("B");
+    t.waitForGone("B. BEGIN", std::chrono::seconds(5));
+    sleepMs(300);
+    const IdleFigures decoding = measureIdle(pid, ms);
+    printFigure(what, describeIdle(decoding),
+                fixed(decoding.wakeupsPerSecond, 1) + " wake-ups/s  (target at most 1 %)");
+}
+
+// A key ends the run; Esc leaves the keyer menu.
+void endDecoding(Terminal& t) {
+    t.key("x");
+    t.waitFor("B. BEGIN", std::chrono::seconds(5));
+    t.key("Escape");
+}
+
 // First start (the missing parameter file is reported), title, main menu, the setup and
 // practice menus, the keyer's decoding run, exit with 73. Measures the menus' idle cost and
 // the decoder's on the way; peak memory at the end.
@@ -249,18 +266,11 @@ void wholeRun(const BenchOptions& options, const std::string& keepParameterFileI
         t.waitFor("keyer", std::chrono::seconds(5));
         t.key("4");
         if (t.waitFor("B. BEGIN", std::chrono::seconds(5))) {
-            t.key("B");
-            t.waitForGone("B. BEGIN", std::chrono::seconds(5));
-            sleepMs(300);
-            const IdleFigures decoding = measureIdle(pid, idleMs);
-            printFigure("decoding run, key up", describeIdle(decoding),
-                        fixed(decoding.wakeupsPerSecond, 1) + " wake-ups/s  (target at most 1 %)");
+            startDecodingAtRest(t, pid, idleMs, "decoding run, key up");
             const IdleFigures keyed = measureKeyed(t, pid, idleMs);
             printFigure("decoding run, mouse key: dots 100 ms apart 300", describeIdle(keyed),
                         fixed(keyed.wakeupsPerSecond, 1) + " wake-ups/s  (target under 3 %)");
-            t.key("x");
-            t.waitFor("B. BEGIN", std::chrono::seconds(5));
-            t.key("Escape");
+            endDecoding(t);
         }
     }
     t.key("Escape");
@@ -296,15 +306,9 @@ void decodingOnPacedWav(const BenchOptions& options) {
     t.waitFor("keyer", std::chrono::seconds(5));
     t.key("4");
     if (!t.waitFor("B. BEGIN", std::chrono::seconds(5))) return;
-    t.key("B");
-    t.waitForGone("B. BEGIN", std::chrono::seconds(5));
-    sleepMs(300);
-    const IdleFigures decoding = measureIdle(pid, options.shortRun ? 1000 : 5000);
-    printFigure("decoding run, key up, paced WAV sink", describeIdle(decoding),
-                fixed(decoding.wakeupsPerSecond, 1) + " wake-ups/s  (target at most 1 %)");
-    t.key("x");
-    t.waitFor("B. BEGIN", std::chrono::seconds(5));
-    t.key("Escape");
+    startDecodingAtRest(t, pid, options.shortRun ? 1000 : 5000,
+                        "decoding run, key up, paced WAV sink");
+    endDecoding(t);
     t.key("Escape");
     t.waitFor("eXit   (exit programm)", std::chrono::seconds(5));
     t.key("X");
