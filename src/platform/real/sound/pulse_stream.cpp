@@ -8,16 +8,17 @@
 
 namespace {
 
-// About 10 ms queued at the server, asked for in pieces of 1.3 ms: the side tone is made in the
+// About 12 ms queued at the server, asked for in pieces of 1.3 ms: the side tone is made in the
 // write callback, so it reaches the sink a little less than a target length after the key.
 // PulseAudio's main thread, which passes every request and every piece on and is not
 // real-time, is what a busy machine delays: small pieces keep the queue near its target, so
-// that a late turn of that thread still finds samples queued (8 ms in pieces of 2.7 ms ran
-// short 68 times in a minute with every core busy, this 44 times in ten minutes).
+// that a late turn of that thread still finds samples queued (with every core busy, 8 ms in
+// pieces of 2.7 ms ran short 68 times in a minute, 10 ms in pieces of 1.3 ms 44 times in ten
+// minutes with six gaps, this four times in ten minutes without a gap).
 constexpr std::uint32_t frameBytes = sizeof(std::int16_t);
-constexpr std::uint32_t shortestTargetFrames = 480;
+constexpr std::uint32_t shortestTargetFrames = 576;
 constexpr std::uint32_t shortestRequestFrames = 64;
-constexpr std::uint32_t longestTargetFrames = 4 * shortestTargetFrames;  // 40 ms
+constexpr std::uint32_t longestTargetFrames = 4 * shortestTargetFrames;  // 48 ms
 constexpr std::int64_t startTimeoutNs = 1'500'000'000;
 constexpr long waitStepNs = 2'000'000;
 
