@@ -122,12 +122,10 @@ DBusMessage* makeRealTimeReply(DBusMessage* call, const Grants& grants) {
     _exit(0);
 }
 
-// A private bus as the system bus, and RealtimeKit on it when a test starts one. The stand-in
-// sets another process's scheduling, which needs root.
+// A private bus as the system bus, and RealtimeKit on it when a test starts one.
 class RealtimeKitTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (geteuid() != 0) GTEST_SKIP() << "the RealtimeKit stand-in needs root";
         if (!toolInstalled("dbus-daemon")) GTEST_SKIP() << "dbus-daemon not found";
         ASSERT_FALSE(dir_.path().empty());
         chmod(dir_.path().c_str(), 0755);  // the socket, for the unprivileged user too
@@ -199,6 +197,8 @@ int raisedThroughRealtimeKit(int priority, std::int64_t limitUs) {
 // An ordinary user's audio thread runs real-time, at the program's priority or RealtimeKit's
 // highest where that is lower, after the process took RealtimeKit's CPU limit for itself.
 TEST_F(RealtimeKitTest, AnOrdinaryUsersThreadIsMadeRealTimeWithinRealtimeKitsLimits) {
+    // The stand-in sets another process's scheduling, which needs root.
+    if (geteuid() != 0) GTEST_SKIP() << "the RealtimeKit stand-in needs root";
     const struct {
         Grants grants;
         int priority;
