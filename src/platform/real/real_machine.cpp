@@ -67,15 +67,18 @@ class RealMachine final : public Machine {
         return takeTerminalKey();
     }
 
-    // The terminal's input (or a key line) ends the wait; the paced sinks then record the
-    // silence of the time waited.
+    // The terminal's input or a change of a serial key's lines ends the wait; the paced sinks
+    // then record the silence of the time waited.
     void waitForInput(int ms) override {
         honourExitSignals();
         queriesInRow_ = 0;
-        if (!terminalKeyWaiting()) readTerminalInput(ms);
+        if (!terminalKeyWaiting()) readTerminalInput(ms, ttyBusKeyLineWakeFd());
+        ttyBusTakeKeyLineWake();
         lastInputNs_ = monotonicClockNs();
         audioFollowClock();
     }
+
+    bool keyLinesWake() override { return ttyBusKeyLinesWake(); }
 
     void setTone(int hz) override {
         queriesInRow_ = 0;

@@ -1,43 +1,75 @@
 #include "platform/real/ports/tty_bus.h"
 
-#include <fcntl.h>
-#include <linux/serial.h>
-#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <chrono>
-#include <cmath>
-#include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
-#include "platform/log.h"
 #include "platform/models/uart_model.h"
 #include "platform/real/ports/key_port_problem.h"
+#include "platform/real/ports/modem_watch.h"
 
 namespace {
 
-constexpr int idleWaitMs = 20;  // receive thread with no device held
-constexpr int readWaitMs = 2;   // between two looks at the held devices
 constexpr int vectorCount = 256;
+// A handler that leaves its interrupt due is run again after this, not in a busy loop.
+constexpr int redeliverMs = 2;
+constexpr int watchedInputs = TIOCM_CTS | TIOCM_DSR | TIOCM_RNG | TIOCM_CAR;
+// A change of the lines that the samples see must be reported by the line's watch within
+// this, or the watch is not trusted to wake the program (a driver that accepts the wait but
+// never ends it, or ends it late).
+constexpr auto reportLimit = std::chrono::milliseconds(100);
+
+using Clock = std::chrono::steady_clock;
 
 // absent: no device answers (not tried yet, or the last open failed): registers read 0xFF.
 // held:   the device is open; the model's registers, the device's lines.
 // idle:   the device was given back or was lost; the model's registers, no modem lines.
 enum class DeviceState { absent, held, idle };
 
+// Whether the held device's modem lines can wake the program: proven once the watch
+// reported a change the samples saw, failed when it missed one.
+struct LineWake {
+    std::unique_ptr<ModemWatch> watch;
+    TtyModemRead lines = TtyModemRead::failed;  // the last read; failed: none yet
+    int lastInputs = -1;
+    std::uint64_t changesAtLastRead = 0;
+    bool proven = false;
+    bool failed = false;
+    bool unreported = false;  // a change was seen that the watch has not reported yet
+    Clock::time_point unreportedSince;
+    std::uint64_t changesBeforeUnreported = 0;
+    bool endLogged = false;
+};
+
 struct ComDevice {
     std::string path;
     int fd = -1;
     DeviceState state = DeviceState::absent;
     std::string problem;  // why no device answers; empty while one does
+    LineWake wake;
+    bool waitingForRoom = false;  // the receiver is full: its input is not watched
 };
+
+int makeEventFd() {
+    return eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+}
+
+void signalEventFd(int fd) {
+    const std::uint64_t one = 1;
+    (void)!::write(fd, &one, sizeof one);
+}
+
+void drainEventFd(int fd) {
+    std::uint64_t count = 0;
+    (void)!::read(fd, &count, sizeof count);
+}
 
 struct Bus {
     std::mutex registers;  // the model, the vectors, the devices
@@ -53,12 +85,14 @@ struct Bus {
 
     std::thread receiver;
     std::atomic<bool> running = false;
-    std::condition_variable deviceOpened;
+    const int receiverWake = makeEventFd();  // the receive thread's wait ends
+    bool receiverWoken = false;              // since it last went to wait (register lock)
+    const int lineWake = makeEventFd();      // a held device's modem lines changed
 
     ~Bus() { stopReceiver(); }
     void stopReceiver() {
         running = false;
-        deviceOpened.notify_all();
+        signalEventFd(receiverWake);
         if (receiver.joinable()) receiver.join();
     }
 };
@@ -71,6 +105,12 @@ std::string comName(int n) {
 }
 
 void startReceiver();
+
+void wakeReceiver() {
+    if (bus.receiverWoken) return;
+    bus.receiverWoken = true;
+    signalEventFd(bus.receiverWake);
+}
 
 // Everything below runs with the register lock held.
 
@@ -102,15 +142,28 @@ bool holdDevice(int n) {
     d.fd = opened.fd;
     d.state = DeviceState::held;
     d.problem.clear();
+    d.wake = LineWake{};
+    d.wake.watch = std::make_unique<ModemWatch>();
+    startModemWatch(*d.wake.watch, d.fd, bus.ops.awaitModemChange,
+                    [] { signalEventFd(bus.lineWake); });
     startReceiver();
-    bus.deviceOpened.notify_all();
+    wakeReceiver();
     return true;
+}
+
+void stopLineWake(ComDevice& d) {
+    if (d.wake.watch) stopModemWatch(*d.wake.watch);
 }
 
 // Gives the device back (its settings as found) and keeps the registers.
 void letGo(int n) {
     ComDevice& d = bus.devices[n];
-    if (d.state == DeviceState::held) bus.ops.close(d.fd);
+    stopLineWake(d);  // before the close: its wait must not outlive the descriptor
+    d.wake = LineWake{};
+    if (d.state == DeviceState::held) {
+        bus.ops.close(d.fd);
+        wakeReceiver();
+    }
     d.fd = -1;
     if (d.state != DeviceState::absent) d.state = DeviceState::idle;
     uartSetModemInputs(bus.model.com[n], 0);
@@ -130,13 +183,63 @@ bool lineMasked(const PcPortModel& model, int irq) {
     return model.pic[irqController(irq)].mask & irqMaskBit(irq);
 }
 
+void logLineWakeEnd(int n, const std::string& reason) {
+    bus.ops.log(deviceProblemLogLine(comName(n), deviceName(n), reason + "; the key is sampled"));
+}
+
+// The watch ended by itself where the lines exist but cannot be watched (a pseudo-terminal has
+// none to watch and says nothing).
+void noteWatchEnd(int n) {
+    LineWake& w = bus.devices[n].wake;
+    if (w.endLogged || !w.watch || !w.watch->ended || w.lines != TtyModemRead::ok) return;
+    w.endLogged = true;
+    if (w.watch->endedBy == TtyModemWait::unsupported)
+        logLineWakeEnd(n, "the driver cannot wait for the modem lines");
+}
+
+// Holds the samples' view of the lines against the watch's reports.
+void checkLineWake(int n, int inputs) {
+    LineWake& w = bus.devices[n].wake;
+    const std::uint64_t changes = w.watch->changes.load();
+    const Clock::time_point now = Clock::now();
+    if (w.lastInputs >= 0 && inputs != w.lastInputs && !w.unreported) {
+        w.unreported = true;
+        w.unreportedSince = now;
+        w.changesBeforeUnreported = w.changesAtLastRead;
+    }
+    if (w.unreported && changes > w.changesBeforeUnreported) {
+        w.unreported = false;
+        w.proven = !w.failed;
+    } else if (w.unreported && now - w.unreportedSince > reportLimit && !w.failed) {
+        w.failed = true;
+        w.proven = false;
+        stopModemWatch(*w.watch);
+        logLineWakeEnd(n, "a change of the modem lines came without a wake-up");
+    }
+    w.lastInputs = inputs;
+    w.changesAtLastRead = changes;
+}
+
 void refreshModemInputs(int n) {
     ComDevice& d = bus.devices[n];
     int bits = 0;
     const TtyModemRead got =
         d.state == DeviceState::held ? bus.ops.readModem(d.fd, bits) : TtyModemRead::noLines;
-    if (got == TtyModemRead::failed) lose(n);
+    if (got == TtyModemRead::failed) {
+        lose(n);
+    } else if (d.wake.watch) {
+        d.wake.lines = got;
+        noteWatchEnd(n);
+        if (got == TtyModemRead::ok) checkLineWake(n, bits & watchedInputs);
+    }
     uartSetModemInputs(bus.model.com[n], got == TtyModemRead::ok ? ttyModemStatus(bits) : 0);
+}
+
+// A device without modem lines never changes them; one with lines wakes once proven.
+bool deviceLinesWake(const ComDevice& d) {
+    const LineWake& w = d.wake;
+    if (w.lines == TtyModemRead::noLines) return true;
+    return w.lines == TtyModemRead::ok && w.proven && w.watch && !w.watch->ended;
 }
 
 std::uint8_t readCom(int n, std::uint16_t offset) {
@@ -161,6 +264,23 @@ void writeCom(int n, std::uint16_t offset, std::uint8_t value) {
     }
     // The driver's close ends with OUT2 off and the line masked: the port is given up.
     if (effect.modemChanged && !(u.mcr & uartMcrOut2) && lineMasked(bus.model, comIrq[n])) letGo(n);
+}
+
+// An interrupt is due that has a handler to run.
+bool interruptDeliverable() {
+    const int irq = pendingIrq(bus.model);
+    return irq >= 0 && bus.vectors[irqVector(irq)] != nullptr;
+}
+
+// What the program just did may give the receive thread work: an interrupt to deliver, or
+// room in a receiver that was full.
+void wakeReceiverForWork() {
+    bool work = interruptDeliverable();
+    for (int n = 1; n <= comPortCount && !work; ++n) {
+        const ComDevice& d = bus.devices[n];
+        work = d.waitingForRoom && uartReceiverRoom(bus.model.com[n]) > 0;
+    }
+    if (work) wakeReceiver();
 }
 
 // Runs the handler of the interrupt that is due, as the CPU would, when interrupts are on.
@@ -198,18 +318,38 @@ bool receiveFrom(int n) {
     return true;
 }
 
+// The held devices whose input the receive thread waits for: those with room to take it.
+std::vector<int> watchedDescriptors() {
+    std::vector<int> fds;
+    for (int n = 1; n <= comPortCount; ++n) {
+        ComDevice& d = bus.devices[n];
+        d.waitingForRoom = d.state == DeviceState::held && uartReceiverRoom(bus.model.com[n]) == 0;
+        if (d.state == DeviceState::held && !d.waitingForRoom) fds.push_back(d.fd);
+    }
+    return fds;
+}
+
+// Sleeps until a device has input, the program gives it work or a device comes or goes. A
+// descriptor the program closes meanwhile only ends the wait (the program wakes it); reads
+// happen under the register lock alone.
 void receiveLoop() {
     while (bus.running) {
-        bool held = false;
         {
             std::lock_guard lock(bus.registers);
-            for (int n = 1; n <= comPortCount; ++n) held = receiveFrom(n) || held;
+            for (int n = 1; n <= comPortCount; ++n) receiveFrom(n);
         }
         deliverInterrupt();
-        std::unique_lock lock(bus.registers);
-        if (bus.running)
-            bus.deviceOpened.wait_for(lock,
-                                      std::chrono::milliseconds(held ? readWaitMs : idleWaitMs));
+        std::vector<int> fds;
+        int waitMs = -1;
+        {
+            std::lock_guard lock(bus.registers);
+            if (!bus.running) break;
+            fds = watchedDescriptors();
+            if (interruptDeliverable()) waitMs = redeliverMs;
+            bus.receiverWoken = false;
+        }
+        bus.ops.awaitInput(fds, bus.receiverWake, waitMs);
+        drainEventFd(bus.receiverWake);
     }
 }
 
@@ -238,9 +378,13 @@ void ttyBusConfigure(const std::array<std::string, 4>& comDevices) {
 std::uint8_t ttyBusIn(std::uint16_t port) {
     std::lock_guard lock(bus.registers);
     std::uint16_t offset = 0;
-    if (const int n = comPortAt(port, offset)) return readCom(n, offset);
     std::uint8_t value = uartLsrNoDevice;
-    picRead(bus.model, port, value);
+    if (const int n = comPortAt(port, offset)) {
+        value = readCom(n, offset);
+    } else {
+        picRead(bus.model, port, value);
+    }
+    wakeReceiverForWork();
     return value;
 }
 
@@ -252,6 +396,7 @@ void ttyBusOut(std::uint16_t port, std::uint8_t value) {
     } else {
         picWrite(bus.model, port, value);
     }
+    wakeReceiverForWork();
 }
 
 InterruptHandler ttyBusVector(int number) {
@@ -262,6 +407,7 @@ InterruptHandler ttyBusVector(int number) {
 void ttyBusSetVector(int number, InterruptHandler handler) {
     std::lock_guard lock(bus.registers);
     if (number >= 0 && number < vectorCount) bus.vectors[number] = handler;
+    wakeReceiverForWork();
 }
 
 void ttyBusSetInterruptsEnabled(bool enabled) {
@@ -273,6 +419,26 @@ void ttyBusSetInterruptsEnabled(bool enabled) {
         bus.programDisabled = false;
         bus.interrupts.unlock();
     }
+}
+
+bool ttyBusKeyLinesWake() {
+    std::lock_guard lock(bus.registers);
+    bool held = false;
+    for (int n = 1; n <= comPortCount; ++n) {
+        const ComDevice& d = bus.devices[n];
+        if (d.state != DeviceState::held) continue;
+        if (!deviceLinesWake(d)) return false;
+        held = true;
+    }
+    return held;
+}
+
+int ttyBusKeyLineWakeFd() {
+    return bus.lineWake;
+}
+
+void ttyBusTakeKeyLineWake() {
+    drainEventFd(bus.lineWake);
 }
 
 void ttyBusShutdown() {

@@ -36,6 +36,14 @@ InterruptHandler ttyBusVector(int number);
 void ttyBusSetVector(int number, InterruptHandler handler);
 void ttyBusSetInterruptsEnabled(bool enabled);
 void ttyBusShutdown();  // gives every device back and stops the receive thread
+// Whether a change of the held devices' modem lines wakes the program: every held device's
+// watch has reported a change the samples saw and missed none, or the device has no lines;
+// false while none is held. A line that cannot be watched is logged once, and so is a watch
+// that missed a change (it is given up for the rest of the hold).
+bool ttyBusKeyLinesWake();
+// Readable after a modem-line change (or a watch's end) until ttyBusTakeKeyLineWake().
+int ttyBusKeyLineWakeFd();
+void ttyBusTakeKeyLineWake();
 // Why COM port n (1..4) has no device, e.g. "/dev/ttyS0: permission denied: is your user in
 // group dialout?", a long device name shortened to fit keyPortProblemLength; empty while it
 // works or before it was tried.

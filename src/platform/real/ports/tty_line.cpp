@@ -188,6 +188,22 @@ long readTty(int fd, std::uint8_t* buffer, std::size_t size, int timeoutMs) {
     return 0;
 }
 
+void awaitTtyInput(const std::vector<int>& fds, int wakeFd, int timeoutMs) {
+    std::vector<pollfd> watched;
+    watched.reserve(fds.size() + 1);
+    watched.push_back({wakeFd, POLLIN, 0});
+    for (int fd : fds) watched.push_back({fd, POLLIN, 0});
+    (void)poll(watched.data(), watched.size(), timeoutMs);
+}
+
+TtyModemWait awaitTtyModemChange(int fd) {
+    constexpr int inputs = TIOCM_CTS | TIOCM_DSR | TIOCM_RNG | TIOCM_CAR;
+    if (ioctl(fd, TIOCMIWAIT, inputs) == 0) return TtyModemWait::changed;
+    if (errno == EINTR) return TtyModemWait::interrupted;
+    // A pseudo-terminal answers ENOTTY or EINVAL; a vanished device EIO.
+    return errno == EIO || errno == ENODEV ? TtyModemWait::failed : TtyModemWait::unsupported;
+}
+
 void writeTty(int fd, std::uint8_t c) {
     (void)!::write(fd, &c, 1);
 }
@@ -233,8 +249,8 @@ std::string ttyOpenProblem(int error) {
 }
 
 TtyLineOps realTtyLineOps() {
-    return {openTty,      closeTty, applyTtyLine, changeTtyModem,
-            readTtyModem, readTty,  writeTty,     logLine};
+    return {openTty, closeTty,      applyTtyLine,        changeTtyModem, readTtyModem,
+            readTty, awaitTtyInput, awaitTtyModemChange, writeTty,       logLine};
 }
 
 void restoreTtyLinesAtCrash() {

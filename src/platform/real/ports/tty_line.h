@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Line settings from LCR and the divisor latch. baud 0: the divisor is 0, leave the speed.
 struct TtyLineSettings {
@@ -39,6 +40,10 @@ std::string ttyOpenProblem(int error);
 
 enum class TtyModemRead { ok, noLines, failed };  // noLines: a pseudo-terminal
 
+// How a wait for a modem-line change ended: unsupported where the driver cannot watch its
+// lines (a pseudo-terminal, some USB adapters).
+enum class TtyModemWait { changed, interrupted, unsupported, failed };
+
 // What the bus does to a tty; the real operations use open(2), termios and the TIOCM ioctls.
 struct TtyLineOps {
     // Opens and saves the line's settings; close puts them back, then closes.
@@ -50,6 +55,11 @@ struct TtyLineOps {
     // Waits up to timeoutMs (the bus passes 0) for input: bytes read, 0 for none, -1 when the
     // device failed.
     std::function<long(int fd, std::uint8_t* buffer, std::size_t size, int timeoutMs)> read;
+    // Blocks until a device has input (or hung up), wakeFd is readable or timeoutMs pass (-1:
+    // no limit); a signal may end it early.
+    std::function<void(const std::vector<int>& fds, int wakeFd, int timeoutMs)> awaitInput;
+    // Blocks until CTS, DSR, RI or DCD changes; a signal ends it (interrupted).
+    std::function<TtyModemWait(int fd)> awaitModemChange;
     std::function<void(int fd, std::uint8_t c)> write;
     std::function<void(std::string_view line)> log;  // one line for the log file
 };

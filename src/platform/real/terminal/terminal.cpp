@@ -212,10 +212,10 @@ bool takeWaitingInput() {
     return any;
 }
 
-void waitForTerminal(int waitMs) {
-    pollfd p{STDIN_FILENO, POLLIN, 0};
-    const int n = poll(&p, 1, waitMs);
-    if (n > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) term.gone = true;
+void waitForTerminal(int waitMs, int alsoWakeFd = -1) {
+    pollfd p[] = {{STDIN_FILENO, POLLIN, 0}, {alsoWakeFd, POLLIN, 0}};
+    const int n = poll(p, alsoWakeFd < 0 ? 1 : 2, waitMs);
+    if (n > 0 && (p[0].revents & (POLLHUP | POLLERR | POLLNVAL))) term.gone = true;
 }
 
 }  // namespace
@@ -274,10 +274,10 @@ void presentScreen(const ConsoleModel& m) {
     term.drawnCursor = cursor;
 }
 
-void readTerminalInput(int waitMs) {
+void readTerminalInput(int waitMs, int alsoWakeFd) {
     if (!term.open || term.gone) return;
     if (takeWaitingInput() || waitMs <= 0) return;
-    waitForTerminal(waitMs);
+    waitForTerminal(waitMs, alsoWakeFd);
     takeWaitingInput();
 }
 

@@ -18,8 +18,9 @@ void closeTerminal();
 // (keys typed meanwhile stay queued).
 void presentScreen(const ConsoleModel& model);
 
-// Takes every waiting key and mouse report; when none is waiting, waits up to waitMs for one.
-void readTerminalInput(int waitMs);
+// Takes every waiting key and mouse report; when none is waiting, waits up to waitMs for one
+// or for alsoWakeFd (when not -1) to become readable.
+void readTerminalInput(int waitMs, int alsoWakeFd = -1);
 bool terminalKeyWaiting();
 int takeTerminalKey();  // the oldest queued code; call only when one is waiting
 // When the oldest queued code was read from the terminal (now when none waits).

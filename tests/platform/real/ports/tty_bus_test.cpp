@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <deque>
@@ -37,8 +39,25 @@ struct FakeTty {
     bool readFails = false;
     std::vector<std::uint8_t> written;
     std::vector<std::string> logged;
+    // The modem-line watch: blocks until a byte comes on the pipe (a change) or a signal.
+    std::atomic<TtyModemWait> watchAnswer = TtyModemWait::changed;  // else at once
+    int changePipe[2] = {-1, -1};
+    std::atomic<int> watching = 0;
+    std::atomic<int> closedWhileWatching = 0;
 };
 FakeTty* fake = nullptr;
+
+TtyModemWait fakeAwaitModemChange(int) {
+    if (fake->watchAnswer != TtyModemWait::changed) return fake->watchAnswer;
+    ++fake->watching;
+    pollfd p{fake->changePipe[0], POLLIN, 0};
+    const int ready = poll(&p, 1, -1);
+    --fake->watching;
+    if (ready <= 0) return TtyModemWait::interrupted;
+    char c = 0;
+    (void)!read(fake->changePipe[0], &c, 1);
+    return TtyModemWait::changed;
+}
 
 TtyLineOps fakeOps() {
     TtyLineOps ops;
@@ -52,6 +71,7 @@ TtyLineOps fakeOps() {
     ops.close = [](int) {
         std::lock_guard l(fake->lock);
         ++fake->closed;
+        if (fake->watching > 0) ++fake->closedWhileWatching;
     };
     ops.applyLine = [](int, const TtyLineSettings& line) {
         std::lock_guard l(fake->lock);
@@ -82,6 +102,12 @@ TtyLineOps fakeOps() {
         std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
         return 0;
     };
+    // The fake's bytes come without a descriptor: it looks again every millisecond.
+    ops.awaitInput = [](const std::vector<int>&, int wakeFd, int) {
+        pollfd p{wakeFd, POLLIN, 0};
+        (void)poll(&p, 1, 1);
+    };
+    ops.awaitModemChange = fakeAwaitModemChange;
     ops.write = [](int, std::uint8_t c) {
         std::lock_guard l(fake->lock);
         fake->written.push_back(c);
@@ -153,6 +179,8 @@ class TtyBusTest : public ::testing::Test {
   protected:
     void SetUp() override {
         fake = &tty;
+        ASSERT_EQ(pipe2(tty.changePipe, O_CLOEXEC), 0);
+        ttyBusTakeKeyLineWake();  // what an earlier test left
         handled.clear();
         handlerRuns = 0;
         ttyBusUseLineOps(fakeOps());
@@ -162,9 +190,36 @@ class TtyBusTest : public ::testing::Test {
         ttyBusShutdown();
         ttyBusUseLineOps(realTtyLineOps());
         fake = nullptr;
+        for (int fd : tty.changePipe) close(fd);
     }
     FakeTty tty;
 };
+
+void setModemBits(int bits) {
+    std::lock_guard l(fake->lock);
+    fake->modemBits = bits;
+}
+
+void reportModemChange() {
+    ASSERT_EQ(write(fake->changePipe[1], "c", 1), 1);
+}
+
+// Waits for a wake-up of the program and takes it.
+bool keyLineWakeArrives() {
+    pollfd p{ttyBusKeyLineWakeFd(), POLLIN, 0};
+    const bool arrived = poll(&p, 1, waitMs) == 1;
+    ttyBusTakeKeyLineWake();
+    return arrived;
+}
+
+bool keyLineWakeWaiting() {
+    pollfd p{ttyBusKeyLineWakeFd(), POLLIN, 0};
+    return poll(&p, 1, 0) == 1;
+}
+
+std::uint8_t sampleKeyLines() {
+    return ttyBusIn(com1 + uartMsr);
+}
 
 TEST_F(TtyBusTest, ADeviceThatCannotBeOpenedReadsAsNoUartAndSaysWhy) {
     struct Case {
@@ -512,6 +567,108 @@ TEST_F(PtyBusTest, WhatIsNoKeyPortIsRefusedWithTheReason) {
     EXPECT_EQ(lsr[3], uartLsrIdle);
     EXPECT_EQ(ttyBusProblem(4), "");
     EXPECT_EQ(logged.size(), 3u);
+}
+
+TEST_F(TtyBusTest, ModemLinesWakeTheProgramOnceTheirWatchReportedAChangeTheSamplesSaw) {
+    openCom1AsTheDriverDoes();
+    sampleKeyLines();
+    EXPECT_FALSE(ttyBusKeyLinesWake());  // not proven yet: the key is sampled
+
+    setModemBits(TIOCM_DSR);  // key down, reported by the driver, then sampled
+    reportModemChange();
+    ASSERT_TRUE(keyLineWakeArrives());
+    EXPECT_EQ(sampleKeyLines() & uartMsrDsr, uartMsrDsr);
+    EXPECT_TRUE(ttyBusKeyLinesWake());
+    EXPECT_FALSE(keyLineWakeWaiting());
+
+    // While sampled every millisecond the samples may see a change before its report.
+    setModemBits(0);
+    sampleKeyLines();
+    reportModemChange();
+    ASSERT_TRUE(keyLineWakeArrives());
+    sampleKeyLines();
+    EXPECT_TRUE(ttyBusKeyLinesWake());
+    EXPECT_TRUE(tty.logged.empty());
+
+    closeCom1AsTheDriverDoes();
+    EXPECT_FALSE(ttyBusKeyLinesWake());  // nothing held
+    EXPECT_EQ(tty.closedWhileWatching, 0);
+}
+
+TEST_F(TtyBusTest, AWatchThatMissesAChangeOrCannotWatchLeavesTheKeySampled) {
+    // A driver that accepts the wait but never ends it: the change goes unreported.
+    openCom1AsTheDriverDoes();
+    sampleKeyLines();
+    setModemBits(TIOCM_DSR);
+    reportModemChange();  // proven first
+    ASSERT_TRUE(keyLineWakeArrives());
+    sampleKeyLines();
+    ASSERT_TRUE(ttyBusKeyLinesWake());
+    setModemBits(0);
+    sampleKeyLines();
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    sampleKeyLines();
+    EXPECT_FALSE(ttyBusKeyLinesWake());
+    setModemBits(TIOCM_DSR);
+    reportModemChange();  // given up for the rest of the hold
+    sampleKeyLines();
+    EXPECT_FALSE(ttyBusKeyLinesWake());
+    ASSERT_EQ(tty.logged.size(), 1u);
+    EXPECT_EQ(tty.logged[0],
+              "COM1 fake-com1: a change of the modem lines came without a wake-up; the key is "
+              "sampled");
+    closeCom1AsTheDriverDoes();
+
+    // A driver without the wait, and a line without modem lines at all.
+    struct Case {
+        TtyModemWait answer;
+        TtyModemRead lines;
+        bool wakes;
+        std::size_t loggedSoFar;
+    };
+    const Case cases[] = {
+        {TtyModemWait::unsupported, TtyModemRead::ok, false, 2},
+        {TtyModemWait::unsupported, TtyModemRead::noLines, true, 2},  // nothing to say
+    };
+    for (const Case& c : cases) {
+        tty.watchAnswer = c.answer;
+        tty.modemRead = c.lines;
+        openCom1AsTheDriverDoes();
+        ASSERT_TRUE(keyLineWakeArrives());  // the watch's end is reported too
+        sampleKeyLines();
+        EXPECT_EQ(ttyBusKeyLinesWake(), c.wakes);
+        sampleKeyLines();
+        EXPECT_EQ(tty.logged.size(), c.loggedSoFar);
+        closeCom1AsTheDriverDoes();
+    }
+    EXPECT_EQ(tty.logged[1],
+              "COM1 fake-com1: the driver cannot wait for the modem lines; the key is sampled");
+}
+
+// The driver's wait ends only at a signal: one sent just before the thread entered it must
+// not leave the close waiting, nor the descriptor closed under the wait.
+TEST_F(TtyBusTest, AWatchWaitingInTheDriverIsStoppedBeforeTheDescriptorCloses) {
+    for (int round = 0; round < 200; ++round) {
+        openCom1AsTheDriverDoes();
+        if (round % 2 == 0) reportModemChange();
+        closeCom1AsTheDriverDoes();
+    }
+    EXPECT_EQ(tty.closed, 200);
+    EXPECT_EQ(tty.closedWhileWatching, 0);
+    EXPECT_EQ(tty.watching, 0);
+}
+
+TEST_F(PtyBusTest, APseudoTerminalHasNoLinesToWatchAndLetsTheProgramWait) {
+    const int slave = open(slavePath.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    EXPECT_EQ(realTtyLineOps().awaitModemChange(slave), TtyModemWait::unsupported);
+    close(slave);
+
+    openCom1AsTheDriverDoes();
+    EXPECT_FALSE(ttyBusKeyLinesWake());  // not known before the first sample
+    sampleKeyLines();
+    EXPECT_TRUE(ttyBusKeyLinesWake());
+    EXPECT_TRUE(logged.empty());
 }
 
 }  // namespace
