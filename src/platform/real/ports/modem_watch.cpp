@@ -74,3 +74,7 @@ void stopModemWatch(ModemWatch& watch) {
     }
     watch.thread.join();
 }
+
+ModemWatch::~ModemWatch() {
+    stopModemWatch(*this);
+}

@@ -19,6 +19,7 @@ struct ModemWatch {
     // How the thread ended by itself: unsupported (the driver cannot watch the lines) or
     // failed (the device went away); interrupted while it runs or was stopped.
     std::atomic<TtyModemWait> endedBy = TtyModemWait::interrupted;
+    ~ModemWatch();  // stops the thread (at the program's end the bus may still hold lines)
 };
 
 // Watches fd through await until stopped: each change counts in watch.changes, then reported()

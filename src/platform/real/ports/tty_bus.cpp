@@ -230,7 +230,7 @@ void refreshModemInputs(int n) {
     } else if (d.wake.watch) {
         d.wake.lines = got;
         noteWatchEnd(n);
-        if (got == TtyModemRead::ok) checkLineWake(n, bits & watchedInputs);
+        if (got == TtyModemRead::ok && !d.wake.watch->ended) checkLineWake(n, bits & watchedInputs);
     }
     uartSetModemInputs(bus.model.com[n], got == TtyModemRead::ok ? ttyModemStatus(bits) : 0);
 }

@@ -637,7 +637,11 @@ TEST_F(TtyBusTest, AWatchThatMissesAChangeOrCannotWatchLeavesTheKeySampled) {
         ASSERT_TRUE(keyLineWakeArrives());  // the watch's end is reported too
         sampleKeyLines();
         EXPECT_EQ(ttyBusKeyLinesWake(), c.wakes);
+        setModemBits(TIOCM_DSR);  // keyed on, sampled: said once, not again as a missed change
         sampleKeyLines();
+        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        sampleKeyLines();
+        setModemBits(0);
         EXPECT_EQ(tty.logged.size(), c.loggedSoFar);
         closeCom1AsTheDriverDoes();
     }
