@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,12 +16,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 
 #include "bench.h"
 #include "e2e/e2e_support.h"
 #include "shell/start.h"
+#include "support/modem_line.h"
 #include "support/private_sound_server.h"
 #include "support/processes.h"
 #include "support/scratch_dir.h"
@@ -121,20 +124,42 @@ pid_t findProgram(const std::string& dir) {
     return -1;
 }
 
-// CPU time of a process in nanoseconds (scheduler statistics).
-std::int64_t cpuNsOf(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
-    std::int64_t ns = -1;
-    in >> ns;
-    return ns;
-}
-
 // A field of /proc/<pid>/status, e.g. "VmHWM" (kB) or "voluntary_ctxt_switches".
-long statusField(pid_t pid, const std::string& field) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+long statusField(const std::string& procDir, const std::string& field) {
+    std::ifstream in(procDir + "/status");
     for (std::string line; std::getline(in, line);)
         if (line.rfind(field + ":", 0) == 0) return std::atol(line.c_str() + field.size() + 1);
     return -1;
+}
+
+long statusField(pid_t pid, const std::string& field) {
+    return statusField("/proc/" + std::to_string(pid), field);
+}
+
+// CPU time (scheduler statistics) and voluntary sleeps of all the process's threads: the
+// process's own entries count its first thread only, and the serial line's receive thread
+// and modem-line watch are threads of their own.
+struct ProcessCounts {
+    std::int64_t cpuNs = -1;
+    long sleeps = 0;
+};
+
+ProcessCounts countsOf(pid_t pid) {
+    ProcessCounts counts;
+    std::error_code ec;
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream in(task.path() / "schedstat");
+        std::int64_t ns = -1;
+        if (!(in >> ns)) continue;
+        counts.cpuNs = std::max<std::int64_t>(counts.cpuNs, 0) + ns;
+        counts.sleeps += std::max(0L, statusField(task.path().string(), "voluntary_ctxt_switches"));
+    }
+    return counts;
+}
+
+std::int64_t cpuNsOf(pid_t pid) {
+    return countsOf(pid).cpuNs;
 }
 
 struct IdleFigures {
@@ -142,17 +167,22 @@ struct IdleFigures {
     double wakeupsPerSecond = -1;
 };
 
-IdleFigures measureIdle(pid_t pid, int ms) {
+// The process's cost while `during` runs (by the wall clock).
+IdleFigures measureWhile(pid_t pid, const std::function<void()>& during) {
     IdleFigures f;
-    const std::int64_t cpu0 = cpuNsOf(pid), wall0 = monotonicNs();
-    const long switches0 = statusField(pid, "voluntary_ctxt_switches");
-    sleepMs(ms);
-    const std::int64_t cpu1 = cpuNsOf(pid), wall1 = monotonicNs();
-    const long switches1 = statusField(pid, "voluntary_ctxt_switches");
-    if (cpu0 < 0 || cpu1 < 0) return f;
-    f.cpuPercent = double(cpu1 - cpu0) / double(wall1 - wall0) * 100;
-    f.wakeupsPerSecond = double(switches1 - switches0) / (double(wall1 - wall0) / 1e9);
+    const ProcessCounts before = countsOf(pid);
+    const std::int64_t wall0 = monotonicNs();
+    during();
+    const ProcessCounts after = countsOf(pid);
+    const std::int64_t wall1 = monotonicNs();
+    if (before.cpuNs < 0 || after.cpuNs < 0) return f;
+    f.cpuPercent = double(after.cpuNs - before.cpuNs) / double(wall1 - wall0) * 100;
+    f.wakeupsPerSecond = double(after.sleeps - before.sleeps) / (double(wall1 - wall0) / 1e9);
     return f;
+}
+
+IdleFigures measureIdle(pid_t pid, int ms) {
+    return measureWhile(pid, [ms] { sleepMs(ms); });
 }
 
 // How long a text stays on the screen, from its first to its last sighting (to about 10 ms).
@@ -168,25 +198,31 @@ double secondsShown(Terminal& t, const std::string& text) {
     return -1;
 }
 
-// The same while the left mouse button goes down and up every 100 ms in the work window.
-IdleFigures measureKeyed(Terminal& t, pid_t pid, int ms) {
-    IdleFigures f;
-    const std::int64_t cpu0 = cpuNsOf(pid), wall0 = monotonicNs();
-    const long switches0 = statusField(pid, "voluntary_ctxt_switches");
-    for (std::int64_t next = wall0; monotonicNs() - wall0 < std::int64_t(ms) * 1'000'000;) {
-        t.mousePress(40, 12);
-        next += 100'000'000;  // a dot, then a pause that ends the character
-        sleepMs(static_cast<int>(std::max<std::int64_t>(0, next - monotonicNs()) / 1'000'000));
-        t.mouseRelease(40, 12);
-        next += 300'000'000;
-        sleepMs(static_cast<int>(std::max<std::int64_t>(0, next - monotonicNs()) / 1'000'000));
-    }
-    const std::int64_t cpu1 = cpuNsOf(pid), wall1 = monotonicNs();
-    const long switches1 = statusField(pid, "voluntary_ctxt_switches");
-    if (cpu0 < 0 || cpu1 < 0) return f;
-    f.cpuPercent = double(cpu1 - cpu0) / double(wall1 - wall0) * 100;
-    f.wakeupsPerSecond = double(switches1 - switches0) / (double(wall1 - wall0) / 1e9);
-    return f;
+// The same while a key goes down for 100 ms every 400 ms: a dot, then a pause that ends the
+// character.
+IdleFigures measureKeyed(pid_t pid, int ms, const std::function<void(bool down)>& key) {
+    return measureWhile(pid, [&] {
+        const std::int64_t start = monotonicNs();
+        const auto sleepUntil = [](std::int64_t ns) {
+            sleepMs(static_cast<int>(std::max<std::int64_t>(0, ns - monotonicNs()) / 1'000'000));
+        };
+        for (std::int64_t next = start; monotonicNs() - start < std::int64_t(ms) * 1'000'000;) {
+            key(true);
+            sleepUntil(next += 100'000'000);
+            key(false);
+            sleepUntil(next += 300'000'000);
+        }
+    });
+}
+
+// The left mouse button in the work window as the key.
+IdleFigures measureMouseKeyed(Terminal& t, pid_t pid, int ms) {
+    return measureKeyed(pid, ms, [&t](bool down) {
+        if (down)
+            t.mousePress(40, 12);
+        else
+            t.mouseRelease(40, 12);
+    });
 }
 
 std::string describeIdle(const IdleFigures& f) {
@@ -267,7 +303,7 @@ void wholeRun(const BenchOptions& options, const std::string& keepParameterFileI
         t.key("4");
         if (t.waitFor("B. BEGIN", std::chrono::seconds(5))) {
             startDecodingAtRest(t, pid, idleMs, "decoding run, key up");
-            const IdleFigures keyed = measureKeyed(t, pid, idleMs);
+            const IdleFigures keyed = measureMouseKeyed(t, pid, idleMs);
             printFigure("decoding run, mouse key: dots 100 ms apart 300", describeIdle(keyed),
                         fixed(keyed.wakeupsPerSecond, 1) + " wake-ups/s  (target under 3 %)");
             endDecoding(t);
@@ -315,6 +351,71 @@ void decodingOnPacedWav(const BenchOptions& options) {
     t.waitForExit(std::chrono::seconds(30));
 }
 
+// How soon after the edges the program met them (`when`: read or woken): median, least and
+// most of those given.
+std::string edgeDelays(const std::vector<ModemLineEdge>& edges,
+                       std::int64_t ModemLineEdge::*when = &ModemLineEdge::seenNs) {
+    std::vector<double> ms;
+    for (const ModemLineEdge& e : edges)
+        if (e.*when != 0) ms.push_back(double(e.*when - e.madeNs) / 1e6);
+    if (ms.empty()) return "none met";
+    std::sort(ms.begin(), ms.end());
+    return fixed(ms[ms.size() / 2], 3) + " ms (" + fixed(ms.front(), 3) + "–" +
+           fixed(ms.back(), 3) + ") of " + std::to_string(ms.size());
+}
+
+// The edges after the first keyed character (those the line's watch has to prove itself on),
+// presses or releases.
+std::vector<ModemLineEdge> laterEdges(const std::vector<ModemLineEdge>& all, bool presses) {
+    std::vector<ModemLineEdge> chosen;
+    for (std::size_t i = 2; i < all.size(); ++i)
+        if (((all[i].inputs & TIOCM_DSR) != 0) == presses) chosen.push_back(all[i]);
+    return chosen;
+}
+
+// A decoding run with the straight key on COM1, a serial line with modem lines (a
+// pseudo-terminal with the stand-in driver preloaded): at rest after one keyed character, then
+// keyed on DSR; and how soon a sample saw each edge, from the stand-in's notes.
+void decodingOnSerialKey(const BenchOptions& options, ModemLineWait wait,
+                         const std::string& label) {
+    ModemLine line(wait);
+    std::vector<std::string> environment = line.environment();
+    environment.push_back("ZAM_MORSE_COM1=" + line.device());
+    Terminal t(TerminalOptions{.audio = "none", .environment = environment});
+    if (!line.ready() || !startAtMainMenu(t, {.keyerPort = 1}) || !openKeyerMenu(t)) {
+        printFigure(label, "not run", "(no stand-in line, or the keyer menu did not come)");
+        return;
+    }
+    const pid_t pid = findProgram(t.dir());
+    t.key("B");
+    t.waitForGone("B. BEGIN", std::chrono::seconds(5));
+    sleepMs(300);
+    const auto key = [&line](bool down) { line.setInputs(down ? TIOCM_DSR : 0); };
+    key(true);  // an E
+    sleepMs(60);
+    key(false);
+    sleepMs(500);
+    const int ms = options.shortRun ? 1000 : 5000;
+    const IdleFigures rest = measureIdle(pid, ms);
+    printFigure("serial key at rest after an E, " + label, describeIdle(rest),
+                fixed(rest.wakeupsPerSecond, 1) + " wake-ups/s  (target at most 1 %)");
+    const IdleFigures keyed = measureKeyed(pid, ms, key);
+    printFigure("serial key: dots 100 ms apart 300, " + label, describeIdle(keyed),
+                fixed(keyed.wakeupsPerSecond, 1) + " wake-ups/s  (target under 3 %)");
+    endDecoding(t);
+    t.key("Escape");
+    t.waitFor("eXit   (exit programm)", std::chrono::seconds(5));
+    t.key("X");
+    t.waitForExit(std::chrono::seconds(30));
+    const std::vector<ModemLineEdge> edges = line.edges();
+    const std::vector<ModemLineEdge> presses = laterEdges(edges, true);
+    printFigure("  a sample sees a press after a rest after", edgeDelays(presses));
+    if (wait == ModemLineWait::watched)
+        printFigure("    the line's watch woke after", edgeDelays(presses, &ModemLineEdge::wokeNs));
+    printFigure("  a sample sees a release after", edgeDelays(laterEdges(edges, false)),
+                "(while keyed: the key is sampled every ms)");
+}
+
 // The start sequence in-process up to its first frame: settings, parameter file, Morse table.
 struct FirstFrame {};
 class FirstFrameMachine : public BenchMachine {
@@ -352,6 +453,8 @@ void benchProgram(const BenchOptions& options) {
     std::filesystem::create_directories(dir);
     wholeRun(options, dir);
     decodingOnPacedWav(options);
+    decodingOnSerialKey(options, ModemLineWait::watched, "line wakes");
+    decodingOnSerialKey(options, ModemLineWait::unsupported, "sampled");
 
     const int runs = options.shortRun ? 2 : 10;
     std::vector<double> output, frame;

@@ -87,7 +87,10 @@ bool sendWithKeyboardFromMainMenu(Terminal& t, const std::string& typed) {
 }
 
 bool reachKeyerMenu(Terminal& t) {
-    if (!reachMainMenu(t)) return false;
+    return reachMainMenu(t) && openKeyerMenu(t);
+}
+
+bool openKeyerMenu(Terminal& t) {
     const std::pair<const char*, const char*> steps[] = {{"0", "4. Send with keyer"},
                                                          {"4", "DECODE THE KEYER"}};
     for (const auto& [key, shown] : steps) {

@@ -140,6 +140,8 @@ bool sendWithKeyboardFromMainMenu(Terminal& t, const std::string& typed);
 // From a fresh start without a parameter file to the "DECODE THE KEYER" menu; false when a step
 // did not come.
 bool reachKeyerMenu(Terminal& t);
+// From the main menu to the keyer menu; false when a step did not come.
+bool openKeyerMenu(Terminal& t);
 // From the keyer menu back through the practice and main menus to "eXit"; false when a step
 // did not come or the program did not end with 0.
 bool leaveFromKeyerMenu(Terminal& t);
