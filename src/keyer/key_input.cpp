@@ -95,7 +95,8 @@ void samplePaddles(KeyInput& input, std::int64_t now,
 
 // Only a key at rest on a port that wakes the wait may go unsampled.
 bool keyAtWork(const KeyInput& input) {
-    if (printerKeyPort()) return true;  // the printer port has no wake-up
+    // The printer port has no wake-up for a press; one without a device leaves the mouse.
+    if (printerKeyPort() && keyPortProblem(settings.keyerPort).empty()) return true;
     if (serialPort.portOpen && !keyLinesWake()) return true;
     const Receiver& rx = input.receiver;
     if (input.toneOn || rx.keyDown || rx.contactDown || rx.leftSince >= 0) return true;

@@ -35,7 +35,8 @@ void sampleKeyInput(KeyInput& input, std::int64_t now,
                     const std::function<void(const Reception&)>& read);
 
 // Between two samples: a millisecond while the key is down, a contact settles, the paddle
-// keyer runs or the port cannot wake the wait (the printer port; a serial port on a machine
-// that cannot watch its modem lines). Otherwise until the key or the terminal moves, the
-// receiver's next due time, or dueMs (the caller's own, -1 for none), whichever comes first.
+// keyer runs or the port cannot wake the wait (a printer port that answers; a serial port
+// whose modem lines the machine does not watch, or not yet). Otherwise until the key or the
+// terminal moves, the receiver's next due time, or dueMs (the caller's own, -1 for none), whichever
+// comes first.
 void waitForKeyInput(const KeyInput& input, std::int64_t now, std::int64_t dueMs);

@@ -180,6 +180,20 @@ TEST_F(KeyerTest, AKeyAtRestIsWaitedForAndThePausesStillEndOnTheirMillisecond) {
     decodeUntil(lastRelease + characterShownMs);
     EXPECT_EQ(receivedText.str(), "E");
     EXPECT_TRUE(m.inputWaits.empty());
+    nextCase();
+
+    // The printer port has no wake-up: sampled while it answers; without a device only the
+    // mouse keys, and the mouse wakes the wait.
+    settings.keyerPort = lpt1KeyerPort;
+    for (const bool answers : {true, false}) {
+        SCOPED_TRACE(answers);
+        m.keyPortProblems.clear();
+        if (!answers) m.keyPortProblems[lpt1KeyerPort] = "/dev/parport0: no such device";
+        m.inputWaits.clear();
+        decodeUntil(t + characterShownMs);
+        EXPECT_EQ(m.inputWaits.empty(), answers);
+        nextCase();
+    }
 }
 
 TEST_F(KeyerTest, KeySources) {
