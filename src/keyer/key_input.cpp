@@ -32,6 +32,9 @@ constexpr int sampleMs = 1;
 // The longest wait between two samples of a key at rest: a clock set or midnight cannot
 // leave the receiver waiting for a time that will not come.
 constexpr std::int64_t longestWaitMs = 1000;
+// While a serial line has not yet shown that its changes wake the wait: a driver that misses
+// them makes the first press at most this late, once, before the key is sampled instead.
+constexpr std::int64_t unprovenWaitMs = 5;
 
 int paddleGapHundredths(int units) {
     return units * settings.dotUnit / msPerHundredth;
@@ -97,7 +100,7 @@ void samplePaddles(KeyInput& input, std::int64_t now,
 bool keyAtWork(const KeyInput& input) {
     // The printer port has no wake-up for a press; one without a device leaves the mouse.
     if (printerKeyPort() && keyPortProblem(settings.keyerPort).empty()) return true;
-    if (serialPort.portOpen && !keyLinesWake()) return true;
+    if (serialPort.portOpen && keyLineWake() == KeyLineWake::none) return true;
     const Receiver& rx = input.receiver;
     if (input.toneOn || rx.keyDown || rx.contactDown || rx.leftSince >= 0) return true;
     return input.paddles && input.keyer.phase != KeyerPhase::idle;
@@ -142,9 +145,15 @@ void sampleKeyInput(KeyInput& input, std::int64_t now,
         sampleStraightKey(input, now, read);
 }
 
+// How long a key at rest may go unsampled.
+std::int64_t longestRest() {
+    return serialPort.portOpen && keyLineWake() == KeyLineWake::unproven ? unprovenWaitMs
+                                                                         : longestWaitMs;
+}
+
 void waitForKeyInput(const KeyInput& input, std::int64_t now, std::int64_t dueMs) {
     const std::int64_t due = earlierDue(receiverDueMs(input.receiver), dueMs);
-    const std::int64_t waitMs = due < 0 ? longestWaitMs : std::min(due - now, longestWaitMs);
+    const std::int64_t waitMs = due < 0 ? longestRest() : std::min(due - now, longestRest());
     if (keyAtWork(input) || waitMs <= sampleMs) {
         delayMs(sampleMs);
     } else {

@@ -70,6 +70,6 @@ void waitForInput(int ms) {
     machine().waitForInput(ms);
 }
 
-bool keyLinesWake() {
-    return machine().keyLinesWake();
+KeyLineWake keyLineWake() {
+    return machine().keyLineWake();
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/machine.h"
+
 constexpr int keyEnter = 13;
 constexpr int keyEsc = 27;
 constexpr int keyBackspace = 8;
@@ -39,7 +41,7 @@ int upperCase(int key);  // a..z to A..Z, every other code unchanged
 
 // Waits up to ms for input (see Machine::waitForInput): a key, the mouse, the key lines.
 void waitForInput(int ms);
-bool keyLinesWake();  // a serial key's modem lines end that wait too
+KeyLineWake keyLineWake();  // whether a serial key's modem lines end that wait too
 
 // When the key readKey() returns next came in, on the monotonic clock (now when none waits).
 std::int64_t keyArrivalMicroseconds();

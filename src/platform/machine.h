@@ -60,6 +60,12 @@ struct MillisecondCarry {
     int take(double ms);
 };
 
+// How a change of a held serial port's modem lines ends the key's idle wait: not at all (a key
+// on the port must be sampled); perhaps (the line's driver accepted the wait but has not yet
+// reported a change the program saw: the wait goes in short steps, so a driver that misses
+// changes is found out); surely.
+enum class KeyLineWake { none, unproven, proven };
+
 class Machine {
   public:
     virtual ~Machine() = default;
@@ -74,13 +80,12 @@ class Machine {
     // none is waiting.
     virtual std::int64_t keyArrivalUs() { return monotonicUs(); }
     // The hand key's idle wait: blocks until terminal input comes (a key, a mouse report), the
-    // modem lines of a held serial port change (where keyLinesWake() says so), or ms pass; at
+    // modem lines of a held serial port change (where keyLineWake() says so), or ms pass; at
     // once when a key is waiting. The sound's timeline follows the clock meanwhile, as over a
     // delay of the time waited.
     virtual void waitForInput(int ms) = 0;
-    // Whether a change of a held serial port's modem lines ends waitForInput(); if not, a key
-    // on such a port must be sampled.
-    virtual bool keyLinesWake() { return false; }
+    // Whether a change of a held serial port's modem lines ends waitForInput().
+    virtual KeyLineWake keyLineWake() { return KeyLineWake::none; }
     virtual void disableCtrlBreak() {}
 
     // Tone and time. setTone(0) switches the tone off. delay() blocks for ms of the

@@ -74,7 +74,7 @@ class KeyerTest : public ProgramTest {
     // The serial key's modem lines wake the decoder's wait, as on a machine that watches them:
     // a key at rest is then not sampled.
     void keyLinesWakeTheWait() {
-        m.keyLineWakes = true;
+        m.keyLineWakes = KeyLineWake::proven;
         m.nextKeyLineChange = [this](std::int64_t now) -> std::int64_t {
             for (const auto& [from, to] : bus.key.downPeriods) {
                 if (from > now) return from;
@@ -173,7 +173,7 @@ TEST_F(KeyerTest, AKeyAtRestIsWaitedForAndThePausesStillEndOnTheirMillisecond) {
         nextCase();
     }
     // A key that cannot wake the wait is sampled every millisecond.
-    m.keyLineWakes = false;
+    m.keyLineWakes = KeyLineWake::none;
     m.inputWaits.clear();
     receivedText.clear();
     press(dotMs);
@@ -181,6 +181,19 @@ TEST_F(KeyerTest, AKeyAtRestIsWaitedForAndThePausesStillEndOnTheirMillisecond) {
     EXPECT_EQ(receivedText.str(), "E");
     EXPECT_TRUE(m.inputWaits.empty());
     nextCase();
+
+    // A line that has not yet shown that its changes wake the wait: waited for in short steps.
+    keyLinesWakeTheWait();
+    m.keyLineWakes = KeyLineWake::unproven;
+    m.inputWaits.clear();
+    receivedText.clear();
+    press(dotMs);
+    decodeUntil(lastRelease + characterShownMs);
+    EXPECT_EQ(receivedText.str(), "E");
+    ASSERT_FALSE(m.inputWaits.empty());
+    EXPECT_LE(std::ranges::max(m.inputWaits), 5);
+    nextCase();
+    m.keyLineWakes = KeyLineWake::none;
 
     // The printer port has no wake-up: sampled while it answers; without a device only the
     // mouse keys, and the mouse wakes the wait.
@@ -632,7 +645,7 @@ TEST_F(KeyerTest, ThePartnerAnswersOnTimeWhileTheKeyAtRestIsWaitedFor) {
     std::int64_t answerWhenSampled = -1;
     for (bool waking : {false, true}) {
         SCOPED_TRACE(waking);
-        m.keyLineWakes = false;
+        m.keyLineWakes = KeyLineWake::none;
         if (waking) keyLinesWakeTheWait();
         receivedText.clear();
         m.clearTones();

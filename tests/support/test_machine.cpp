@@ -154,7 +154,7 @@ void TestMachine::waitForInput(int ms) {
     std::int64_t until = clock_.nowMs + ms;
     const std::int64_t event = nextEventTime();
     if (event >= 0) until = std::min(until, std::max(event, clock_.nowMs));
-    if (keyLineWakes && nextKeyLineChange) {
+    if (keyLineWakes != KeyLineWake::none && nextKeyLineChange) {
         const std::int64_t change = nextKeyLineChange(clock_.nowMs);
         if (change >= 0) until = std::min(until, std::max(change, clock_.nowMs));
     }

@@ -108,9 +108,9 @@ class TestMachine : public Machine {
     std::map<int, std::string> keyPortProblems;
     // Extra action run whenever the clock advances (the keyer's scripted key line).
     std::function<void(std::int64_t)> onTimeAdvanced;
-    // A machine whose serial modem lines end waitForInput(): when the scripted line next
-    // changes after a time (-1: never).
-    bool keyLineWakes = false;
+    // A machine whose serial modem lines end waitForInput() (unproven or proven): when the
+    // scripted line next changes after a time (-1: never).
+    KeyLineWake keyLineWakes = KeyLineWake::none;
     std::function<std::int64_t(std::int64_t)> nextKeyLineChange;
     // The waits the program made: how long each was allowed to last.
     std::vector<int> inputWaits;
@@ -126,9 +126,9 @@ class TestMachine : public Machine {
     int readKey() override;
     // Virtual time runs on to the next scripted key or mouse event, or by ms, whichever is
     // first; at once when a key is waiting. The scripted key line (onTimeAdvanced) cannot end
-    // it unless keyLinesWake is set, and then only by nextKeyLineChange.
+    // it unless keyLineWakes says so, and then only by nextKeyLineChange.
     void waitForInput(int ms) override;
-    bool keyLinesWake() override { return keyLineWakes; }
+    KeyLineWake keyLineWake() override { return keyLineWakes; }
     void setTone(int hz) override;
     void setSideTone(int hz) override;
     void delay(int ms) override;

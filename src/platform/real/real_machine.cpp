@@ -78,7 +78,7 @@ class RealMachine final : public Machine {
         audioFollowClock();
     }
 
-    bool keyLinesWake() override { return ttyBusKeyLinesWake(); }
+    KeyLineWake keyLineWake() override { return ttyBusKeyLineWake(); }
 
     void setTone(int hz) override {
         queriesInRow_ = 0;

@@ -4,6 +4,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -235,11 +236,13 @@ void refreshModemInputs(int n) {
     uartSetModemInputs(bus.model.com[n], got == TtyModemRead::ok ? ttyModemStatus(bits) : 0);
 }
 
-// A device without modem lines never changes them; one with lines wakes once proven.
-bool deviceLinesWake(const ComDevice& d) {
+// A device without modem lines never changes them; one with lines wakes while its watch runs,
+// surely once proven.
+KeyLineWake deviceLineWake(const ComDevice& d) {
     const LineWake& w = d.wake;
-    if (w.lines == TtyModemRead::noLines) return true;
-    return w.lines == TtyModemRead::ok && w.proven && w.watch && !w.watch->ended;
+    if (w.lines == TtyModemRead::noLines) return KeyLineWake::proven;
+    if (w.lines != TtyModemRead::ok || !w.watch || w.watch->ended) return KeyLineWake::none;
+    return w.proven ? KeyLineWake::proven : KeyLineWake::unproven;
 }
 
 std::uint8_t readCom(int n, std::uint16_t offset) {
@@ -421,16 +424,17 @@ void ttyBusSetInterruptsEnabled(bool enabled) {
     }
 }
 
-bool ttyBusKeyLinesWake() {
+KeyLineWake ttyBusKeyLineWake() {
     std::lock_guard lock(bus.registers);
     bool held = false;
+    KeyLineWake weakest = KeyLineWake::proven;
     for (int n = 1; n <= comPortCount; ++n) {
         const ComDevice& d = bus.devices[n];
         if (d.state != DeviceState::held) continue;
-        if (!deviceLinesWake(d)) return false;
         held = true;
+        weakest = std::min(weakest, deviceLineWake(d));
     }
-    return held;
+    return held ? weakest : KeyLineWake::none;
 }
 
 int ttyBusKeyLineWakeFd() {

@@ -36,11 +36,12 @@ InterruptHandler ttyBusVector(int number);
 void ttyBusSetVector(int number, InterruptHandler handler);
 void ttyBusSetInterruptsEnabled(bool enabled);
 void ttyBusShutdown();  // gives every device back and stops the receive thread
-// Whether a change of the held devices' modem lines wakes the program: every held device's
-// watch has reported a change the samples saw and missed none, or the device has no lines;
-// false while none is held. A line that cannot be watched is logged once, and so is a watch
-// that missed a change (it is given up for the rest of the hold).
-bool ttyBusKeyLinesWake();
+// Whether a change of the held devices' modem lines wakes the program: proven when every held
+// device's watch has reported a change the samples saw and missed none, or the device has no
+// lines; unproven while a watch waits that has not yet; none where a held device's lines
+// cannot be watched or its watch missed a change (given up for the rest of the hold), and
+// while nothing is held. Both are logged once.
+KeyLineWake ttyBusKeyLineWake();
 // Readable after a modem-line change (or a watch's end) until ttyBusTakeKeyLineWake().
 int ttyBusKeyLineWakeFd();
 void ttyBusTakeKeyLineWake();

@@ -179,7 +179,7 @@ class TtyBusTest : public ::testing::Test {
   protected:
     void SetUp() override {
         fake = &tty;
-        ASSERT_EQ(pipe2(tty.changePipe, O_CLOEXEC), 0);
+        ASSERT_EQ(pipe2(tty.changePipe, O_CLOEXEC | O_NONBLOCK), 0);
         ttyBusTakeKeyLineWake();  // what an earlier test left
         handled.clear();
         handlerRuns = 0;
@@ -572,13 +572,13 @@ TEST_F(PtyBusTest, WhatIsNoKeyPortIsRefusedWithTheReason) {
 TEST_F(TtyBusTest, ModemLinesWakeTheProgramOnceTheirWatchReportedAChangeTheSamplesSaw) {
     openCom1AsTheDriverDoes();
     sampleKeyLines();
-    EXPECT_FALSE(ttyBusKeyLinesWake());  // not proven yet: the key is sampled
+    EXPECT_EQ(ttyBusKeyLineWake(), KeyLineWake::unproven);  // waited for in short steps
 
     setModemBits(TIOCM_DSR);  // key down, reported by the driver, then sampled
     reportModemChange();
     ASSERT_TRUE(keyLineWakeArrives());
     EXPECT_EQ(sampleKeyLines() & uartMsrDsr, uartMsrDsr);
-    EXPECT_TRUE(ttyBusKeyLinesWake());
+    EXPECT_EQ(ttyBusKeyLineWake(), KeyLineWake::proven);
     EXPECT_FALSE(keyLineWakeWaiting());
 
     // While sampled every millisecond the samples may see a change before its report.
@@ -587,11 +587,11 @@ TEST_F(TtyBusTest, ModemLinesWakeTheProgramOnceTheirWatchReportedAChangeTheSampl
     reportModemChange();
     ASSERT_TRUE(keyLineWakeArrives());
     sampleKeyLines();
-    EXPECT_TRUE(ttyBusKeyLinesWake());
+    EXPECT_EQ(ttyBusKeyLineWake(), KeyLineWake::proven);
     EXPECT_TRUE(tty.logged.empty());
 
     closeCom1AsTheDriverDoes();
-    EXPECT_FALSE(ttyBusKeyLinesWake());  // nothing held
+    EXPECT_EQ(ttyBusKeyLineWake(), KeyLineWake::none);  // nothing held
     EXPECT_EQ(tty.closedWhileWatching, 0);
 }
 
@@ -603,16 +603,16 @@ TEST_F(TtyBusTest, AWatchThatMissesAChangeOrCannotWatchLeavesTheKeySampled) {
     reportModemChange();  // proven first
     ASSERT_TRUE(keyLineWakeArrives());
     sampleKeyLines();
-    ASSERT_TRUE(ttyBusKeyLinesWake());
+    ASSERT_EQ(ttyBusKeyLineWake(), KeyLineWake::proven);
     setModemBits(0);
     sampleKeyLines();
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     sampleKeyLines();
-    EXPECT_FALSE(ttyBusKeyLinesWake());
+    EXPECT_EQ(ttyBusKeyLineWake(), KeyLineWake::none);
     setModemBits(TIOCM_DSR);
     reportModemChange();  // given up for the rest of the hold
     sampleKeyLines();
-    EXPECT_FALSE(ttyBusKeyLinesWake());
+    EXPECT_EQ(ttyBusKeyLineWake(), KeyLineWake::none);
     ASSERT_EQ(tty.logged.size(), 1u);
     EXPECT_EQ(tty.logged[0],
               "COM1 fake-com1: a change of the modem lines came without a wake-up; the key is "
@@ -623,12 +623,12 @@ TEST_F(TtyBusTest, AWatchThatMissesAChangeOrCannotWatchLeavesTheKeySampled) {
     struct Case {
         TtyModemWait answer;
         TtyModemRead lines;
-        bool wakes;
+        KeyLineWake wake;
         std::size_t loggedSoFar;
     };
     const Case cases[] = {
-        {TtyModemWait::unsupported, TtyModemRead::ok, false, 2},
-        {TtyModemWait::unsupported, TtyModemRead::noLines, true, 2},  // nothing to say
+        {TtyModemWait::unsupported, TtyModemRead::ok, KeyLineWake::none, 2},
+        {TtyModemWait::unsupported, TtyModemRead::noLines, KeyLineWake::proven, 2},  // nothing said
     };
     for (const Case& c : cases) {
         tty.watchAnswer = c.answer;
@@ -636,7 +636,7 @@ TEST_F(TtyBusTest, AWatchThatMissesAChangeOrCannotWatchLeavesTheKeySampled) {
         openCom1AsTheDriverDoes();
         ASSERT_TRUE(keyLineWakeArrives());  // the watch's end is reported too
         sampleKeyLines();
-        EXPECT_EQ(ttyBusKeyLinesWake(), c.wakes);
+        EXPECT_EQ(ttyBusKeyLineWake(), c.wake);
         setModemBits(TIOCM_DSR);  // keyed on, sampled: said once, not again as a missed change
         sampleKeyLines();
         std::this_thread::sleep_for(std::chrono::milliseconds(120));
@@ -647,6 +647,22 @@ TEST_F(TtyBusTest, AWatchThatMissesAChangeOrCannotWatchLeavesTheKeySampled) {
     }
     EXPECT_EQ(tty.logged[1],
               "COM1 fake-com1: the driver cannot wait for the modem lines; the key is sampled");
+
+    // A change missed before any was reported: the short steps of the wait find it out.
+    char unread[8];
+    while (read(tty.changePipe[0], unread, sizeof unread) > 0) {
+    }
+    tty.watchAnswer = TtyModemWait::changed;
+    tty.modemRead = TtyModemRead::ok;
+    openCom1AsTheDriverDoes();
+    sampleKeyLines();
+    ASSERT_EQ(ttyBusKeyLineWake(), KeyLineWake::unproven);
+    setModemBits(TIOCM_DSR);
+    sampleKeyLines();
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    sampleKeyLines();
+    EXPECT_EQ(ttyBusKeyLineWake(), KeyLineWake::none);
+    EXPECT_EQ(tty.logged.size(), 3u);
 }
 
 // The driver's wait ends only at a signal: one sent just before the thread entered it must
@@ -669,9 +685,9 @@ TEST_F(PtyBusTest, APseudoTerminalHasNoLinesToWatchAndLetsTheProgramWait) {
     close(slave);
 
     openCom1AsTheDriverDoes();
-    EXPECT_FALSE(ttyBusKeyLinesWake());  // not known before the first sample
+    EXPECT_EQ(ttyBusKeyLineWake(), KeyLineWake::none);  // not known before the first sample
     sampleKeyLines();
-    EXPECT_TRUE(ttyBusKeyLinesWake());
+    EXPECT_EQ(ttyBusKeyLineWake(), KeyLineWake::proven);
     EXPECT_TRUE(logged.empty());
 }
 
