@@ -374,8 +374,9 @@ std::vector<ModemLineEdge> laterEdges(const std::vector<ModemLineEdge>& all, boo
 }
 
 // A decoding run with the straight key on COM1, a serial line with modem lines (a
-// pseudo-terminal with the stand-in driver preloaded): at rest after one keyed character, then
-// keyed on DSR; and how soon a sample saw each edge, from the stand-in's notes.
+// pseudo-terminal with the stand-in driver preloaded): at rest before any keyed element and
+// after one keyed character, then keyed on DSR; and how soon a sample saw each edge, from the
+// stand-in's notes.
 void decodingOnSerialKey(const BenchOptions& options, ModemLineWait wait,
                          const std::string& label) {
     ModemLine line(wait);
@@ -390,12 +391,15 @@ void decodingOnSerialKey(const BenchOptions& options, ModemLineWait wait,
     t.key("B");
     t.waitForGone("B. BEGIN", std::chrono::seconds(5));
     sleepMs(300);
+    const int ms = options.shortRun ? 1000 : 5000;
+    const IdleFigures first = measureIdle(pid, ms);
+    printFigure("serial key at rest before any element, " + label, describeIdle(first),
+                fixed(first.wakeupsPerSecond, 1) + " wake-ups/s  (target at most 1 %)");
     const auto key = [&line](bool down) { line.setInputs(down ? TIOCM_DSR : 0); };
     key(true);  // an E
     sleepMs(60);
     key(false);
     sleepMs(500);
-    const int ms = options.shortRun ? 1000 : 5000;
     const IdleFigures rest = measureIdle(pid, ms);
     printFigure("serial key at rest after an E, " + label, describeIdle(rest),
                 fixed(rest.wakeupsPerSecond, 1) + " wake-ups/s  (target at most 1 %)");
@@ -408,6 +412,9 @@ void decodingOnSerialKey(const BenchOptions& options, ModemLineWait wait,
     t.key("X");
     t.waitForExit(std::chrono::seconds(30));
     const std::vector<ModemLineEdge> edges = line.edges();
+    if (!edges.empty())
+        printFigure("  a sample sees the first press after",
+                    edgeDelays({edges.begin(), edges.begin() + 1}));
     const std::vector<ModemLineEdge> presses = laterEdges(edges, true);
     printFigure("  a sample sees a press after a rest after", edgeDelays(presses));
     if (wait == ModemLineWait::watched)
@@ -455,6 +462,7 @@ void benchProgram(const BenchOptions& options) {
     decodingOnPacedWav(options);
     decodingOnSerialKey(options, ModemLineWait::watched, "line wakes");
     decodingOnSerialKey(options, ModemLineWait::unsupported, "sampled");
+    decodingOnSerialKey(options, ModemLineWait::neverEnds, "line misses changes");
 
     const int runs = options.shortRun ? 2 : 10;
     std::vector<double> output, frame;

@@ -46,8 +46,9 @@ std::int64_t timeOfSample(std::int64_t sample) {
     return out.startNs + sample * nsPerSecond / sampleRate;
 }
 
+// A time already past needs no sleep: the kernel would still switch away and back.
 void sleepUntil(std::int64_t ns) {
-    while (!sleepUntilNs(ns))
+    while (monotonicClockNs() < ns && !sleepUntilNs(ns))
         if (exitSignalPending()) return;
 }
 
