@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <dirent.h>
@@ -423,6 +424,23 @@ void decodingOnSerialKey(const BenchOptions& options, ModemLineWait wait,
                 "(while keyed: the key is sampled every ms)");
 }
 
+// What sampling every millisecond costs on this machine whatever is sampled: a child process
+// that does nothing but sleep 1 ms at a time.
+void millisecondLoopFloor(const BenchOptions& options) {
+    const pid_t child = fork();
+    if (child < 0) return;
+    if (child == 0) {
+        const timespec ms{0, 1'000'000};
+        for (;;) clock_nanosleep(CLOCK_MONOTONIC, 0, &ms, nullptr);
+    }
+    sleepMs(300);
+    const IdleFigures f = measureIdle(child, options.shortRun ? 1000 : 5000);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    printFigure("a loop that only sleeps 1 ms at a time", describeIdle(f),
+                fixed(f.wakeupsPerSecond, 1) + " wake-ups/s  (the floor of sampling every ms)");
+}
+
 // The start sequence in-process up to its first frame: settings, parameter file, Morse table.
 struct FirstFrame {};
 class FirstFrameMachine : public BenchMachine {
@@ -463,6 +481,7 @@ void benchProgram(const BenchOptions& options) {
     decodingOnSerialKey(options, ModemLineWait::watched, "line wakes");
     decodingOnSerialKey(options, ModemLineWait::unsupported, "sampled");
     decodingOnSerialKey(options, ModemLineWait::neverEnds, "line misses changes");
+    millisecondLoopFloor(options);
 
     const int runs = options.shortRun ? 2 : 10;
     std::vector<double> output, frame;
