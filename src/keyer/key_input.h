@@ -36,8 +36,8 @@ void sampleKeyInput(KeyInput& input, std::int64_t now,
 
 // Between two samples: a millisecond while the key is down, a contact settles, the paddle
 // keyer runs or the port cannot wake the wait (a printer port that answers; a serial port
-// whose modem lines the machine does not watch); in short steps while a serial line has not
-// yet shown that its changes wake the wait. Otherwise until the key or the
-// terminal moves, the receiver's next due time, or dueMs (the caller's own, -1 for none), whichever
-// comes first.
+// whose modem lines the machine does not watch). Otherwise until the key or the terminal
+// moves, the receiver's next due time, or dueMs (the caller's own, -1 for none), whichever
+// comes first; in steps of a few milliseconds while a serial line has not yet shown that its
+// changes wake the wait.
 void waitForKeyInput(const KeyInput& input, std::int64_t now, std::int64_t dueMs);
