@@ -172,27 +172,24 @@ TEST_F(KeyerTest, AKeyAtRestIsWaitedForAndThePausesStillEndOnTheirMillisecond) {
         EXPECT_TRUE(waitedLongerThan(static_cast<int>(elementGapMs) - 10));
         nextCase();
     }
-    // A key that cannot wake the wait is sampled every millisecond.
-    m.keyLineWakes = KeyLineWake::none;
-    m.inputWaits.clear();
-    receivedText.clear();
-    press(dotMs);
-    decodeUntil(lastRelease + characterShownMs);
-    EXPECT_EQ(receivedText.str(), "E");
-    EXPECT_TRUE(m.inputWaits.empty());
-    nextCase();
-
-    // A line that has not yet shown that its changes wake the wait: waited for in short steps.
-    keyLinesWakeTheWait();
-    m.keyLineWakes = KeyLineWake::unproven;
-    m.inputWaits.clear();
-    receivedText.clear();
-    press(dotMs);
-    decodeUntil(lastRelease + characterShownMs);
-    EXPECT_EQ(receivedText.str(), "E");
-    ASSERT_FALSE(m.inputWaits.empty());
-    EXPECT_LE(std::ranges::max(m.inputWaits), 5);
-    nextCase();
+    // A key that cannot wake the wait is sampled every millisecond; one on a line that has not
+    // yet shown that its changes wake the wait is waited for in short steps.
+    for (const KeyLineWake wake : {KeyLineWake::none, KeyLineWake::unproven}) {
+        SCOPED_TRACE(static_cast<int>(wake));
+        m.keyLineWakes = wake;
+        m.inputWaits.clear();
+        receivedText.clear();
+        press(dotMs);
+        decodeUntil(lastRelease + characterShownMs);
+        EXPECT_EQ(receivedText.str(), "E");
+        if (wake == KeyLineWake::none) {
+            EXPECT_TRUE(m.inputWaits.empty());
+        } else {
+            ASSERT_FALSE(m.inputWaits.empty());
+            EXPECT_LE(std::ranges::max(m.inputWaits), 5);
+        }
+        nextCase();
+    }
     m.keyLineWakes = KeyLineWake::none;
 
     // The printer port has no wake-up: sampled while it answers; without a device only the
