@@ -12,7 +12,8 @@
 // modem lines (the key up) until the next probe tries it again. Both are logged, and
 // ttyBusProblem() says why.
 //
-// Concurrency: the receive thread is the program's one asynchronous path. It runs a handler
+// Concurrency: the receive thread is the program's one asynchronous path into the program's
+// code (each held device's modem-line watch only signals a descriptor). It runs a handler
 // only while holding the interrupt lock, which the program holds between disableInterrupts()
 // and enableInterrupts(); the register file has a lock of its own, always taken after the
 // interrupt lock, never before. Inside a handler disable/enable do nothing (an interrupt
